@@ -1,0 +1,73 @@
+#include "Cli.h"
+
+#include "model/SorvaneVersion.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+namespace sorvane::cli {
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    int (*run)(const Arguments&);
+};
+
+constexpr Command commands[] = {
+    {"list", "list [--json]", "Show the findings of the last saved scan, numbered.", listCommand},
+};
+
+void printHelp() {
+    std::cout << "sorvane " << SorvaneVersion::current
+              << ": find the disk space developer tools take, and reclaim it safely.\n\n"
+                 "Usage: sorvane COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const Command& c : commands)
+        std::printf("  %-28.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
+                    static_cast<int>(c.summary.size()), c.summary.data());
+    std::cout << std::flush;
+    std::cout << "\nOptions:\n"
+                 "  --help                       Show this help.\n"
+                 "  --version                    Show the version.\n";
+}
+
+std::string knownCommands() {
+    std::string list;
+    for (const Command& c : commands) {
+        if (!list.empty())
+            list += ", ";
+        list += c.name;
+    }
+    return list;
+}
+
+} // namespace
+
+int usageError(const std::string& command, const std::string& message) {
+    std::cerr << "sorvane " << command << ": " << message << "\n";
+    return exitUsage;
+}
+
+int run(int argc, char** argv) {
+    std::ios::sync_with_stdio(true);
+    Arguments all(argv + 1, argv + argc);
+    if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
+        printHelp();
+        return exitOK;
+    }
+    if (all[0] == "--version") {
+        std::cout << "sorvane " << SorvaneVersion::current << "\n";
+        return exitOK;
+    }
+    for (const Command& c : commands)
+        if (c.name == all[0])
+            return c.run(Arguments(all.begin() + 1, all.end()));
+    std::cerr << "sorvane: unknown command \u201C" << all[0]
+              << "\u201D. Known commands: " << knownCommands() << ".\n";
+    return exitUsage;
+}
+
+} // namespace sorvane::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvane::cli {
+
+// Exit statuses of the command.
+inline constexpr int exitOK = 0;
+inline constexpr int exitFailure = 1;
+inline constexpr int exitUsage = 2;
+inline constexpr int exitInterrupted = 130;
+
+using Arguments = std::vector<std::string>;
+
+int run(int argc, char** argv);
+
+// The commands; each gets the arguments after its name.
+int listCommand(const Arguments& arguments);
+
+// Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.
+int usageError(const std::string& command, const std::string& message);
+
+} // namespace sorvane::cli

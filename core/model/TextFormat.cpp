@@ -1,0 +1,158 @@
+#include "model/TextFormat.h"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+std::string printf1(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+} // namespace
+
+std::string formatBytes(std::int64_t bytes) {
+    if (bytes <= 0)
+        return "0 MB";
+    const double g = static_cast<double>(bytes) / 1e9;
+    if (g >= 100)
+        return printf1("%.1f GB", g);
+    if (g >= 1)
+        return printf1("%.2f GB", g);
+    return printf1("%.0f MB", static_cast<double>(bytes) / 1e6);
+}
+
+std::string formatBytesShort(std::int64_t bytes) {
+    if (bytes <= 0)
+        return "0 MB";
+    const double g = static_cast<double>(bytes) / 1e9;
+    if (g >= 10)
+        return printf1("%.0f GB", g);
+    if (g >= 1)
+        return printf1("%.1f GB", g);
+    return printf1("%.0f MB", static_cast<double>(bytes) / 1e6);
+}
+
+std::pair<std::string, std::string> splitBytes(std::int64_t bytes) {
+    std::istringstream in(formatBytes(bytes));
+    std::vector<std::string> pieces;
+    for (std::string piece; in >> piece;)
+        pieces.push_back(piece);
+    if (pieces.empty())
+        return {"", ""};
+    return {pieces.front(), pieces.back()};
+}
+
+std::string thresholdLabel(std::optional<std::int64_t> days) {
+    if (!days)
+        return "Any age";
+    switch (*days) {
+    case 14:
+        return "2 weeks";
+    case 30:
+        return "1 month";
+    case 90:
+        return "3 months";
+    case 180:
+        return "6 months";
+    default:
+        return std::to_string(*days) + " days";
+    }
+}
+
+std::int64_t dayCount(Date date, Date now) {
+    using namespace std::chrono;
+    return duration_cast<seconds>(now - date).count() / 86400;
+}
+
+std::string shortAge(Date date, Date now) {
+    const std::int64_t d = dayCount(date, now);
+    if (d < 1)
+        return "today";
+    if (d <= 13)
+        return std::to_string(d) + "d";
+    if (d <= 59)
+        return std::to_string(d / 7) + "w";
+    if (d > 729)
+        return std::to_string(d / 365) + "y";
+    return std::to_string(d / 30) + "mo";
+}
+
+std::string longAge(Date date, Date now) {
+    const std::int64_t d = dayCount(date, now);
+    if (d <= 0)
+        return "today";
+    if (d == 1)
+        return "yesterday";
+    if (d <= 13)
+        return std::to_string(d) + " days ago";
+    if (d <= 59)
+        return std::to_string(d / 7) + " weeks ago";
+    if (d > 729)
+        return std::to_string(d / 365) + " years ago";
+    return std::to_string(d / 30) + " months ago";
+}
+
+int ageBucket(Date date, Date now) {
+    const std::int64_t d = dayCount(date, now);
+    if (d <= 13)
+        return 0;
+    if (d <= 29)
+        return 1;
+    if (d <= 89)
+        return 2;
+    return 3;
+}
+
+std::string categoryToken(std::string_view id) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 31> tokens{{
+        {"project-artifacts", "dir"},
+        {"cypress-binaries", "cy"},
+        {"language-caches", "pkg"},
+        {"go-modules", "go"},
+        {"python-venvs", "po"},
+        {"toolchains", "ver"},
+        {"user-caches", "app"},
+        {"bun-cache", "bun"},
+        {"pnpm-store", "pn"},
+        {"pnpm-cache", "pnm"},
+        {"yarn-cache", "yn"},
+        {"gradle-cache", "gr"},
+        {"npm-cache", "npm"},
+        {"android-avd", "avd"},
+        {"android-sdk", "sdk"},
+        {"xcode-derived-data", "xc"},
+        {"xcode-device-support", "ios"},
+        {"xcode-archives", "arc"},
+        {"xcode-caches", "xcc"},
+        {"homebrew-cache", "brw"},
+        {"worktrees", "wt"},
+        {"docker", "dk"},
+        {"simulators", "sim"},
+        {"dot-cache", "~/."},
+        {"playwright-browsers", "pw"},
+        {"cocoapods-cache", "pod"},
+        {"nvm-node", "nvm"},
+        {"logs", "log"},
+        {"ios-backups", "bak"},
+        {"trash", "bin"},
+        {"snapshots", "apfs"},
+    }};
+    for (const auto& [key, token] : tokens)
+        if (key == id)
+            return std::string(token);
+    // First three characters (code points, not bytes) of an unknown identifier.
+    std::size_t end = 0;
+    for (int chars = 0; end < id.size() && chars < 3; ++chars) {
+        ++end;
+        while (end < id.size() && (static_cast<unsigned char>(id[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return std::string(id.substr(0, end));
+}
+
+} // namespace sorvane

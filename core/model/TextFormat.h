@@ -1,0 +1,39 @@
+#pragma once
+
+// The short texts for sizes, ages and thresholds that the command line and the
+// app show alike.
+
+#include "model/Date.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sorvane {
+
+// "123.5 GB", "4.20 GB", "350 MB" or "0 MB".
+std::string formatBytes(std::int64_t bytes);
+// "12 GB", "4.2 GB", "350 MB" or "0 MB".
+std::string formatBytesShort(std::int64_t bytes);
+// The number and the unit of formatBytes: ("4.20", "GB").
+std::pair<std::string, std::string> splitBytes(std::int64_t bytes);
+
+// "Any age", "2 weeks", "1 month", "3 months", "6 months" or "N days".
+std::string thresholdLabel(std::optional<std::int64_t> days);
+
+// Whole days from `date` to `now`, truncated toward zero.
+std::int64_t dayCount(Date date, Date now);
+
+// "today", "5d", "3w", "4mo", "2y".
+std::string shortAge(Date date, Date now = std::chrono::system_clock::now());
+// "today", "yesterday", "5 days ago", "3 weeks ago", "4 months ago", "2 years ago".
+std::string longAge(Date date, Date now = std::chrono::system_clock::now());
+// 0 in use (up to 13 days), 1 recent (to 29), 2 idle (to 89), 3 abandoned.
+int ageBucket(Date date, Date now = std::chrono::system_clock::now());
+
+// The two to four characters shown in a category's token.
+std::string categoryToken(std::string_view categoryID);
+
+} // namespace sorvane

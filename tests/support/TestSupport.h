@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers shared by the test programs: temporary folders and real processes.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sorvane::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const {
+        return path_ / relative;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes `contents` to `path`, creating missing folders.
+void writeFile(const std::filesystem::path& path, const std::string& contents);
+std::string readFile(const std::filesystem::path& path);
+
+struct ProcessOutput {
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `arguments` (the first is the executable's path) with the environment of the
+// test plus `environment` (an empty value removes a variable), and waits for it.
+ProcessOutput runProcess(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {},
+                         const std::string& input = "");
+
+// The built `sorvane` executable.
+std::string sorvaneExecutable();
+
+} // namespace sorvane::test
