@@ -1,5 +1,6 @@
 #include "model/Date.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sorvane {
@@ -54,8 +55,17 @@ bool readDigits(std::string_view text, std::size_t at, std::size_t count, unsign
 
 } // namespace
 
+// The range a time point can hold (about the years 1678 to 2262), in whole seconds.
+constexpr std::int64_t maxSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                        Date::duration::max())
+                                        .count() -
+                                    1;
+
 Date dateFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
     using namespace std::chrono;
+    // Clamped, so a wild time stamp from a file system or a tool cannot overflow.
+    seconds = std::clamp(seconds, -maxSeconds, maxSeconds);
+    nanoseconds = std::clamp<std::int64_t>(nanoseconds, 0, 999'999'999);
     return Date(duration_cast<Date::duration>(std::chrono::seconds(seconds) +
                                               std::chrono::nanoseconds(nanoseconds)));
 }
@@ -95,8 +105,11 @@ std::optional<Date> parseISO8601(std::string_view text) {
     const unsigned maxDay = month == 2 && leap ? 29 : monthDays[month - 1];
     if (day > maxDay)
         return std::nullopt;
-    const std::int64_t days = daysFromCivil(year, month, day);
-    return dateFromUnix(days * 86400 + hour * 3600 + minute * 60 + second);
+    const std::int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 +
+                                 minute * 60 + second;
+    if (seconds < -maxSeconds || seconds > maxSeconds)
+        return std::nullopt; // outside what a date can hold here
+    return dateFromUnix(seconds);
 }
 
 } // namespace sorvane

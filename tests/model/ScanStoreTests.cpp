@@ -205,6 +205,8 @@ TEST(ScanStore, DecodingRejectsWhatIsNotAReport) {
         {"date with fraction", [](json& d) { d["scannedAt"] = "2025-01-05T12:34:56.789Z"; },
          "~scannedAt"},
         {"date not a date", [](json& d) { d["scannedAt"] = "yesterday"; }, "~scannedAt"},
+        {"date beyond what a date holds",
+         [](json& d) { d["scannedAt"] = "1012-01-01T00:00:00Z"; }, "~scannedAt"},
         {"impossible date", [](json& d) { d["scannedAt"] = "2025-02-30T00:00:00Z"; }, "~scannedAt"},
         {"tracksActivity as text", [](json& d) { d["categories"][1]["tracksActivity"] = "false"; },
          "~tracksActivity"},
