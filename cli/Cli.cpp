@@ -1,8 +1,8 @@
 #include "Cli.h"
 
 #include "model/SorvaneVersion.h"
+#include "platform/Volumes.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string_view>
 
@@ -19,6 +19,8 @@ struct Command {
 
 constexpr Command commands[] = {
     {"list", "list [--json]", "Show the findings of the last saved scan, numbered.", listCommand},
+    {"size", "size [--json] PATHS", "Measure paths: size on disk and what removing each frees.",
+     sizeCommand},
 };
 
 void printHelp() {
@@ -26,12 +28,10 @@ void printHelp() {
               << ": find the disk space developer tools take, and reclaim it safely.\n\n"
                  "Usage: sorvane COMMAND [OPTIONS]\n\nCommands:\n";
     for (const Command& c : commands)
-        std::printf("  %-28.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
-                    static_cast<int>(c.summary.size()), c.summary.data());
-    std::cout << std::flush;
-    std::cout << "\nOptions:\n"
-                 "  --help                       Show this help.\n"
-                 "  --version                    Show the version.\n";
+        std::cout << "  sorvane " << c.usage << "\n      " << c.summary << "\n";
+    std::cout << "\nEach command takes --help. Other options:\n"
+                 "  sorvane --help       Show this help.\n"
+                 "  sorvane --version    Show the version.\n";
 }
 
 std::string knownCommands() {
@@ -53,6 +53,7 @@ int usageError(const std::string& command, const std::string& message) {
 
 int run(int argc, char** argv) {
     std::ios::sync_with_stdio(true);
+    platform::raiseOpenFileLimit();
     Arguments all(argv + 1, argv + argc);
     if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
         printHelp();

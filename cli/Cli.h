@@ -17,6 +17,7 @@ int run(int argc, char** argv);
 
 // The commands; each gets the arguments after its name.
 int listCommand(const Arguments& arguments);
+int sizeCommand(const Arguments& arguments);
 
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.
 int usageError(const std::string& command, const std::string& message);

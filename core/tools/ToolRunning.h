@@ -21,7 +21,8 @@ struct ProcessResult {
 // A run stopped because the caller's stop token was triggered.
 class CancellationError : public std::runtime_error {
 public:
-    CancellationError() : std::runtime_error("The operation was cancelled.") {}
+    CancellationError()
+        : std::runtime_error("The operation was cancelled.") {}
     std::string description() const { return what(); }
 };
 

@@ -3,6 +3,7 @@
 // Helpers shared by the test programs: temporary folders and real processes.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ private:
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 std::string readFile(const std::filesystem::path& path);
 
+// Writes a shell script that only its owner may run: a fake tool.
+void writeExecutable(const std::filesystem::path& path, const std::string& script);
+
 struct ProcessOutput {
     int status = -1; // exit status, or 128 + signal
     std::string out;
@@ -42,6 +46,22 @@ struct ProcessOutput {
 ProcessOutput runProcess(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {},
                          const std::string& input = "");
+
+// Runs `body` in a child process, for what needs other credentials, limits or mounts
+// than the test itself; gives the child's exit status (128 + signal when it died) and
+// what `body` returned.
+std::pair<int, std::string> runInChild(const std::function<std::string()>& body);
+
+// In a child process: becomes the unprivileged user "nobody" (tests run as root, and
+// root reads and removes anything), or exits with status 120.
+void dropToNobody();
+
+// Runs `sorvane` with `arguments` and HOME set to `home`; once `started` exists (a fake
+// tool creates it), sends Ctrl-C (SIGINT) and waits. Gives the exit status and what the
+// command wrote on standard output.
+ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
+                               const std::filesystem::path& home,
+                               const std::filesystem::path& started);
 
 // The built `sorvane` executable.
 std::string sorvaneExecutable();

@@ -1,0 +1,80 @@
+#pragma once
+
+// Reading folders and file status relative to directory descriptors: no path strings
+// per entry, one getdents64 batch per buffer-full and one statx per entry.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace sorvane::platform {
+
+// What measuring needs to know of one file, read without following a final link.
+struct FileStatus {
+    enum class Kind : std::uint8_t { regular, directory, symbolicLink, other };
+
+    Kind kind = Kind::other;
+    std::int32_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t links = 1;
+    std::int64_t allocated = 0; // bytes in blocks on disk
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
+    bool compressed = false; // the file system stores it compressed
+    bool mountRoot = false;  // the root of a mount, bind mounts of the same device included
+};
+
+// `name` relative to the open folder `directory` (or to the working folder when it is
+// AT_FDCWD). False when the status cannot be read.
+bool statusAt(int directory, const char* name, FileStatus& status);
+bool statusOf(const char* path, FileStatus& status);
+
+// Opens a folder for listing without following a final link; -1 on failure.
+int openDirectoryAt(int directory, const char* name);
+int openDirectory(const char* path);
+void closeDescriptor(int descriptor);
+
+// Lists folders through one reused buffer.
+class DirectoryReader {
+public:
+    static constexpr std::size_t bufferSize = 262'144;
+
+    DirectoryReader();
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+    // Calls `onEntry(name, length)` for each entry of the open folder except "." and
+    // "..". False when reading the listing failed, at the first batch or later; the
+    // entries before the failure were still reported.
+    template <class OnEntry> bool forEachEntry(int directory, OnEntry&& onEntry) {
+        for (;;) {
+            const long filled = readBatch(directory);
+            if (filled == 0)
+                return true;
+            if (filled < 0)
+                return false;
+            for (long offset = 0; offset < filled;) {
+                const char* record = buffer_.get() + offset;
+                std::uint16_t length;
+                std::memcpy(&length, record + recordLengthOffset, sizeof length);
+                const char* name = record + nameOffset;
+                offset += length;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                onEntry(name, std::strlen(name));
+            }
+        }
+    }
+
+private:
+    // Layout of a getdents64 record: inode (8), offset (8), length (2), type (1), name.
+    static constexpr std::size_t recordLengthOffset = 16;
+    static constexpr std::size_t nameOffset = 19;
+
+    long readBatch(int directory);
+
+    std::unique_ptr<char[]> buffer_;
+};
+
+} // namespace sorvane::platform

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "scan/SizeResult.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane {
+
+namespace platform {
+class DirectoryReader;
+}
+
+// Walks one path and keeps its accounting: storage that several names or clones share
+// counts once, and storage shared with files outside the tree becomes shared-file keys.
+// The accounting takes plain entries, so it does not depend on where they come from.
+class BulkWalker {
+public:
+    struct Time {
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+    };
+
+    // Object types as the walk reports them.
+    static constexpr std::uint32_t regularType = 1;
+    static constexpr std::uint32_t directoryType = 2;
+    static constexpr std::uint32_t symbolicLinkType = 5;
+
+    struct Entry {
+        std::optional<std::string> name; // directories only
+        bool isFinderMetadata = false;   // named exactly ".DS_Store"; never a directory
+        std::int32_t device = 0;
+        std::uint32_t type = regularType;
+        Time modified;
+        std::uint64_t fileID = 0;
+        std::uint32_t links = 1;    // 1 for directories
+        std::int64_t allocated = 0; // 0 for directories
+        std::optional<std::int64_t> privateSize;
+        std::uint64_t cloneID = 0;
+        std::uint32_t cloneCount = 0; // 0 when the volume did not report it
+        bool compressed = false;      // a compressed file's private size means nothing
+    };
+
+    struct LinkGroup {
+        std::uint32_t seen = 0; // names of this file found so far
+        Entry file;             // the first name found
+    };
+
+    // Lets idle workers take over folders of a walk in progress.
+    class Sharing {
+    public:
+        virtual ~Sharing() = default;
+        // Cheap: asked before each subfolder is entered.
+        virtual bool wanted() const = 0;
+        // Takes over the open folder `descriptor`, which it closes.
+        virtual void give(int descriptor) = 0;
+    };
+
+    BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCounts);
+
+    std::int32_t device;
+    bool trustPrivateSize;
+    bool cloneCounts;
+    std::unordered_map<std::uint64_t, LinkGroup> linkGroups;
+    std::unordered_map<std::uint64_t, SharedFileCount> families;
+    std::int64_t loneBytes = 0;
+    std::int64_t loneZeroPrivateBytes = 0;
+    std::size_t directoriesVisited = 0;
+    bool wasCancelled = false;
+
+    // Adds one non-directory entry.
+    void account(const Entry& entry, SizeResult& result);
+
+    // Walks the open folder `descriptor` (closed before returning) depth first, reading
+    // each listing completely before entering its subfolders. Polls `stop` every 64
+    // folders and before each subfolder. With `sharing`, subfolders not yet entered
+    // may be handed to other workers.
+    void walk(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
+              std::stop_token stop, Sharing* sharing = nullptr);
+
+    // Takes in what another walker of the same path counted into `otherResult`, so
+    // that a hard-linked file seen by both still counts once.
+    void absorb(BulkWalker&& other, SizeResult& result, const SizeResult& otherResult);
+
+    // Settles hard-linked files and clone families into `result`; also after a
+    // cancelled walk.
+    void finish(SizeResult& result);
+
+private:
+    // One folder of the current chain: its descriptor and the subfolders still to enter.
+    struct Frame {
+        int descriptor = -1;
+        std::string names; // NUL-separated
+        std::vector<std::uint32_t> starts;
+        std::size_t next = 0;
+        std::size_t end = 0;
+    };
+
+    Entry effective(const Entry& entry) const;
+    void addLone(const Entry& entry, SizeResult& result);
+    void joinFamily(const Entry& entry);
+    bool enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
+               const std::stop_token& stop);
+    void share(Sharing& sharing, SizeResult& result);
+
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+};
+
+} // namespace sorvane

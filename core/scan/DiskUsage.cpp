@@ -1,0 +1,334 @@
+#include "scan/DiskUsage.h"
+
+#include "platform/DirectoryReader.h"
+#include "platform/Volumes.h"
+#include "scan/BulkWalker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+namespace sorvane {
+
+namespace {
+
+using platform::FileStatus;
+
+VolumeSupport probe(const std::string& path) {
+    const platform::VolumeFeatures features = platform::volumeFeatures(path.c_str());
+    return {features.privateSize, features.cloneCounts};
+}
+
+BulkWalker::Entry entryOf(const FileStatus& status, const std::string& path) {
+    BulkWalker::Entry entry;
+    const auto slash = path.find_last_of('/');
+    entry.isFinderMetadata =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) == ".DS_Store";
+    entry.device = status.device;
+    entry.type = status.kind == FileStatus::Kind::symbolicLink ? BulkWalker::symbolicLinkType
+                                                               : BulkWalker::regularType;
+    entry.modified = {status.modifiedSeconds, status.modifiedNanoseconds};
+    entry.fileID = status.inode;
+    entry.links = status.links;
+    entry.allocated = status.allocated;
+    entry.compressed = status.compressed;
+    return entry;
+}
+
+// Runs the measurements of a list of paths on a set of workers. A worker takes the next
+// path when it is free; once no path is left, a worker that runs dry takes over folders
+// that another worker has not entered yet, so one large tree keeps every worker busy.
+// Each worker counts into its own walker; the walkers of one path are merged when the
+// last one ends, which keeps hard-linked files counted once.
+class Engine {
+public:
+    using SupportFor = std::function<VolumeSupport(std::int32_t, const std::string&)>;
+    using Deliver = std::function<void(std::size_t, SizeResult&&)>;
+
+    Engine(const std::vector<std::string>& paths,
+           const std::function<bool(const std::string&)>& detectClones, SupportFor supportFor,
+           Deliver deliver, std::size_t width, std::stop_token stop)
+        : paths_(paths)
+        , detectClones_(detectClones)
+        , supportFor_(std::move(supportFor))
+        , deliver_(std::move(deliver))
+        , width_(width)
+        , stop_(std::move(stop)) {
+        measurements_.reserve(paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            measurements_.push_back(std::make_unique<Measurement>());
+    }
+
+    // One worker; returns when every measurement has ended or been left out.
+    void work() {
+        platform::DirectoryReader reader;
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock guard(lock_);
+                for (;;) {
+                    if (!shared_.empty()) {
+                        task = shared_.back();
+                        shared_.pop_back();
+                        updateHunger();
+                        break;
+                    }
+                    if (nextPath_ < paths_.size() && !stop_.stop_requested()) {
+                        task = {nextPath_++, -1};
+                        break;
+                    }
+                    // Nobody else is walking, so nobody can hand out more work.
+                    if (finished_ || idle_ + 1 == width_) {
+                        finished_ = true;
+                        wake_.notify_all();
+                        return;
+                    }
+                    ++idle_;
+                    updateHunger();
+                    wake_.wait(guard);
+                    --idle_;
+                    updateHunger();
+                }
+            }
+            if (task.descriptor < 0)
+                start(task.index, reader);
+            else
+                resume(task.index, task.descriptor, reader);
+        }
+    }
+
+private:
+    struct Task {
+        std::size_t index = 0;
+        int descriptor = -1; // -1: the measurement of the path itself
+    };
+
+    struct Measurement {
+        std::int32_t device = 0;
+        bool trustPrivateSize = false;
+        bool cloneCounts = false;
+        std::atomic<std::size_t> walkers{0}; // still running
+        std::mutex lock;                     // guards the two below
+        std::optional<BulkWalker> merged;
+        SizeResult result;
+    };
+
+    class Share final : public BulkWalker::Sharing {
+    public:
+        Share(Engine& engine, std::size_t index)
+            : engine_(engine)
+            , index_(index) {}
+        bool wanted() const override { return engine_.hunger_.load(std::memory_order_relaxed) > 0; }
+        void give(int descriptor) override {
+            engine_.measurements_[index_]->walkers.fetch_add(1, std::memory_order_relaxed);
+            std::lock_guard guard(engine_.lock_);
+            engine_.shared_.push_back({index_, descriptor});
+            engine_.updateHunger();
+            engine_.wake_.notify_one();
+        }
+
+    private:
+        Engine& engine_;
+        std::size_t index_;
+    };
+
+    void updateHunger() {
+        hunger_.store(static_cast<long>(idle_) - static_cast<long>(shared_.size()),
+                      std::memory_order_relaxed);
+    }
+
+    void start(std::size_t index, platform::DirectoryReader& reader) {
+        const std::string& path = paths_[index];
+        SizeResult result;
+        FileStatus status;
+        if (!platform::statusOf(path.c_str(), status)) {
+            result.unreadableCount = 1;
+            deliver_(index, std::move(result));
+            return;
+        }
+        const VolumeSupport support = supportFor_(status.device, path);
+        const bool detectClones = detectClones_ && detectClones_(path);
+        Measurement& m = *measurements_[index];
+        m.device = status.device;
+        m.trustPrivateSize = detectClones && support.privateSize;
+        m.cloneCounts = support.cloneCounts;
+        m.walkers.store(1, std::memory_order_relaxed);
+        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts);
+        if (status.kind == FileStatus::Kind::directory) {
+            const int descriptor = platform::openDirectory(path.c_str());
+            if (descriptor < 0) {
+                result.unreadableCount = 1;
+                deliver_(index, std::move(result));
+                return;
+            }
+            Share share(*this, index);
+            walker.walk(descriptor, reader, result, stop_, width_ > 1 ? &share : nullptr);
+        } else {
+            walker.account(entryOf(status, path), result);
+        }
+        settle(index, std::move(walker), std::move(result));
+    }
+
+    void resume(std::size_t index, int descriptor, platform::DirectoryReader& reader) {
+        Measurement& m = *measurements_[index];
+        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts);
+        SizeResult result;
+        if (stop_.stop_requested()) {
+            walker.wasCancelled = true;
+            platform::closeDescriptor(descriptor);
+        } else {
+            Share share(*this, index);
+            walker.walk(descriptor, reader, result, stop_, &share);
+        }
+        settle(index, std::move(walker), std::move(result));
+    }
+
+    void settle(std::size_t index, BulkWalker&& walker, SizeResult&& result) {
+        Measurement& m = *measurements_[index];
+        std::unique_lock guard(m.lock);
+        if (!m.merged) {
+            m.merged.emplace(std::move(walker));
+            m.result = std::move(result);
+        } else {
+            m.merged->absorb(std::move(walker), m.result, result);
+        }
+        if (m.walkers.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        m.merged->finish(m.result);
+        m.result.isPartial = m.merged->wasCancelled;
+        m.merged.reset();
+        SizeResult done = std::move(m.result);
+        guard.unlock();
+        deliver_(index, std::move(done));
+    }
+
+    const std::vector<std::string>& paths_;
+    const std::function<bool(const std::string&)>& detectClones_;
+    SupportFor supportFor_;
+    Deliver deliver_;
+    const std::size_t width_;
+    const std::stop_token stop_;
+    std::vector<std::unique_ptr<Measurement>> measurements_;
+
+    std::mutex lock_; // guards the five below
+    std::condition_variable wake_;
+    std::vector<Task> shared_;
+    std::size_t nextPath_ = 0;
+    std::size_t idle_ = 0;
+    bool finished_ = false;
+    // Idle workers not yet served; read without the lock before each subfolder.
+    std::atomic<long> hunger_{0};
+};
+
+} // namespace
+
+VolumeSupport VolumeSupportCache::support(std::int32_t device, const std::string& path) {
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = byDevice.find(device); found != byDevice.end())
+            return found->second;
+    }
+    const VolumeSupport probed = probe(path);
+    std::lock_guard guard(lock);
+    byDevice.emplace(device, probed);
+    return probed;
+}
+
+namespace DiskUsage {
+
+std::size_t width() {
+    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+}
+
+SizeResult measure(const std::string& path, bool detectClones, std::stop_token stop) {
+    const std::vector<std::string> paths{path};
+    const std::function<bool(const std::string&)> detect = [detectClones](const std::string&) {
+        return detectClones;
+    };
+    std::optional<SizeResult> measured;
+    Engine engine(
+        paths, detect, [](std::int32_t, const std::string& p) { return probe(p); },
+        [&measured](std::size_t, SizeResult&& result) { measured = std::move(result); }, 1,
+        std::move(stop));
+    engine.work();
+    if (measured)
+        return *measured;
+    // Stopped before it began: nothing was seen.
+    SizeResult nothing;
+    nothing.isPartial = true;
+    return nothing;
+}
+
+std::map<std::string, SizeResult>
+measureAll(const std::vector<std::string>& paths,
+           std::function<bool(const std::string&)> detectClones,
+           std::function<void(std::size_t, const SizeResult&)> onEach, std::stop_token stop) {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths)
+        if (seen.insert(path).second)
+            distinct.push_back(path);
+    std::map<std::string, SizeResult> results;
+    if (distinct.empty())
+        return results;
+
+    // Finished measurements travel to the calling thread, which alone calls onEach.
+    struct Inbox {
+        std::mutex lock;
+        std::condition_variable ready;
+        std::deque<std::pair<std::size_t, SizeResult>> results;
+        std::size_t workersDone = 0;
+    } inbox;
+    const std::size_t workers = width();
+    VolumeSupportCache cache;
+    Engine engine(
+        distinct, detectClones,
+        [&cache](std::int32_t device, const std::string& path) {
+            return cache.support(device, path);
+        },
+        [&inbox](std::size_t index, SizeResult&& result) {
+            std::lock_guard guard(inbox.lock);
+            inbox.results.emplace_back(index, std::move(result));
+            inbox.ready.notify_one();
+        },
+        workers, stop);
+
+    std::vector<std::jthread> pool;
+    pool.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i)
+        pool.emplace_back([&engine, &inbox] {
+            engine.work();
+            std::lock_guard guard(inbox.lock);
+            ++inbox.workersDone;
+            inbox.ready.notify_one();
+        });
+    for (;;) {
+        std::unique_lock guard(inbox.lock);
+        inbox.ready.wait(guard,
+                         [&] { return !inbox.results.empty() || inbox.workersDone == workers; });
+        if (inbox.results.empty())
+            break;
+        auto [index, result] = std::move(inbox.results.front());
+        inbox.results.pop_front();
+        guard.unlock();
+        if (result.isPartial)
+            continue;
+        const SizeResult& stored = results[distinct[index]] = std::move(result);
+        if (onEach)
+            onEach(results.size(), stored);
+    }
+    return results;
+}
+
+std::pair<std::int64_t, std::int64_t> volumeCapacity(const std::string& path) {
+    return platform::volumeCapacity(path.c_str());
+}
+
+} // namespace DiskUsage
+
+} // namespace sorvane

@@ -1,0 +1,123 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace sorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> asNobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                        "--clear-groups"};
+
+test::ProcessOutput run(std::vector<std::string> arguments, bool nobody = false) {
+    if (nobody)
+        arguments.insert(arguments.begin(), asNobody.begin(), asNobody.end());
+    return test::runProcess(arguments);
+}
+
+// Allocated bytes of the non-directories under `path` as `find` lists them to the same
+// user, each hard-linked file once.
+std::int64_t findTotal(const fs::path& path) {
+    const auto listed =
+        run({"/usr/bin/find", path.string(), "-xdev", "!", "-type", "d", "-printf", "%i %n %b\n"},
+            true);
+    std::istringstream lines(listed.out);
+    std::set<std::uint64_t> linked;
+    std::int64_t total = 0;
+    std::uint64_t inode, links;
+    std::int64_t blocks;
+    while (lines >> inode >> links >> blocks)
+        if (links < 2 || linked.insert(inode).second)
+            total += blocks * 512;
+    return total;
+}
+
+} // namespace
+
+TEST(SizeCommand, AgreesWithFindToTheByte) {
+    if (!fs::exists(asNobody[0]))
+        GTEST_SKIP() << "setpriv is missing";
+    test::TempDir temp;
+    fs::permissions(temp.path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path a = temp / "a", b = temp / "b";
+    test::writeFile(a / "pkg" / "index.js", std::string(7000, 'j'));
+    test::writeFile(a / "pkg" / "lib" / "big.bin", std::string(100000, 'b'));
+    test::writeFile(a / ".DS_Store", std::string(3000, 'd'));
+    test::writeFile(a / "one", std::string(12000, '1'));
+    fs::create_hard_link(a / "one", a / "pkg" / "one-again");
+    test::writeFile(b / "store" / "shared", std::string(50000, 's'));
+    fs::create_hard_link(b / "store" / "shared", a / "pkg" / "lib" / "from-store");
+    fs::create_symlink("../../b", a / "pkg" / "to-b");
+    test::writeFile(a / "locked" / "secret", std::string(40000, 'x'));
+    fs::permissions(a / "locked", fs::perms::owner_all);
+
+    const auto sized =
+        run({test::sorvaneExecutable(), "size", "--json", a.string(), b.string()}, true);
+    ASSERT_EQ(sized.status, 0) << sized.err;
+    const auto json = nlohmann::json::parse(sized.out);
+    ASSERT_EQ(json.size(), 2u);
+    const auto& ja = json.at(a.string());
+    EXPECT_EQ(ja.at("allocatedBytes").get<std::int64_t>(), findTotal(a));
+    EXPECT_EQ(json.at(b.string()).at("allocatedBytes").get<std::int64_t>(), findTotal(b));
+    EXPECT_EQ(ja.at("fileCount"), 7);
+    EXPECT_EQ(ja.at("unreadableCount"), 1);
+    EXPECT_TRUE(ja.contains("newestModification"));
+    ASSERT_EQ(ja.at("sharedFiles").size(), 1u);
+    const auto& shared = ja.at("sharedFiles")[0];
+    EXPECT_EQ(shared.at("kind"), "hardLink");
+    EXPECT_EQ(shared.at("seen"), 1);
+    EXPECT_EQ(shared.at("total"), 2);
+    struct stat store {};
+    ASSERT_EQ(::lstat((b / "store" / "shared").c_str(), &store), 0);
+    EXPECT_EQ(shared.at("id").get<std::uint64_t>(), store.st_ino);
+    EXPECT_EQ(shared.at("device").get<std::int32_t>(), static_cast<std::int32_t>(store.st_dev));
+    EXPECT_EQ(ja.at("exclusiveBytes").get<std::int64_t>(),
+              ja.at("allocatedBytes").get<std::int64_t>() - shared.at("bytes").get<std::int64_t>());
+}
+
+TEST(SizeCommand, TableMissingPathsAndUsage) {
+    test::TempDir temp;
+    test::writeFile(temp / "tree" / "file", std::string(5000, 'f'));
+    test::writeFile(temp / "tree" / "odd-\xff-name", "x");
+    const std::string tree = (temp / "tree").string(), missing = (temp / "missing").string();
+
+    const auto table = run({test::sorvaneExecutable(), "size", tree, missing, tree});
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::istringstream lines(table.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u) << table.out;
+    EXPECT_TRUE(rows[0].starts_with("PATH")) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with(tree + " ")) << rows[1];
+    EXPECT_NE(rows[1].find(" 2 "), std::string::npos) << rows[1]; // files
+    EXPECT_TRUE(rows[2].starts_with(missing + " ")) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with(" 1  \u2014")) << rows[2];
+
+    // Names that are not UTF-8 still make valid JSON.
+    const auto odd = run({test::sorvaneExecutable(), "size", "--json", "--",
+                          (temp / "tree" / "odd-\xff-name").string(), "-dash"});
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    const auto json = nlohmann::json::parse(odd.out);
+    EXPECT_EQ(json.size(), 2u);
+    EXPECT_EQ(json.at("-dash").at("unreadableCount"), 1);
+    EXPECT_FALSE(json.at("-dash").contains("newestModification"));
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"size"}, {"size", "--json"}, {"size", "--bogus", tree}}) {
+        std::vector<std::string> arguments{test::sorvaneExecutable()};
+        arguments.insert(arguments.end(), bad.begin(), bad.end());
+        const auto refused = run(arguments);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_TRUE(refused.out.empty());
+        EXPECT_TRUE(refused.err.starts_with("sorvane size: ")) << refused.err;
+    }
+    EXPECT_EQ(run({test::sorvaneExecutable(), "size", "--help"}).status, 0);
+}

@@ -1,0 +1,215 @@
+#include "scan/BulkWalker.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace sorvane;
+
+namespace {
+
+using Entry = BulkWalker::Entry;
+constexpr std::int32_t device = 7;
+
+Entry file(std::uint64_t fileID, std::int64_t allocated) {
+    Entry entry;
+    entry.device = device;
+    entry.fileID = fileID;
+    entry.allocated = allocated;
+    entry.modified = {1'700'000'000, 0};
+    return entry;
+}
+
+Entry hardLink(std::uint64_t fileID, std::int64_t allocated, std::uint32_t links) {
+    Entry entry = file(fileID, allocated);
+    entry.links = links;
+    return entry;
+}
+
+Entry clone(std::uint64_t fileID, std::uint64_t cloneID, std::uint32_t count,
+            std::int64_t allocated) {
+    Entry entry = file(fileID, allocated);
+    entry.cloneID = cloneID;
+    entry.cloneCount = count;
+    return entry;
+}
+
+Entry withPrivate(Entry entry, std::int64_t privateSize, bool compressed = false) {
+    entry.privateSize = privateSize;
+    entry.compressed = compressed;
+    return entry;
+}
+
+SizeResult walk(const std::vector<Entry>& entries, bool trustPrivateSize = true,
+                bool cloneCounts = true) {
+    BulkWalker walker(device, trustPrivateSize, cloneCounts);
+    SizeResult result;
+    for (const Entry& entry : entries)
+        walker.account(entry, result);
+    walker.finish(result);
+    EXPECT_TRUE(walker.linkGroups.empty());
+    EXPECT_TRUE(walker.families.empty());
+    return result;
+}
+
+SharedFileKey key(SharedFileKey::Kind kind, std::uint64_t id) {
+    return {kind, device, id};
+}
+
+} // namespace
+
+TEST(BulkWalker, HardLinksCountOnceAndNamesOutsideBecomeSharedKeys) {
+    const SizeResult inside = walk({hardLink(10, 4096, 2), hardLink(10, 4096, 2), file(11, 100)});
+    EXPECT_EQ(inside.allocatedBytes, 4196);
+    EXPECT_EQ(inside.exclusiveBytes, 4196);
+    EXPECT_EQ(inside.fileCount, 3);
+    EXPECT_TRUE(inside.sharedFiles.empty());
+
+    const SizeResult leaving = walk({hardLink(10, 4096, 3), hardLink(10, 4096, 3), file(11, 100)});
+    EXPECT_EQ(leaving.allocatedBytes, 4196);
+    EXPECT_EQ(leaving.exclusiveBytes, 100);
+    EXPECT_EQ(leaving.sharedFiles, (std::unordered_map<SharedFileKey, SharedFileCount>{
+                                       {key(SharedFileKey::Kind::hardLink, 10), {2, 3, 4096}}}));
+}
+
+TEST(BulkWalker, CloneFamiliesCountEveryMemberAllocatedAndOneExclusive) {
+    const SizeResult all =
+        walk({clone(1, 99, 3, 8192), clone(2, 99, 3, 8192), clone(3, 99, 3, 8192), file(4, 512)});
+    EXPECT_EQ(all.allocatedBytes, 3 * 8192 + 512);
+    EXPECT_EQ(all.exclusiveBytes, 8192 + 512);
+    EXPECT_TRUE(all.sharedFiles.empty());
+
+    const SizeResult partial = walk({clone(1, 99, 3, 8192), clone(2, 99, 3, 8192), file(4, 512)});
+    EXPECT_EQ(partial.allocatedBytes, 2 * 8192 + 512);
+    EXPECT_EQ(partial.exclusiveBytes, 512);
+    EXPECT_EQ(partial.sharedFiles, (std::unordered_map<SharedFileKey, SharedFileCount>{
+                                       {key(SharedFileKey::Kind::cloneFamily, 99), {2, 3, 8192}}}));
+
+    // A hard-linked clone whose names are all inside joins its family once.
+    Entry linkedClone = clone(5, 77, 2, 4096);
+    linkedClone.links = 2;
+    const SizeResult linked = walk({linkedClone, linkedClone, clone(6, 77, 2, 4096)});
+    EXPECT_EQ(linked.allocatedBytes, 2 * 4096);
+    EXPECT_EQ(linked.exclusiveBytes, 4096);
+    EXPECT_EQ(linked.fileCount, 3);
+    EXPECT_TRUE(linked.sharedFiles.empty());
+
+    // Without clone counts from the volume every clone is a lone file.
+    const SizeResult untracked = walk({clone(1, 99, 3, 8192), clone(2, 99, 3, 8192)}, true, false);
+    EXPECT_EQ(untracked.exclusiveBytes, 2 * 8192);
+    EXPECT_TRUE(untracked.sharedFiles.empty());
+}
+
+TEST(BulkWalker, PrivateSizesCountOnlyWhenTrustedAndNotCompressed) {
+    struct Case {
+        const char* name;
+        Entry entry;
+        bool trust;
+        std::int64_t exclusive;
+    };
+    const Case cases[] = {
+        {"smaller private size", withPrivate(file(1, 8192), 4096), true, 4096},
+        {"larger private size", withPrivate(file(1, 8192), 16384), true, 8192},
+        {"compressed", withPrivate(file(1, 8192), 4096, true), true, 8192},
+        {"not asked for", withPrivate(file(1, 8192), 4096), false, 8192},
+        {"hard link, all inside", withPrivate(hardLink(1, 8192, 2), 4096), true, 4096},
+    };
+    for (const Case& c : cases) {
+        std::vector<Entry> entries{c.entry};
+        if (c.entry.links == 2)
+            entries.push_back(c.entry);
+        const SizeResult result = walk(entries, c.trust);
+        EXPECT_EQ(result.allocatedBytes, 8192) << c.name;
+        EXPECT_EQ(result.exclusiveBytes, c.exclusive) << c.name;
+    }
+    // The private size of a hard-linked file with names outside goes with its key.
+    const SizeResult leaving = walk({withPrivate(hardLink(1, 8192, 3), 4096)});
+    EXPECT_EQ(leaving.sharedFiles.at(key(SharedFileKey::Kind::hardLink, 1)).bytes, 4096);
+}
+
+TEST(BulkWalker, MostlyZeroPrivateSizesSetCloneFamiliesAside) {
+    const std::vector<Entry> families{clone(1, 50, 2, 1000), clone(2, 50, 2, 1000),
+                                      clone(3, 60, 3, 1000)};
+    auto with = [&](std::vector<Entry> lone) {
+        lone.insert(lone.end(), families.begin(), families.end());
+        return lone;
+    };
+    // 600 of 1000 lone bytes report 0: families add neither exclusive bytes nor keys.
+    const SizeResult aside =
+        walk(with({withPrivate(file(10, 600), 0), withPrivate(file(11, 400), 400)}));
+    EXPECT_EQ(aside.allocatedBytes, 4000);
+    EXPECT_EQ(aside.exclusiveBytes, 400);
+    EXPECT_TRUE(aside.sharedFiles.empty());
+
+    // Exactly half is not more than half: families count as usual.
+    const SizeResult half =
+        walk(with({withPrivate(file(10, 500), 0), withPrivate(file(11, 500), 500)}));
+    EXPECT_EQ(half.exclusiveBytes, 500 + 1000);
+    EXPECT_EQ(half.sharedFiles.size(), 1u);
+
+    // Hard-linked files with every name inside count as lone files for the rule.
+    Entry zeroLinked = withPrivate(hardLink(12, 600, 2), 0);
+    const SizeResult linked = walk(with({zeroLinked, zeroLinked, withPrivate(file(11, 400), 400)}));
+    EXPECT_EQ(linked.exclusiveBytes, 400);
+    EXPECT_TRUE(linked.sharedFiles.empty());
+
+    // The rule only applies where private sizes were asked for.
+    const SizeResult untrusted =
+        walk(with({withPrivate(file(10, 600), 0), withPrivate(file(11, 400), 400)}), false);
+    EXPECT_EQ(untrusted.exclusiveBytes, 1000 + 1000);
+    EXPECT_EQ(untrusted.sharedFiles.size(), 1u);
+}
+
+TEST(BulkWalker, NewestModificationInWholeSecondsWithoutFinderMetadata) {
+    Entry early = file(1, 0);
+    early.modified = {1'700'000'000, 999'999'999};
+    Entry sameSecond = file(2, 0);
+    sameSecond.modified = {1'700'000'000, 1};
+    Entry finder = file(3, 0);
+    finder.modified = {1'900'000'000, 0};
+    finder.isFinderMetadata = true;
+    const SizeResult result = walk({early, finder, sameSecond});
+    EXPECT_EQ(result.newestModification, dateFromUnix(1'700'000'000));
+    EXPECT_EQ(result.fileCount, 3);
+
+    EXPECT_EQ(walk({finder}).newestModification, std::nullopt);
+    EXPECT_EQ(walk({finder}).fileCount, 1);
+}
+
+// Workers share one tree between several walkers; merging them must give exactly what
+// one walker gives, whichever walker saw which names.
+TEST(BulkWalker, MergedWalkersMatchOneWalker) {
+    std::vector<Entry> entries;
+    for (std::uint64_t i = 0; i < 40; ++i) {
+        entries.push_back(file(100 + i, 4096 * static_cast<std::int64_t>(i % 3)));
+        // Odd groups have names outside the tree.
+        entries.push_back(hardLink(200 + i % 7, 8192, (i % 7) % 2 ? 10 : 3));
+        entries.push_back(clone(300 + i, 400 + i % 5, 9, 4096));
+        entries.push_back(withPrivate(file(500 + i, 4096), i % 4 == 0 ? 0 : 2048));
+    }
+    for (bool trust : {false, true}) {
+        const SizeResult whole = walk(entries, trust);
+        std::mt19937 random(42);
+        for (int round = 0; round < 20; ++round) {
+            BulkWalker first(device, trust, true), second(device, trust, true),
+                third(device, trust, true);
+            SizeResult a, b, c;
+            for (const Entry& entry : entries) {
+                switch (random() % 3) {
+                case 0:
+                    first.account(entry, a);
+                    break;
+                case 1:
+                    second.account(entry, b);
+                    break;
+                default:
+                    third.account(entry, c);
+                }
+            }
+            first.absorb(std::move(second), a, b);
+            first.absorb(std::move(third), a, c);
+            first.finish(a);
+            ASSERT_EQ(a, whole) << "trust " << trust << " round " << round;
+        }
+    }
+}
