@@ -1,0 +1,106 @@
+#pragma once
+
+// The command lines of the outside tools, shared by the scanner, the probes and the
+// cleaner so that each tool is always asked the same way. Each function gives the
+// arguments that follow the tool's name.
+
+#include <string>
+#include <vector>
+
+namespace sorvane::ToolCommands {
+
+using Arguments = std::vector<std::string>;
+
+inline constexpr char git[] = "git";
+inline constexpr char xcrun[] = "xcrun";
+inline constexpr char tmutil[] = "tmutil";
+inline constexpr char docker[] = "docker";
+inline constexpr char brew[] = "brew";
+inline constexpr char npm[] = "npm";
+inline constexpr char pnpm[] = "pnpm";
+inline constexpr char yarn[] = "yarn";
+inline constexpr char bun[] = "bun";
+inline constexpr char go[] = "go";
+
+// git: status 0 means success; standard output and error arrive together.
+
+// Whether `relativePath` inside `projectFolder` is tracked: empty output means not.
+inline Arguments gitLsTree(const std::string& projectFolder, const std::string& relativePath) {
+    return {"-C", projectFolder, "ls-tree", "--name-only", "HEAD", "--", relativePath};
+}
+
+// Committer time in seconds since 1970, U+001F, subject of the last commit. A
+// repository's own configuration can turn on signature display, which makes `git log`
+// start the program that configuration names: it stays off.
+inline Arguments gitLastCommit(const std::string& repositoryRoot) {
+    return {"-C", repositoryRoot, "log", "-1", "--format=%ct%x1f%s", "--no-show-signature"};
+}
+
+// One non-empty line per uncommitted change.
+inline Arguments gitStatus(const std::string& worktreeFolder) {
+    return {"-C", worktreeFolder, "status", "--porcelain"};
+}
+
+// A decimal count of commits not pushed; non-zero status means no upstream.
+inline Arguments gitUnpushedCount(const std::string& worktreeFolder) {
+    return {"-C", worktreeFolder, "rev-list", "--count", "@{upstream}..HEAD"};
+}
+
+// Refuses with "modified", "untracked" or "--force" in its output when there are changes.
+inline Arguments gitWorktreeRemove(const std::string& mainRepository,
+                                   const std::string& worktreeFolder) {
+    return {"-C", mainRepository, "worktree", "remove", worktreeFolder};
+}
+
+// xcrun: JSON whose "devices" maps runtimes to arrays of {udid, name, availabilityError}.
+inline Arguments xcrunListUnavailableDevices() {
+    return {"simctl", "list", "devices", "unavailable", "-j"};
+}
+
+inline Arguments xcrunSimctlDelete(const std::string& udid) {
+    return {"simctl", "delete", udid};
+}
+
+// tmutil: one snapshot name per line, names beginning with "com.apple.".
+inline Arguments tmutilListLocalSnapshots() {
+    return {"listlocalsnapshots", "/"};
+}
+
+inline Arguments tmutilThinLocalSnapshots() {
+    return {"thinlocalsnapshots", "/", "999999999999", "4"};
+}
+
+// docker: the status check fails with a non-zero status when the engine is not running.
+inline Arguments dockerServerVersion() {
+    return {"info", "--format", "{{.ServerVersion}}"};
+}
+
+inline Arguments dockerSystemPrune() {
+    return {"system", "prune", "--all", "--volumes", "--force"};
+}
+
+inline Arguments brewCleanup() {
+    return {"cleanup", "--prune=all"};
+}
+
+inline Arguments npmCacheClean() {
+    return {"cache", "clean", "--force"};
+}
+
+inline Arguments pnpmStorePrune() {
+    return {"store", "prune"};
+}
+
+inline Arguments yarnCacheClean() {
+    return {"cache", "clean", "--all"};
+}
+
+inline Arguments bunCacheClean() {
+    return {"pm", "cache", "rm"};
+}
+
+inline Arguments goCleanModcache() {
+    return {"clean", "-modcache"};
+}
+
+} // namespace sorvane::ToolCommands

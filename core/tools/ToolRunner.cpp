@@ -1,0 +1,176 @@
+#include "tools/ToolRunner.h"
+
+#include "model/Paths.h"
+#include "model/Text.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace sorvane {
+
+std::string toolOutputText(std::string_view bytes) {
+    return trimmed(repairedUTF8(bytes));
+}
+
+std::vector<std::string> searchPathFromShellOutput(std::string_view output) {
+    std::string_view path = output;
+    if (const auto close = output.rfind('\x1f'); close != std::string_view::npos) {
+        if (const auto open = output.rfind('\x1e', close); open != std::string_view::npos)
+            path = output.substr(open + 1, close - open - 1);
+    }
+    std::vector<std::string> directories;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto colon = std::min(path.find(':', start), path.size());
+        if (colon > start)
+            directories.emplace_back(path.substr(start, colon - start));
+        start = colon + 1;
+    }
+    return directories;
+}
+
+std::vector<std::string> searchDirectoriesFrom(const std::vector<std::string>& shellDirectories,
+                                               const std::string& home) {
+    std::string base = home;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    std::vector<std::string> candidates = shellDirectories;
+    for (std::string directory : {
+             std::string("/opt/homebrew/bin"),
+             std::string("/usr/local/bin"),
+             std::string("/usr/bin"),
+             std::string("/bin"),
+             std::string("/usr/sbin"),
+             std::string("/sbin"),
+             base + "/.local/share/mise/shims",
+             base + "/Library/pnpm",
+             base + "/.bun/bin",
+             std::string("/Applications/Docker.app/Contents/Resources/bin"),
+             // Where tools land on Linux outside the system folders.
+             base + "/.local/bin",
+             base + "/.cargo/bin",
+             base + "/go/bin",
+             base + "/.local/share/pnpm",
+             std::string("/home/linuxbrew/.linuxbrew/bin"),
+             std::string("/snap/bin"),
+         })
+        candidates.push_back(std::move(directory));
+
+    std::vector<std::string> directories;
+    std::unordered_set<std::string> seen;
+    for (std::string& directory : candidates)
+        if (seen.insert(directory).second)
+            directories.push_back(std::move(directory));
+    return directories;
+}
+
+ProcessResult launchTool(const std::string& executable, const std::vector<std::string>& arguments,
+                         const std::optional<std::string>& currentDirectory,
+                         const std::optional<std::vector<std::string>>& environmentPath,
+                         double timeoutSeconds, std::stop_token stop,
+                         std::chrono::duration<double> killGrace) {
+    platform::ProcessRequest request;
+    request.executable = executable;
+    request.arguments = arguments;
+    request.workingDirectory = currentDirectory;
+    if (environmentPath)
+        request.pathVariable = joined(*environmentPath, ":");
+    request.timeLimit = std::chrono::duration<double>(timeoutSeconds);
+    request.killGrace = killGrace;
+    request.outputLimit = ToolRunner::outputLimit;
+
+    platform::ProcessOutcome outcome = platform::runProcess(request, std::move(stop));
+    switch (outcome.end) {
+    case platform::ProcessEnd::timedOut:
+        throw ToolRunnerError::timedOut(lastPathComponent(executable), timeoutSeconds);
+    case platform::ProcessEnd::cancelled:
+        throw CancellationError();
+    case platform::ProcessEnd::exited:
+        break;
+    }
+    return {outcome.status, toolOutputText(outcome.output)};
+}
+
+std::vector<std::string> loginShellSearchPath(const std::string& shell, double timeoutSeconds) {
+    try {
+        // Octal escapes: every POSIX printf understands them, not every one knows \x.
+        const ProcessResult result =
+            launchTool(shell, {"-l", "-c", "printf '\\036%s\\037' \"$PATH\""}, std::nullopt,
+                       std::nullopt, timeoutSeconds);
+        if (result.succeeded())
+            return searchPathFromShellOutput(result.output);
+    } catch (...) {
+        // No shell path: the fixed folders still serve.
+    }
+    return {};
+}
+
+std::vector<std::string> loginShellSearchPath() {
+    return loginShellSearchPath(platform::loginShell());
+}
+
+ToolRunner& ToolRunner::shared() {
+    static ToolRunner runner;
+    return runner;
+}
+
+ToolRunner::ToolRunner(double commandTimeout)
+    : ToolRunner(commandTimeout, [] { return loginShellSearchPath(); }) {}
+
+ToolRunner::ToolRunner(double commandTimeout, SearchPathProbe searchPathProbe,
+                       std::chrono::duration<double> killGrace)
+    : commandTimeout_(commandTimeout)
+    , searchPathProbe_(std::move(searchPathProbe))
+    , killGrace_(killGrace) {}
+
+const std::vector<std::string>& ToolRunner::searchDirectories() {
+    std::call_once(searchOnce_, [this] {
+        std::vector<std::string> shellDirectories;
+        try {
+            if (searchPathProbe_)
+                shellDirectories = searchPathProbe_();
+        } catch (...) {
+            // As with a failing login shell: the fixed folders alone.
+        }
+        searchDirectories_ = searchDirectoriesFrom(shellDirectories, platform::homeFolder());
+    });
+    return searchDirectories_;
+}
+
+std::optional<std::string> ToolRunner::locate(const std::string& tool) {
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto hit = resolved_.find(tool); hit != resolved_.end())
+            return hit->second;
+    }
+    for (const std::string& directory : searchDirectories()) {
+        // A relative entry would resolve against whatever folder we or the tool run in.
+        if (directory.empty() || directory.front() != '/')
+            continue;
+        std::string candidate = directory;
+        if (candidate.back() != '/')
+            candidate += '/';
+        candidate += tool;
+        if (platform::isExecutableFile(candidate)) {
+            std::lock_guard lock(mutex_);
+            resolved_.emplace(tool, candidate);
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+ProcessResult ToolRunner::run(const std::string& tool, const std::vector<std::string>& arguments,
+                              const std::optional<std::string>& currentDirectory,
+                              std::stop_token stop) {
+    const std::optional<std::string> executable = locate(tool);
+    if (!executable)
+        throw ToolRunnerError::toolNotFound(tool);
+    return launchTool(*executable, arguments, currentDirectory, searchDirectories(),
+                      commandTimeout_, std::move(stop), killGrace_);
+}
+
+} // namespace sorvane
