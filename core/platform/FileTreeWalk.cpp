@@ -1,0 +1,49 @@
+#include "platform/FileTreeWalk.h"
+
+#include <fts.h>
+
+namespace sorvane::platform {
+
+namespace {
+
+FTS* traversal(void* p) {
+    return static_cast<FTS*>(p);
+}
+
+} // namespace
+
+FileTreeWalk::FileTreeWalk(const std::string& root) {
+    std::string copy = root;
+    char* const paths[] = {copy.data(), nullptr};
+    // fts keeps its own copy of the root path.
+    fts_ = ::fts_open(paths, FTS_NOCHDIR | FTS_PHYSICAL | FTS_XDEV, nullptr);
+}
+
+FileTreeWalk::~FileTreeWalk() {
+    if (fts_)
+        ::fts_close(traversal(fts_));
+}
+
+std::optional<FileTreeWalk::Entry> FileTreeWalk::next() {
+    if (!fts_)
+        return std::nullopt;
+    FTSENT* entry = ::fts_read(traversal(fts_));
+    current_ = entry;
+    if (!entry)
+        return std::nullopt;
+    Kind kind = Kind::other;
+    if (entry->fts_info == FTS_D)
+        kind = Kind::directory;
+    else if (entry->fts_info == FTS_F)
+        kind = Kind::file;
+    return Entry{kind, std::string_view(entry->fts_path, entry->fts_pathlen),
+                 std::string_view(entry->fts_name, entry->fts_namelen),
+                 static_cast<int>(entry->fts_level)};
+}
+
+void FileTreeWalk::skipChildren() {
+    if (fts_ && current_)
+        ::fts_set(traversal(fts_), static_cast<FTSENT*>(current_), FTS_SKIP);
+}
+
+} // namespace sorvane::platform

@@ -1,0 +1,122 @@
+#include "scan/GitActivityReader.h"
+
+#include "model/Paths.h"
+#include "model/Text.h"
+#include "platform/FileAttributes.h"
+#include "scan/GitPointer.h"
+#include "tools/ToolCommands.h"
+
+#include <charconv>
+
+namespace sorvane {
+
+namespace {
+
+std::optional<std::int64_t> parseSeconds(std::string_view text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string_view trimWhitespace(std::string_view text) {
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+void readLastCommit(ToolRunning& runner, const std::string& root, RepoActivity& activity,
+                    std::stop_token stop) {
+    ProcessResult result;
+    try {
+        result = runner.run(ToolCommands::git, ToolCommands::gitLastCommit(root), std::move(stop));
+    } catch (...) {
+        return; // not installed, timed out, cancelled or not started: no commit known
+    }
+    if (!result.succeeded())
+        return;
+    std::string_view output = result.output;
+    std::string_view pieces[2];
+    int count = 0;
+    const std::size_t separator = output.find('\x1f');
+    for (std::string_view piece :
+         {output.substr(0, separator),
+          separator == std::string_view::npos ? std::string_view() : output.substr(separator + 1)})
+        if (!piece.empty())
+            pieces[count++] = piece;
+    if (count == 0)
+        return;
+    if (const auto seconds = parseSeconds(pieces[0]))
+        activity.lastCommitDate = dateFromUnix(*seconds);
+    if (count > 1)
+        activity.lastCommitSubject = std::string(pieces[1]);
+}
+
+} // namespace
+
+GitActivityReader::GitActivityReader(ToolRunning& runner, const std::string& home)
+    : runner_(runner)
+    , home_(standardizePath(home)) {}
+
+std::optional<RepoActivity> GitActivityReader::activity(const std::string& folder,
+                                                        std::stop_token stop) {
+    std::string current = standardizePath(folder);
+    // The home folder itself is never searched: a ".git" there would claim every project.
+    while (isInside(current, home_)) {
+        const std::string dotGit = joinPath(current, ".git");
+        switch (platform::entryType(dotGit)) {
+        case platform::EntryType::directory:
+            return activity(current, dotGit, std::move(stop));
+        case platform::EntryType::missing:
+            current = parentPath(current);
+            continue;
+        default: {
+            const std::optional<std::string> contents = platform::readSmallFile(dotGit);
+            const std::optional<std::string> gitDir =
+                contents ? parseGitPointer(*contents, current) : std::nullopt;
+            if (!gitDir)
+                return std::nullopt;
+            return activity(current, *gitDir, std::move(stop));
+        }
+        }
+    }
+    return std::nullopt;
+}
+
+RepoActivity GitActivityReader::activity(const std::string& root, const std::string& gitDir,
+                                         std::stop_token stop) {
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = cache_.find(root); found != cache_.end())
+            return found->second;
+    }
+
+    RepoActivity activity{root, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    readLastCommit(runner_, root, activity, stop);
+
+    if (const auto head = platform::readSmallFile(joinPath(gitDir, "HEAD"));
+        head && isValidUTF8(*head)) {
+        constexpr std::string_view prefix = "ref: refs/heads/";
+        const std::string_view text = trimWhitespace(*head);
+        if (text.substr(0, prefix.size()) == prefix)
+            activity.branch = std::string(text.substr(prefix.size()));
+    }
+
+    for (const char* name : {"index", "logs/HEAD"})
+        if (const auto modified = platform::modificationTime(joinPath(gitDir, name));
+            modified && (!activity.gitActivityDate || *modified > *activity.gitActivityDate))
+            activity.gitActivityDate = modified;
+
+    // A cancelled run left the commit unknown; do not remember that as the answer.
+    if (stop.stop_requested())
+        return activity;
+    std::lock_guard lock(mutex_);
+    // Another caller may have read the same repository meanwhile; the first answer stays.
+    return cache_.try_emplace(root, std::move(activity)).first->second;
+}
+
+} // namespace sorvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "scan/ArtifactRule.h"
+#include "scan/GitPointer.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sorvane {
+
+// One result of the project walk: a regenerable folder with the rule that matched it, or
+// an extra git worktree with its administrative folder inside the main repository.
+struct ProjectHit {
+    struct Artifact {
+        ArtifactRule rule;
+        friend bool operator==(const Artifact&, const Artifact&) = default;
+    };
+    struct Worktree {
+        std::string gitDir;
+        friend bool operator==(const Worktree&, const Worktree&) = default;
+    };
+    using Kind = std::variant<Artifact, Worktree>;
+
+    std::string path; // the matched folder, or the folder that holds the ".git" file
+    Kind kind;
+
+    const ArtifactRule* rule() const {
+        const auto* artifact = std::get_if<Artifact>(&kind);
+        return artifact ? &artifact->rule : nullptr;
+    }
+    const std::string* gitDir() const {
+        const auto* worktree = std::get_if<Worktree>(&kind);
+        return worktree ? &worktree->gitDir : nullptr;
+    }
+
+    friend bool operator==(const ProjectHit&, const ProjectHit&) = default;
+};
+
+// Walks project roots for folders that the rules recognise, without entering them.
+struct ProjectScanner {
+    std::vector<ArtifactRule> rules;
+    std::set<std::string> skippedDirectoryNames;
+
+    // Receives the number of hits so far and the number of distinct project folders
+    // (the parents of the hits).
+    using Progress = std::function<void(std::int64_t hits, std::int64_t projects)>;
+
+    ProjectScanner(std::vector<ArtifactRule> rules, std::set<std::string> skippedDirectoryNames)
+        : rules(std::move(rules))
+        , skippedDirectoryNames(std::move(skippedDirectoryNames)) {}
+
+    // The folders a scan never enters: version-control data, the Trash, system
+    // libraries and the big shared caches that have findings of their own.
+    static const std::set<std::string>& scanSkippedDirectoryNames();
+
+    // The hits under each root in turn, in the order they were found. A root that does not
+    // exist or is a symbolic link yields nothing; a folder reached through two roots is
+    // reported once per root. Stops when `stop` is requested and returns the hits so far.
+    std::vector<ProjectHit> scan(const std::vector<std::string>& roots,
+                                 const Progress& progress = {}, std::stop_token stop = {}) const;
+};
+
+} // namespace sorvane
