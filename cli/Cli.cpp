@@ -18,6 +18,8 @@ struct Command {
 };
 
 constexpr Command commands[] = {
+    {"scan", "scan [--min-size MB] [--root DIR]... [--json]",
+     "Scan for space developer tools take, and save the report.", scanCommand},
     {"list", "list [--json]", "Show the findings of the last saved scan, numbered.", listCommand},
     {"size", "size [--json] PATHS", "Measure paths: size on disk and what removing each frees.",
      sizeCommand},

@@ -16,6 +16,7 @@ using Arguments = std::vector<std::string>;
 int run(int argc, char** argv);
 
 // The commands; each gets the arguments after its name.
+int scanCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
 

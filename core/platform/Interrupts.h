@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <stop_token>
+#include <thread>
+
+namespace sorvane::platform {
+
+// Turns Ctrl-C (SIGINT) into a stop request. While one exists, SIGINT is blocked in
+// every thread started after it and picked up by a watcher thread, so long-running work
+// stops cleanly instead of the process dying half-way. Make it before any other thread.
+class InterruptWatcher {
+public:
+    InterruptWatcher();
+    ~InterruptWatcher();
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+    std::stop_token token() const { return source_.get_token(); }
+    bool interrupted() const { return interrupted_.load(); }
+
+private:
+    std::stop_source source_;
+    std::atomic<bool> interrupted_{false};
+    std::jthread watcher_;
+};
+
+} // namespace sorvane::platform

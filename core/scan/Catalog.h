@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/CategoryInfo.h"
+#include "model/CleanupAction.h"
+#include "model/Finding.h"
+#include "model/Risk.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// One known location where a developer tool keeps data that can be regenerated or reviewed.
+struct CatalogEntry {
+    // `whole`: each folder is one item; `children`: every item inside each folder is
+    // one item, except the excluded names.
+    struct Expansion {
+        enum class Kind { whole, children };
+        Kind kind = Kind::whole;
+        std::set<std::string> excluding;
+
+        static Expansion whole() { return {}; }
+        static Expansion children(std::set<std::string> excluding = {}) {
+            return {Kind::children, std::move(excluding)};
+        }
+        friend bool operator==(const Expansion&, const Expansion&) = default;
+    };
+
+    std::string id;
+    std::string title;
+    std::string explanation;
+    Risk risk = Risk::safe;
+    CleanupAction action;
+    std::vector<std::string> paths; // relative to the home folder, in order
+    Expansion expansion;
+    std::map<std::string, std::string> labels; // title prefixes by relative path
+
+    // The entry's category, with its restore hint and whether it carries dates.
+    CategoryInfo info() const;
+};
+
+// What the catalog finds in a home folder.
+struct CatalogExpansion {
+    std::vector<Finding> toMeasure;    // items whose sizes the scan measures
+    std::vector<Finding> final;        // folders that could not be listed
+    std::vector<std::string> warnings; // one line per folder that could not be listed
+};
+
+// The fixed tables of known locations, built once and shared read-only.
+namespace Catalog {
+
+const std::vector<CatalogEntry>& entries();
+const std::map<std::string, std::string>& restoreHints();
+const std::set<std::string>& undatedCategories();
+const std::vector<CategoryInfo>& probeCategories();
+// Every entry's category in table order, then the probe categories (31 in all).
+std::vector<CategoryInfo> allCategories();
+
+// The category of any known id, or nothing.
+std::optional<CategoryInfo> info(const std::string& categoryID);
+
+// Expands the catalog against a home folder: entries in table order, paths in entry
+// order, children in listing order.
+CatalogExpansion expand(const std::string& home);
+
+} // namespace Catalog
+
+} // namespace sorvane

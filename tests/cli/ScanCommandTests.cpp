@@ -1,0 +1,119 @@
+#include "model/ScanStore.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sorvane;
+using nlohmann::json;
+
+namespace {
+
+class ScanCommand : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path home = dir / "home";
+
+    void SetUp() override {
+        test::writeFile(home / ".npm/_cacache/blob", std::string(3 << 20, 'n'));
+        test::writeFile(home / "Developer/app1/package.json", "{}");
+        test::writeFile(home / "Developer/app1/node_modules/big.js", std::string(2 << 20, 'm'));
+        test::writeFile(home / "Developer/app1/node_modules/small.js", "x");
+        // The runner finds tools in ~/.local/bin whatever the login shell says.
+        fakeTool("xcrun", "exit 0\n");
+        fakeTool("tmutil", "echo com.apple.TimeMachine.one.local\n");
+    }
+
+    void fakeTool(const std::string& name, const std::string& body) {
+        test::writeExecutable(home / ".local/bin" / name, body);
+    }
+
+    std::filesystem::path saved() const { return home / ".local/share/varnel/last-scan.json"; }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}};
+    }
+
+    test::ProcessOutput sorvane(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), test::sorvaneExecutable());
+        return test::runProcess(arguments, environment());
+    }
+};
+
+} // namespace
+
+TEST_F(ScanCommand, JsonOutputIsTheSavedReport) {
+    const auto scanned = sorvane({"scan", "--json", "--min-size", "1"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    ASSERT_TRUE(std::filesystem::exists(saved()));
+    EXPECT_EQ(scanned.out, test::readFile(saved()));
+    const ScanReport report = ScanStore::decode(scanned.out);
+    std::vector<std::string> paths;
+    for (const Finding& f : report.findings)
+        paths.push_back(f.path);
+    // Largest first; the snapshot is never measured and stays whatever the minimum size.
+    EXPECT_EQ(paths, (std::vector<std::string>{(home / ".npm/_cacache").string(),
+                                               (home / "Developer/app1/node_modules").string(),
+                                               "snapshot:com.apple.TimeMachine.one.local"}));
+    EXPECT_EQ(report.categories.size(), 31u);
+
+    // `list` shows the same findings, numbered in the same order.
+    const auto listed = sorvane({"list"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_NE(listed.out.find("\n1  "), std::string::npos) << listed.out;
+    EXPECT_LT(listed.out.find("npm cache"), listed.out.find("app1"));
+}
+
+TEST_F(ScanCommand, TableRootsAndMinimumSize) {
+    std::filesystem::create_directories(dir / "elsewhere");
+    test::writeFile(dir / "elsewhere/tool/Cargo.toml", "");
+    test::writeFile(dir / "elsewhere/tool/target/debug/bin", std::string(1 << 20, 't'));
+    const auto scanned =
+        sorvane({"scan", "--root", (dir / "elsewhere").string(), "--min-size", "0"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    EXPECT_NE(scanned.out.find("tool"), std::string::npos) << scanned.out;
+    EXPECT_EQ(scanned.out.find("app1"), std::string::npos) << "only the given root is searched";
+    EXPECT_NE(scanned.out.find("Can be freed: "), std::string::npos);
+
+    const auto big = sorvane({"scan", "--min-size", "100"});
+    ASSERT_EQ(big.status, 0);
+    EXPECT_EQ(big.out.find("npm cache"), std::string::npos) << "3 MB is under 100 MB";
+}
+
+TEST_F(ScanCommand, BadCommandLines) {
+    const auto unknown = sorvane({"scan", "--yes"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "sorvane scan: unknown flag --yes. Known flags for scan: --min-size, "
+                           "--root, --json, --help.\n");
+    const auto negative = sorvane({"scan", "--min-size", "-5"});
+    EXPECT_EQ(negative.status, 2);
+    EXPECT_NE(negative.err.find("got '-5'"), std::string::npos);
+    EXPECT_EQ(sorvane({"scan", "--root"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(saved()));
+}
+
+TEST_F(ScanCommand, FailedSaveIsAWarningNotAFailure) {
+    test::writeFile(home / ".local/share/varnel", "a file where the folder should be");
+    const auto scanned = sorvane({"scan"});
+    EXPECT_EQ(scanned.status, 0);
+    EXPECT_TRUE(scanned.err.starts_with("This scan could not be saved (")) << scanned.err;
+    EXPECT_TRUE(scanned.err.ends_with("). The command-line `clean` would use an older scan.\n"))
+        << scanned.err;
+    EXPECT_NE(scanned.out.find("Can be freed: "), std::string::npos) << "the report is still shown";
+}
+
+TEST_F(ScanCommand, InterruptStopsTheScanAndSavesNothing) {
+    // A tool that hangs keeps the scan busy until Ctrl-C arrives.
+    const auto started = dir / "xcrun-started";
+    fakeTool("xcrun", "touch '" + started.string() + "'\nexec sleep 60\n");
+    const auto interrupted = test::interruptSorvane({"scan"}, home, started);
+    EXPECT_TRUE(std::filesystem::exists(started));
+    EXPECT_EQ(interrupted.status, 130);
+    EXPECT_FALSE(std::filesystem::exists(saved()));
+}

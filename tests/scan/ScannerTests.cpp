@@ -1,0 +1,315 @@
+#include "scan/Scanner.h"
+
+#include "scan/Catalog.h"
+#include "scan/DiskUsage.h"
+#include "scan/ProjectTestSupport.h"
+#include "support/TestSupport.h"
+#include "tools/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace sorvane;
+
+namespace {
+
+struct Recorder {
+    std::mutex lock;
+    std::vector<ScanProgress> events;
+    Scanner::Progress callback() {
+        return [this](const ScanProgress& p) {
+            std::lock_guard guard(lock);
+            events.push_back(p);
+        };
+    }
+};
+
+const Finding& findingAt(const ScanReport& report, const std::string& path) {
+    for (const Finding& f : report.findings)
+        if (f.path == path)
+            return f;
+    throw std::runtime_error("no finding for " + path);
+}
+
+// A home folder with catalog locations, projects in git, a worktree and fake Apple tools.
+class ScanFixture : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path home = dir / "home";
+    std::filesystem::path bin = dir / "bin";
+    std::filesystem::path dev = home / "Developer";
+
+    void SetUp() override {
+        test::writeFile(home / ".npm/_cacache/index/a", std::string(50'000, 'n'));
+        test::writeFile(home / "Library/Developer/Xcode/DerivedData/App-abc/Build/x",
+                        std::string(100'000, 'x'));
+        test::setModificationTime(home / "Library/Developer/Xcode/DerivedData/App-abc/Build/x",
+                                  dateFromUnix(1'600'000'000, 500));
+        test::writeFile(home / ".android/avd", "a file where a folder should be");
+        test::writeFile(home / "Library/Developer/CoreSimulator/Devices/AAAA/data",
+                        std::string(10'000, 's'));
+
+        // shop: a repository whose dist is committed; node_modules is not tracked.
+        test::git(dev / "shop", {"init", "-q"});
+        test::writeFile(dev / "shop/package.json", "{}");
+        test::writeFile(dev / "shop/dist/app.js", "built");
+        test::git(dev / "shop", {"add", "package.json", "dist"});
+        test::git(dev / "shop", {"commit", "-q", "-m", "Ship it"}, 1'650'000'000);
+        test::writeFile(dev / "shop/node_modules/pkg/index.js", std::string(200'000, 'm'));
+        // site: dist is build output that git does not track.
+        test::git(dev / "site", {"init", "-q"});
+        test::writeFile(dev / "site/package.json", "{}");
+        test::git(dev / "site", {"add", "package.json"});
+        test::git(dev / "site", {"commit", "-q", "-m", "init"}, 1'650'000'000);
+        test::writeFile(dev / "site/dist/out.js", std::string(30'000, 'd'));
+        // loose: not in any repository.
+        test::writeFile(dev / "loose/package.json", "{}");
+        test::writeFile(dev / "loose/build/a.js", std::string(20'000, 'b'));
+        // A worktree of shop with a change nobody committed, and its own node_modules.
+        test::git(dev / "shop",
+                  {"worktree", "add", "-q", "-b", "feature", (dev / "shop-feature").string()});
+        test::writeFile(dev / "shop-feature/package.json", "{\"changed\": true}");
+        test::writeFile(dev / "shop-feature/node_modules/x.js", std::string(40'000, 'w'));
+
+        test::writeExecutable(
+            bin / "xcrun",
+            "cat <<'JSON'\n{\"devices\": {\"com.apple.CoreSimulator.SimRuntime.iOS-16-4\": "
+            "[{\"udid\": \"AAAA\", \"name\": \"iPhone 14\"}]}}\nJSON\n");
+        test::writeExecutable(bin / "tmutil",
+                              "echo 'Snapshots for disk /:'\n"
+                              "echo 'com.apple.TimeMachine.2025-01-05-101010.local'\n");
+    }
+};
+
+} // namespace
+
+TEST_F(ScanFixture, ScansAFixtureHomeEndToEnd) {
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const Scanner scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner);
+    Recorder progress;
+    const ScanReport report = scanner.scan(progress.callback());
+    const std::string h = home.string();
+    const std::string d = dev.string();
+
+    EXPECT_EQ(report.categories, Catalog::allCategories());
+    EXPECT_TRUE(std::is_sorted(
+        report.findings.begin(), report.findings.end(),
+        [](const Finding& a, const Finding& b) { return a.allocatedBytes > b.allocatedBytes; }));
+    EXPECT_EQ(report.warnings, std::vector<std::string>{h + "/.android/avd could not be read (Not "
+                                                            "a directory)"});
+    EXPECT_GT(report.volumeTotalBytes, 0);
+    EXPECT_EQ(report.findings.size(), 12u);
+
+    // Sizes are the measurement's; shared caches carry no date, other locations the newest file.
+    const Finding& npm = findingAt(report, h + "/.npm/_cacache");
+    const SizeResult npmSize = DiskUsage::measure(npm.path, false);
+    EXPECT_EQ(npm.allocatedBytes, npmSize.allocatedBytes);
+    EXPECT_EQ(npm.exclusiveBytes, npmSize.exclusiveBytes);
+    EXPECT_GT(npm.allocatedBytes, 0);
+    EXPECT_FALSE(npm.lastActivity);
+    const Finding& derived = findingAt(report, h + "/Library/Developer/Xcode/DerivedData/App-abc");
+    EXPECT_EQ(derived.lastActivity, dateFromUnix(1'600'000'000));
+    EXPECT_EQ(derived.title, "App-abc");
+
+    const Finding& avd = findingAt(report, h + "/.android/avd");
+    EXPECT_TRUE(avd.isUnreadable());
+    EXPECT_EQ(avd.allocatedBytes, 0);
+
+    const Finding& simulator =
+        findingAt(report, h + "/Library/Developer/CoreSimulator/Devices/AAAA");
+    EXPECT_EQ(simulator.title, "iPhone 14 (iOS-16-4)");
+    EXPECT_GT(simulator.allocatedBytes, 0);
+    const Finding& snapshot =
+        findingAt(report, "snapshot:com.apple.TimeMachine.2025-01-05-101010.local");
+    EXPECT_EQ(snapshot.allocatedBytes, 0);
+    EXPECT_EQ(snapshot.kind, FindingKind::snapshot);
+
+    const Finding& modules = findingAt(report, d + "/shop/node_modules");
+    EXPECT_EQ(modules.title, "shop");
+    EXPECT_EQ(modules.kind, FindingKind::projectArtifact);
+    EXPECT_EQ(modules.risk, Risk::safe);
+    EXPECT_EQ(modules.action, CleanupAction::delete_());
+    EXPECT_EQ(modules.notes,
+              std::vector<std::string>{
+                  "Reinstall with your package manager (npm/pnpm/yarn/bun install)."});
+    EXPECT_EQ(modules.metadata, (std::map<std::string, std::string>{{"project", d + "/shop"},
+                                                                    {"artifact", "node_modules"},
+                                                                    {"kind", "node_modules"}}));
+    ASSERT_TRUE(modules.context);
+    EXPECT_EQ(modules.context->repositoryPath, d + "/shop");
+    EXPECT_EQ(modules.context->lastCommitSubject, "Ship it");
+    EXPECT_EQ(modules.context->branch, "main");
+    EXPECT_TRUE(modules.lastActivity);
+    EXPECT_EQ(modules.allocatedBytes, DiskUsage::measure(modules.path, true).allocatedBytes);
+
+    const Finding& tracked = findingAt(report, d + "/shop/dist");
+    EXPECT_EQ(tracked.risk, Risk::review);
+    EXPECT_EQ(tracked.action, CleanupAction::reportOnly(
+                                  "committed to git; deleting it would change the repository"));
+    EXPECT_TRUE(tracked.isInGit());
+
+    const Finding& untracked = findingAt(report, d + "/site/dist");
+    EXPECT_EQ(untracked.risk, Risk::safe);
+    EXPECT_EQ(untracked.action, CleanupAction::delete_());
+    EXPECT_EQ(untracked.notes.back(), "Not tracked by git, so it is build output, not source.");
+
+    const Finding& loose = findingAt(report, d + "/loose/build");
+    EXPECT_EQ(loose.risk, Risk::review);
+    EXPECT_EQ(loose.action, CleanupAction::delete_());
+    EXPECT_EQ(loose.notes.back(),
+              "Not in a git repository: check it is not hand-written before deleting.");
+    ASSERT_TRUE(loose.context);
+    EXPECT_FALSE(loose.context->repositoryPath);
+
+    const Finding& worktree = findingAt(report, d + "/shop-feature");
+    EXPECT_EQ(worktree.kind, FindingKind::worktree);
+    EXPECT_EQ(worktree.risk, Risk::careful);
+    EXPECT_EQ(worktree.action, CleanupAction::reportOnly("has uncommitted changes"));
+    EXPECT_EQ(worktree.notes.size(), 2u);
+    EXPECT_EQ(worktree.metadata.at("branch"), "feature");
+    EXPECT_EQ(worktree.metadata.at("mainRepo"), d + "/shop");
+    ASSERT_TRUE(worktree.context);
+    EXPECT_EQ(worktree.context->branch, "feature");
+
+    const Finding& inside = findingAt(report, d + "/shop-feature/node_modules");
+    EXPECT_EQ(inside.title, "shop-feature");
+    EXPECT_EQ(inside.notes,
+              (std::vector<std::string>{
+                  "Reinstall with your package manager (npm/pnpm/yarn/bun install).",
+                  "Inside worktree shop-feature; removing the worktree removes this too."}));
+
+    // Phases come in order and the scan ends with "Done".
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.front(),
+              (ScanProgress{ScanPhase::cacheLocations, "Checking known cache locations"}));
+    EXPECT_EQ(progress.events.back(),
+              (ScanProgress{ScanPhase::diskUsage, "Done", 12, std::nullopt}));
+    EXPECT_TRUE(std::is_sorted(
+        progress.events.begin(), progress.events.end(),
+        [](const ScanProgress& a, const ScanProgress& b) { return a.phase < b.phase; }));
+    const std::vector<ScanProgress> expectedStart{
+        {ScanPhase::cacheLocations, "Checking known cache locations"},
+        {ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators", 2, std::nullopt},
+        {ScanPhase::cacheLocations, "Listing local snapshots", 3, std::nullopt},
+        {ScanPhase::projectFolders, "Searching Developer"}};
+    EXPECT_EQ(std::vector<ScanProgress>(progress.events.begin(), progress.events.begin() + 4),
+              expectedStart);
+}
+
+TEST_F(ScanFixture, MinimumSizeDropsSmallItemsButKeepsWorktreesAndUnmeasuredOnes) {
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 1'000'000, true, true), *runner).scan({});
+    std::set<std::string> paths;
+    for (const Finding& f : report.findings)
+        paths.insert(f.path);
+    EXPECT_EQ(paths, (std::set<std::string>{
+                         (home / ".android/avd").string(), (dev / "shop-feature").string(),
+                         "snapshot:com.apple.TimeMachine.2025-01-05-101010.local"}));
+}
+
+TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {
+    test::writeExecutable(bin / "tmutil", "echo 'tmutil: permission denied'\nexit 70\n");
+    test::writeExecutable(bin / "xcrun", "echo '{not json'\n");
+    test::writeExecutable(bin / "git",
+                          "case \"$*\" in *ls-tree*) echo 'first line'; echo 'fatal: broken'; "
+                          "exit 128;; esac\nexec '" +
+                              test::gitExecutable() + "' \"$@\"\n");
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
+    EXPECT_NE(std::find(report.warnings.begin(), report.warnings.end(),
+                        "Local snapshots could not be listed (tmutil failed: exit status 70: "
+                        "tmutil: permission denied)"),
+              report.warnings.end());
+    EXPECT_NE(std::find(report.warnings.begin(), report.warnings.end(),
+                        "Unavailable simulators could not be listed (xcrun simctl returned "
+                        "unreadable output)"),
+              report.warnings.end());
+    const Finding& dist = findingAt(report, (dev / "site/dist").string());
+    EXPECT_EQ(dist.risk, Risk::review);
+    EXPECT_EQ(dist.action, CleanupAction::delete_());
+    EXPECT_EQ(dist.notes.back(), "Git could not say whether this is tracked (git exited 128: "
+                                 "fatal: broken): check it is not hand-written before deleting.");
+}
+
+TEST(Scanner, WithBothSearchesOffOnlyMeasuringAndDoneAreReported) {
+    test::TempDir home;
+    test::writeFile(home / "Library/Mail", "a file: the protected folder cannot be listed");
+    ToolRunner runner(5.0, [] { return std::vector<std::string>{}; });
+    Recorder progress;
+    const ScanReport report =
+        Scanner(ScanOptions(home.path().string(), std::vector<std::string>{}, 0, false, false),
+                runner)
+            .scan(progress.callback());
+    EXPECT_EQ(progress.events,
+              (std::vector<ScanProgress>{{ScanPhase::diskUsage, "Measuring 0 items", 0, 0},
+                                         {ScanPhase::diskUsage, "Done", 0, std::nullopt}}));
+    EXPECT_TRUE(report.findings.empty());
+    EXPECT_EQ(report.categories.size(), 31u);
+    EXPECT_EQ(report.warnings,
+              std::vector<std::string>{std::string(Scanner::fullDiskAccessWarning)});
+    EXPECT_GT(report.volumeTotalBytes, 0);
+}
+
+TEST(Scanner, MeasurementEventsAreThrottledAndTheLastAlwaysComes) {
+    test::TempDir home;
+    constexpr int items = 400;
+    for (int i = 0; i < items; ++i)
+        test::writeFile(home / "Library/Caches" / ("app" + std::to_string(i)) / "f", "x");
+    ToolRunner runner(5.0, [] { return std::vector<std::string>{}; });
+    Recorder progress;
+    Scanner(ScanOptions(home.path().string(), std::vector<std::string>{}, 0, true, false), runner)
+        .scan(progress.callback());
+    std::vector<ScanProgress> measured;
+    for (const ScanProgress& p : progress.events)
+        if (p.message.starts_with("Measured "))
+            measured.push_back(p);
+    ASSERT_FALSE(measured.empty());
+    EXPECT_LT(measured.size(), static_cast<std::size_t>(items));
+    EXPECT_EQ(measured.back().count, items);
+    EXPECT_EQ(measured.back().total, items);
+    EXPECT_TRUE(measured.back().message.starts_with("Measured 400 of 400 items \u00B7 "));
+    EXPECT_TRUE(measured.back().message.ends_with(" found so far"));
+}
+
+TEST(Scanner, ThrottleCounterNotesAndTitles) {
+    double now = 100.0;
+    ProgressThrottle throttle(0.1, [&now] { return now; });
+    EXPECT_TRUE(throttle.allow(false)); // the first event always goes
+    now += 0.05;
+    EXPECT_FALSE(throttle.allow(false));
+    EXPECT_TRUE(throttle.allow(true));
+    now += 0.099;
+    EXPECT_FALSE(throttle.allow(false));
+    now += 0.2;
+    EXPECT_TRUE(throttle.allow(false));
+
+    LockedCounter counter;
+    EXPECT_EQ(counter.add(5), 5);
+    EXPECT_EQ(counter.add(std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::max());
+
+    Finding f("c", FindingKind::projectArtifact, "t", "/p", 100, 40, std::nullopt, Risk::safe,
+              CleanupAction::delete_());
+    const auto note = Scanner::sharingNote(f, 99);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->starts_with("Shares most of its data with other copies"));
+    EXPECT_FALSE(Scanner::sharingNote(f, 100)) << "not above the minimum size";
+    f.exclusiveBytes = 50;
+    EXPECT_FALSE(Scanner::sharingNote(f, 0)) << "50 is not below half of 100";
+
+    EXPECT_EQ(Scanner::projectTitle("/work/p/app"), "p/app");
+    EXPECT_EQ(Scanner::projectTitle("/work/p/App"), "p/App");
+    EXPECT_EQ(Scanner::projectTitle("/work/p/web-client"), "web-client");
+    EXPECT_EQ(Scanner::projectTitle("/work/myapp/src-tauri"), "myapp/src-tauri");
+
+    test::TempDir home;
+    std::filesystem::create_directories(home / "code");
+    test::writeFile(home / "Documents", "even a file counts");
+    std::filesystem::create_directories(home / "GitHub");
+    EXPECT_EQ(ScanOptions::defaultProjectRoots(home.path().string()),
+              (std::vector<std::string>{(home / "Documents").string(), (home / "code").string(),
+                                        (home / "GitHub").string()}));
+}
