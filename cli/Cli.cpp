@@ -21,6 +21,10 @@ constexpr Command commands[] = {
     {"scan", "scan [--min-size MB] [--root DIR]... [--json]",
      "Scan for space developer tools take, and save the report.", scanCommand},
     {"list", "list [--json]", "Show the findings of the last saved scan, numbered.", listCommand},
+    {"clean",
+     "clean [N...] [--category ID]... [--risk R] [--older-than DAYS] [--yes] [--allow-stale] "
+     "[--json]",
+     "Remove chosen findings of the saved scan, safely.", cleanCommand},
     {"size", "size [--json] PATHS", "Measure paths: size on disk and what removing each frees.",
      sizeCommand},
 };

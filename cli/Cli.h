@@ -18,6 +18,7 @@ int run(int argc, char** argv);
 // The commands; each gets the arguments after its name.
 int scanCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
+int cleanCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
 
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.

@@ -56,10 +56,8 @@ bool readDigits(std::string_view text, std::size_t at, std::size_t count, unsign
 } // namespace
 
 // The range a time point can hold (about the years 1678 to 2262), in whole seconds.
-constexpr std::int64_t maxSeconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                        Date::duration::max())
-                                        .count() -
-                                    1;
+constexpr std::int64_t maxSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(Date::duration::max()).count() - 1;
 
 Date dateFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
     using namespace std::chrono;
@@ -105,8 +103,8 @@ std::optional<Date> parseISO8601(std::string_view text) {
     const unsigned maxDay = month == 2 && leap ? 29 : monthDays[month - 1];
     if (day > maxDay)
         return std::nullopt;
-    const std::int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                                 minute * 60 + second;
+    const std::int64_t seconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     if (seconds < -maxSeconds || seconds > maxSeconds)
         return std::nullopt; // outside what a date can hold here
     return dateFromUnix(seconds);

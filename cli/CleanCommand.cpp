@@ -1,0 +1,281 @@
+#include "Cli.h"
+#include "ReportTable.h"
+
+#include "clean/CleanOptions.h"
+#include "clean/Cleaner.h"
+#include "model/Findings.h"
+#include "model/TextFormat.h"
+#include "platform/Files.h"
+#include "platform/Interrupts.h"
+#include "platform/Terminal.h"
+#include "scan/DiskUsage.h"
+#include "tools/ToolRunner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+namespace sorvane::cli {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* cleanUsage =
+    "Usage: sorvane clean [N...] [--category ID]... [--risk R] [--older-than DAYS] [--yes]\n"
+    "                     [--allow-stale] [--json]\n\n"
+    "Removes findings of the saved scan, one at a time, each behind the safety checks.\n"
+    "  N                  item numbers as `sorvane list` shows them\n"
+    "  --category ID      every finding of this category (repeatable)\n"
+    "  --risk R           only findings of at most this risk: safe, review or careful\n"
+    "  --older-than DAYS  only findings unused for at least this many days\n"
+    "  --yes              clean without asking\n"
+    "  --allow-stale      use a saved scan older than 7 days\n"
+    "  --json             print one JSON object per outcome and a summary\n";
+
+json fixJSON(const std::optional<CleanupFix>& fix) {
+    if (!fix)
+        return nullptr;
+    if (const auto* reveal = std::get_if<CleanupFix::RevealInFinder>(&fix->value))
+        return {{"revealInFinder", {{"path", reveal->path}}}};
+    const auto& open = std::get<CleanupFix::OpenApplication>(fix->value);
+    return {
+        {"openApplication", {{"bundleIdentifier", open.bundleIdentifier}, {"name", open.name}}}};
+}
+
+std::string fixHint(const CleanupFix& fix) {
+    if (const auto* reveal = std::get_if<CleanupFix::RevealInFinder>(&fix.value))
+        return "look at " + reveal->path;
+    return "open " + std::get<CleanupFix::OpenApplication>(fix.value).name + " and try again";
+}
+
+std::string dumpJSON(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+struct Choice {
+    std::vector<std::size_t> indexes; // into the report's findings, in report order
+};
+
+// The findings the options choose; throws ArgumentError for numbers or categories that
+// are not in the report.
+Choice choose(const ScanReport& report, const CleanOptions& options, Date now) {
+    const std::size_t count = report.findings.size();
+    std::set<std::size_t> chosen;
+    for (std::int64_t number : options.numbers) {
+        if (number < 1 || static_cast<std::uint64_t>(number) > count)
+            throw ArgumentError("there is no item " + std::to_string(number) +
+                                " in the saved scan (it has " + std::to_string(count) +
+                                (count == 1 ? " item)." : " items)."));
+        chosen.insert(static_cast<std::size_t>(number - 1));
+    }
+    for (const std::string& category : options.categories)
+        if (!report.category(category))
+            throw ArgumentError("unknown category '" + category +
+                                "'. `sorvane list` shows the categories of the saved scan.");
+    const bool byCategory = !options.categories.empty();
+    const bool byNumber = !options.numbers.empty();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Finding& f = report.findings[i];
+        if (!f.action.isActionable())
+            continue; // a category, risk or age never chooses a report-only finding
+        if (byCategory ? std::find(options.categories.begin(), options.categories.end(),
+                                   f.categoryID) != options.categories.end()
+                       : !byNumber)
+            chosen.insert(i);
+    }
+    Choice choice;
+    for (std::size_t i : chosen) {
+        const Finding& f = report.findings[i];
+        if (options.maxRisk && f.risk > *options.maxRisk)
+            continue;
+        if (options.olderThanDays) {
+            const auto cutoff =
+                now - std::chrono::duration_cast<Date::duration>(
+                          std::chrono::duration<double>(*options.olderThanDays * 86400.0));
+            if (!f.lastActivity || *f.lastActivity > cutoff)
+                continue; // undated findings never count as unused
+        }
+        choice.indexes.push_back(i);
+    }
+    return choice;
+}
+
+} // namespace
+
+int cleanCommand(const Arguments& arguments) {
+    if (isHelpRequest(arguments)) {
+        std::cout << cleanUsage;
+        return exitOK;
+    }
+    Arguments rest;
+    bool asJSON = false;
+    for (const std::string& argument : arguments) {
+        if (argument == "--json")
+            asJSON = true;
+        else
+            rest.push_back(argument);
+    }
+    CleanOptions options;
+    try {
+        options = parseCleanOptions(rest);
+        // Words that are neither numbers nor flag values would be silently ignored.
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const std::string& argument = rest[i];
+            if (argument.starts_with("--")) {
+                const auto& flags = CleanArguments::valueFlags;
+                if (std::find(flags.begin(), flags.end(), argument) != flags.end())
+                    ++i;
+                continue;
+            }
+            if (CleanArguments::itemNumbers({argument}).empty())
+                throw ArgumentError("unexpected argument \u201C" + argument +
+                                    "\u201D: give item numbers as `sorvane list` shows them.");
+        }
+        if (options.numbers.empty() && options.categories.empty() && !options.maxRisk &&
+            !options.olderThanDays)
+            throw ArgumentError("Nothing chosen: give item numbers, --category, --risk or "
+                                "--older-than.");
+    } catch (const ArgumentError& error) {
+        if (error.message().starts_with("Nothing chosen"))
+            std::cerr << error.message() << "\n";
+        else
+            usageError("clean", error.message());
+        return exitUsage;
+    }
+
+    const std::optional<ScanReport> loaded = loadSavedReport();
+    if (!loaded)
+        return exitFailure;
+    const ScanReport& report = *loaded;
+    const Date now = std::chrono::system_clock::now();
+    if (!options.allowStale && report.isStale(now)) {
+        std::cerr << "The saved scan is more than 7 days old. Run `sorvane scan` again, or pass "
+                     "--allow-stale.\n";
+        return exitFailure;
+    }
+
+    Choice choice;
+    try {
+        choice = choose(report, options, now);
+    } catch (const ArgumentError& error) {
+        return usageError("clean", error.message());
+    }
+
+    const std::string home = platform::homeFolder();
+    Cleaner cleaner(SafetyGuard(home), ToolRunner::shared());
+    std::vector<Finding> chosen;
+    for (std::size_t i : choice.indexes)
+        chosen.push_back(report.findings[i]);
+    const auto plan = cleaner.plan(chosen);
+    std::vector<Finding> passing;
+    for (const auto& [finding, problem] : plan)
+        if (!problem)
+            passing.push_back(finding);
+    const std::int64_t frees = totalExclusiveBytes(passing);
+
+    if (asJSON) {
+        json items = json::array();
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            const auto& [finding, problem] = plan[k];
+            items.push_back({{"item", choice.indexes[k] + 1},
+                             {"id", finding.id()},
+                             {"allocatedBytes", finding.allocatedBytes},
+                             {"action", finding.action.summary()},
+                             {"problem", problem ? json(*problem) : json(nullptr)}});
+        }
+        std::cout << dumpJSON({{"plan", items}, {"totalExclusiveBytes", frees}}) << "\n";
+    } else {
+        if (chosen.empty())
+            std::cout << "No finding of the saved scan matches.\n";
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            const auto& [finding, problem] = plan[k];
+            rows.push_back(
+                {std::to_string(choice.indexes[k] + 1),
+                 finding.isUnreadable() ? "unknown" : formatBytes(finding.allocatedBytes),
+                 finding.action.summary(), finding.title, problem ? "\u2717 " + *problem : ""});
+        }
+        std::cout << alignColumns(rows, {true, true, false, false, false});
+        std::cout << "Removing " << (passing.size() == 1 ? "it" : "them") << " frees "
+                  << formatBytes(frees) << ".\n";
+    }
+    if (chosen.empty())
+        return exitOK;
+
+    if (!options.confirmed) {
+        if (!platform::isTerminal(0) || asJSON) {
+            std::cerr << "Nothing was changed. Pass --yes to clean.\n";
+            return exitOK;
+        }
+        std::cout << "Clean " << chosen.size() << (chosen.size() == 1 ? " item" : " items") << " ("
+                  << formatBytes(frees) << ")? [y/N] " << std::flush;
+        std::string answer;
+        platform::readLine(answer);
+        std::transform(answer.begin(), answer.end(), answer.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (answer != "y" && answer != "yes") {
+            std::cout << "Nothing was changed.\n";
+            return exitOK;
+        }
+    }
+
+    platform::InterruptWatcher interrupts;
+    const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
+    std::size_t succeeded = 0, failed = 0, cancelled = 0;
+    std::size_t position = 0;
+    const auto outcomes = cleaner.clean(
+        chosen, {},
+        [&](const CleanupOutcome& outcome) {
+            const std::size_t item = choice.indexes[position++] + 1;
+            if (outcome.succeeded)
+                ++succeeded;
+            else if (outcome.message == "cancelled" && !outcome.fix)
+                ++cancelled;
+            else
+                ++failed;
+            if (asJSON) {
+                std::cout << dumpJSON({{"id", outcome.id()},
+                                       {"item", item},
+                                       {"succeeded", outcome.succeeded},
+                                       {"message", outcome.message},
+                                       {"fix", fixJSON(outcome.fix)}})
+                          << std::endl;
+                return;
+            }
+            std::cout << item << " " << (outcome.succeeded ? "\u2713" : "\u2717") << " "
+                      << outcome.finding.title << ": " << outcome.message << "\n";
+            if (outcome.fix)
+                std::cout << "    " << fixHint(*outcome.fix) << "\n";
+            std::cout << std::flush;
+        },
+        {}, interrupts.token());
+    const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
+    (void)outcomes;
+
+    if (asJSON) {
+        std::cout << dumpJSON({{"summary",
+                                {{"succeeded", succeeded},
+                                 {"failed", failed},
+                                 {"cancelled", cancelled},
+                                 {"freeBytesBefore", freeBefore},
+                                 {"freeBytesAfter", freeAfter},
+                                 {"freedBytes", freeAfter - freeBefore}}}})
+                  << "\n";
+    } else {
+        std::cout << "\nFree space: " << formatBytes(freeBefore) << " before, "
+                  << formatBytes(freeAfter) << " after (" << (freeAfter >= freeBefore ? "+" : "-")
+                  << formatBytes(freeAfter >= freeBefore ? freeAfter - freeBefore
+                                                         : freeBefore - freeAfter)
+                  << ").\n";
+        if (succeeded > 0)
+            std::cout << "Run `sorvane scan` to refresh the list.\n";
+    }
+    if (interrupts.interrupted())
+        return exitInterrupted;
+    return failed == 0 && cancelled == 0 ? exitOK : exitFailure;
+}
+
+} // namespace sorvane::cli

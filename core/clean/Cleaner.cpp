@@ -1,0 +1,237 @@
+#include "clean/Cleaner.h"
+
+#include "model/Text.h"
+#include "platform/Removal.h"
+#include "tools/ToolCommands.h"
+#include "tools/ToolRunnerError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace sorvane {
+
+namespace {
+
+bool containsAny(const std::string& text, std::initializer_list<const char*> needles) {
+    return std::any_of(needles.begin(), needles.end(),
+                       [&text](const char* n) { return text.find(n) != std::string::npos; });
+}
+
+bool isCommand(const Finding& finding, ToolCommand command) {
+    return finding.action.kind == CleanupAction::Case::command && finding.action.tool == command;
+}
+
+std::string lastLines(const std::string& output, std::size_t count) {
+    const std::vector<std::string> lines = nonEmptyLines(output);
+    const std::size_t from = lines.size() > count ? lines.size() - count : 0;
+    return joined(
+        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()),
+        " \u00B7 ");
+}
+
+std::string metadataValue(const Finding& finding, const char* key) {
+    auto found = finding.metadata.find(key);
+    return found == finding.metadata.end() ? std::string() : found->second;
+}
+
+// The tool and arguments of a command, for this finding.
+std::pair<const char*, std::vector<std::string>> commandLineOf(ToolCommand command,
+                                                               const Finding& finding) {
+    namespace T = ToolCommands;
+    switch (command) {
+    case ToolCommand::dockerPrune:
+        return {T::docker, T::dockerSystemPrune()};
+    case ToolCommand::brewCleanup:
+        return {T::brew, T::brewCleanup()};
+    case ToolCommand::npmCacheClean:
+        return {T::npm, T::npmCacheClean()};
+    case ToolCommand::pnpmStorePrune:
+        return {T::pnpm, T::pnpmStorePrune()};
+    case ToolCommand::yarnCacheClean:
+        return {T::yarn, T::yarnCacheClean()};
+    case ToolCommand::bunCacheClean:
+        return {T::bun, T::bunCacheClean()};
+    case ToolCommand::simctlDelete:
+        return {T::xcrun, T::xcrunSimctlDelete(metadataValue(finding, MetadataKey::udid))};
+    case ToolCommand::thinLocalSnapshots:
+        return {T::tmutil, T::tmutilThinLocalSnapshots()};
+    case ToolCommand::gitWorktreeRemove:
+        return {T::git,
+                T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), finding.path)};
+    case ToolCommand::goCleanModcache:
+        return {T::go, T::goCleanModcache()};
+    }
+    return {"", {}};
+}
+
+bool runsOncePerClean(ToolCommand command) {
+    return command != ToolCommand::simctlDelete && command != ToolCommand::gitWorktreeRemove;
+}
+
+std::string emptiedMessage(const std::vector<std::string>& skipped) {
+    if (skipped.empty())
+        return "emptied";
+    std::string message = "emptied, " + std::to_string(skipped.size()) +
+                          " item(s) in use, protected or on another volume were skipped: ";
+    const std::size_t shown = std::min<std::size_t>(skipped.size(), 3);
+    message += joined(std::vector<std::string>(
+                          skipped.begin(), skipped.begin() + static_cast<std::ptrdiff_t>(shown)),
+                      ", ");
+    if (skipped.size() > 3)
+        message += " and " + std::to_string(skipped.size() - 3) + " more";
+    return message;
+}
+
+} // namespace
+
+CommandFailure::CommandFailure(ToolCommand command, std::string output)
+    : std::runtime_error(std::string(rawValue(command)) + " failed: " + lastLines(output, 3))
+    , command_(command)
+    , output_(std::move(output)) {}
+
+std::vector<std::pair<Finding, std::optional<std::string>>>
+Cleaner::plan(const std::vector<Finding>& findings) const {
+    std::vector<std::pair<Finding, std::optional<std::string>>> result;
+    result.reserve(findings.size());
+    for (const Finding& finding : findings) {
+        std::optional<std::string> problem;
+        try {
+            safety_.validate(finding);
+        } catch (const SafetyError& error) {
+            problem = error.description();
+        }
+        result.emplace_back(finding, std::move(problem));
+    }
+    return result;
+}
+
+std::vector<CleanupOutcome>
+Cleaner::clean(const std::vector<Finding>& findings,
+               const std::function<void(const Finding&)>& onStart,
+               const std::function<void(const CleanupOutcome&)>& onOutcome,
+               const std::function<void(const std::string&)>& progress, std::stop_token stop) {
+    std::vector<ToolCommand> alreadyRun;
+    std::vector<CleanupOutcome> outcomes;
+    outcomes.reserve(findings.size());
+    for (const Finding& finding : findings) {
+        CleanupOutcome outcome{finding, false, "cancelled", std::nullopt};
+        if (!stop.stop_requested()) {
+            if (progress)
+                progress("Cleaning " + finding.title);
+            if (onStart)
+                onStart(finding);
+            try {
+                const std::string path = safety_.validate(finding);
+                outcome.message = perform(finding, path, alreadyRun, stop);
+                outcome.succeeded = true;
+            } catch (const CancellationError&) {
+                outcome.message = "cancelled";
+            } catch (const std::exception& error) {
+                outcome.message = failureMessage(finding, error);
+                outcome.fix = failureFix(finding);
+            }
+        }
+        outcomes.push_back(outcome);
+        if (onOutcome)
+            onOutcome(outcomes.back());
+    }
+    return outcomes;
+}
+
+std::string Cleaner::perform(const Finding& finding, const std::string& path,
+                             std::vector<ToolCommand>& alreadyRun, std::stop_token stop) {
+    switch (finding.action.kind) {
+    case CleanupAction::Case::moveToTrash:
+        platform::moveToTrash(path);
+        return "moved to Trash (empty the Trash to free the space)";
+    case CleanupAction::Case::delete_:
+        platform::removeTree(path);
+        return "deleted";
+    case CleanupAction::Case::deleteContents:
+        return emptiedMessage(platform::removeContents(path));
+    case CleanupAction::Case::reportOnly:
+        throw SafetyError(SafetyError::Kind::notActionable, finding.action.reason);
+    case CleanupAction::Case::command:
+        return runCommand(finding, path, alreadyRun, std::move(stop));
+    }
+    return "";
+}
+
+std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
+                                std::vector<ToolCommand>& alreadyRun, std::stop_token stop) {
+    const ToolCommand command = finding.action.tool;
+    if (runsOncePerClean(command) &&
+        std::find(alreadyRun.begin(), alreadyRun.end(), command) != alreadyRun.end())
+        return "covered by " + std::string(rawValue(command)) + " already run";
+
+    try {
+        if (command == ToolCommand::simctlDelete && !finding.metadata.contains(MetadataKey::udid))
+            throw CommandFailure(command, "missing simulator id");
+        if (command == ToolCommand::gitWorktreeRemove &&
+            !finding.metadata.contains(MetadataKey::mainRepo))
+            throw CommandFailure(command, "main repository unknown");
+        if (command == ToolCommand::dockerPrune) {
+            const ProcessResult status =
+                runner_.run(ToolCommands::docker, ToolCommands::dockerServerVersion(), stop);
+            if (!status.succeeded())
+                throw CommandFailure(command,
+                                     "Docker is not running. Open Docker Desktop and try again.");
+        }
+        const auto [tool, arguments] = commandLineOf(command, finding);
+        const ProcessResult result = runner_.run(tool, arguments, stop);
+        if (!result.succeeded())
+            throw CommandFailure(command, result.output);
+        alreadyRun.push_back(command);
+        const std::string lines = lastLines(result.output, 2);
+        return lines.empty() ? "done" : lines;
+    } catch (const ToolRunnerError& error) {
+        if (error.kind() != ToolRunnerError::Kind::toolNotFound || !finding.action.fallbackDelete)
+            throw;
+        platform::removeTree(path);
+        return "deleted directly (" + error.description() + ")";
+    }
+}
+
+std::string failureMessage(const Finding& finding, const std::exception& error) {
+    const std::string text = lowercased(error.what());
+    if (isCommand(finding, ToolCommand::gitWorktreeRemove) &&
+        containsAny(text, {"modified", "untracked", "--force"}))
+        return "Has uncommitted changes since the scan. Commit or stash, then try again.";
+    if (isCommand(finding, ToolCommand::dockerPrune) &&
+        containsAny(text, {"not running", "cannot connect", "daemon"}))
+        return "Docker isn\u2019t running, so it can\u2019t prune. Start Docker Desktop and clean "
+               "again.";
+    if (const auto* refusal = dynamic_cast<const SafetyError*>(&error)) {
+        if (refusal->kind() == SafetyError::Kind::isSymlink)
+            return "It\u2019s a link to somewhere else, so it was left alone.";
+        if (refusal->kind() == SafetyError::Kind::missing)
+            return "Already gone since the scan. Nothing to do.";
+        return capitalized(refusal->description());
+    }
+    if (const auto* runner = dynamic_cast<const ToolRunnerError*>(&error)) {
+        if (runner->kind() == ToolRunnerError::Kind::timedOut)
+            return "`" + runner->name() + "` was still running after " +
+                   timeLimitInWords(runner->seconds()) +
+                   ", so it was stopped. Part of it may have been cleaned; try again later or "
+                   "run it yourself in Terminal.";
+        return capitalized(runner->description()) + ". Nothing was changed.";
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        if (system->code() == std::errc::permission_denied ||
+            system->code() == std::errc::operation_not_permitted)
+            return "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.";
+    return error.what();
+}
+
+std::optional<CleanupFix> failureFix(const Finding& finding) {
+    if (isCommand(finding, ToolCommand::gitWorktreeRemove))
+        return CleanupFix::revealInFinder(finding.path);
+    if (isCommand(finding, ToolCommand::dockerPrune))
+        return CleanupFix::openApplication("com.docker.docker", "Docker");
+    if (finding.path.starts_with("/"))
+        return CleanupFix::revealInFinder(finding.path);
+    return std::nullopt;
+}
+
+} // namespace sorvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/Finding.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace sorvane {
+
+// Why the guard refused a finding. Carries the finding's stored path, or the reason of a
+// report-only action.
+class SafetyError : public std::runtime_error {
+public:
+    enum class Kind {
+        notAbsolute,
+        outsideHome,
+        protectedPath,
+        isSymlink,
+        crossesVolume,
+        missing,
+        notActionable
+    };
+
+    SafetyError(Kind kind, std::string value);
+
+    Kind kind() const { return kind_; }
+    const std::string& value() const { return value_; }
+    std::string description() const { return what(); }
+
+    friend bool operator==(const SafetyError& a, const SafetyError& b) {
+        return a.kind_ == b.kind_ && a.value_ == b.value_;
+    }
+
+private:
+    Kind kind_;
+    std::string value_;
+};
+
+// Nothing is removed without passing this guard, immediately before acting.
+class SafetyGuard {
+public:
+    explicit SafetyGuard(const std::string& home);
+
+    const std::string& home() const { return home_; }
+    const std::string& resolvedHome() const { return resolvedHome_; }
+
+    // The path the cleaner may act on; throws SafetyError. Only reads the file system.
+    std::string validate(const Finding& finding) const;
+
+private:
+    std::string home_;
+    std::string resolvedHome_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,355 @@
+#include "clean/Cleaner.h"
+
+#include "support/TestSupport.h"
+#include "tools/ToolRunner.h"
+#include "tools/ToolRunnerError.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sorvane;
+
+namespace {
+
+// A stand-in runner: answers each tool from a script and records every call.
+class ScriptedRunner : public ToolRunning {
+public:
+    using Answer = std::function<ProcessResult(const std::vector<std::string>&)>;
+    std::map<std::string, Answer> answers; // a tool without an answer is not installed
+    std::vector<std::string> calls;
+
+    using ToolRunning::run;
+    std::optional<std::string> locate(const std::string& tool) override {
+        return answers.contains(tool) ? std::optional("/usr/bin/" + tool) : std::nullopt;
+    }
+    ProcessResult run(const std::string& tool, const std::vector<std::string>& arguments,
+                      const std::optional<std::string>&, std::stop_token) override {
+        std::string call = tool;
+        for (const std::string& a : arguments)
+            call += " " + a;
+        calls.push_back(call);
+        auto answer = answers.find(tool);
+        if (answer == answers.end())
+            throw ToolRunnerError::toolNotFound(tool);
+        return answer->second(arguments);
+    }
+};
+
+ScriptedRunner::Answer prints(std::string output, int status = 0) {
+    return [output, status](const std::vector<std::string>&) {
+        return ProcessResult{status, output};
+    };
+}
+
+class CleanerTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string home = (dir / "home").string();
+    ScriptedRunner runner;
+
+    void SetUp() override { std::filesystem::create_directories(dir / "home"); }
+
+    std::string make(const std::string& relative) {
+        test::writeFile(dir / "home" / relative / "file", "data");
+        return home + "/" + relative;
+    }
+
+    static Finding finding(const std::string& path, CleanupAction action,
+                           std::map<std::string, std::string> metadata = {}) {
+        return Finding("c", FindingKind::knownLocation, std::filesystem::path(path).filename(),
+                       path, 10, 10, std::nullopt, Risk::safe, std::move(action), {},
+                       std::move(metadata));
+    }
+
+    std::vector<CleanupOutcome> clean(const std::vector<Finding>& findings,
+                                      std::stop_token stop = {}) {
+        Cleaner cleaner(SafetyGuard(home), runner);
+        return cleaner.clean(findings, {}, {}, {}, stop);
+    }
+};
+
+CleanupAction command(ToolCommand tool, bool fallback = false) {
+    return CleanupAction::command(tool, fallback);
+}
+
+} // namespace
+
+TEST_F(CleanerTest, FilesAreDeletedAndFoldersEmptied) {
+    const std::string gone = make("Library/Developer/Xcode/DerivedData/App");
+    const std::string logs = make("Library/Logs");
+    test::writeFile(dir / "home/Library/Logs/sub/deep/file", "x");
+    const auto outcomes = clean(
+        {finding(gone, CleanupAction::delete_()), finding(logs, CleanupAction::deleteContents())});
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[0].succeeded);
+    EXPECT_EQ(outcomes[0].message, "deleted");
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(outcomes[1].succeeded);
+    EXPECT_EQ(outcomes[1].message, "emptied");
+    EXPECT_TRUE(std::filesystem::is_directory(logs));
+    EXPECT_TRUE(std::filesystem::is_empty(logs));
+    EXPECT_EQ(outcomes[1].id(), "c|" + logs);
+    EXPECT_TRUE(runner.calls.empty());
+}
+
+TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
+    runner.answers["npm"] = prints("");
+    runner.answers["xcrun"] = prints("line 1\nline 2\n\nline 3\n");
+    runner.answers["git"] = prints("");
+    const auto outcomes = clean({
+        finding(make(".npm/_cacache"), command(ToolCommand::npmCacheClean)),
+        finding(make(".npm/other"), command(ToolCommand::npmCacheClean)),
+        finding(make("sim/A"), command(ToolCommand::simctlDelete), {{"udid", "A"}}),
+        finding(make("sim/B"), command(ToolCommand::simctlDelete), {{"udid", "B"}}),
+        finding(make("sim/C"), command(ToolCommand::simctlDelete)),
+        finding(make("wt"), command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}}),
+        finding(make("wt2"), command(ToolCommand::gitWorktreeRemove)),
+    });
+    EXPECT_EQ(runner.calls,
+              (std::vector<std::string>{"npm cache clean --force", "xcrun simctl delete A",
+                                        "xcrun simctl delete B",
+                                        "git -C /repo worktree remove " + home + "/wt"}));
+    EXPECT_EQ(outcomes[0].message, "done");
+    EXPECT_EQ(outcomes[1].message, "covered by npmCacheClean already run");
+    EXPECT_TRUE(outcomes[1].succeeded);
+    EXPECT_EQ(outcomes[2].message, "line 2 \u00B7 line 3");
+    EXPECT_FALSE(outcomes[4].succeeded);
+    EXPECT_EQ(outcomes[4].message, "simctlDelete failed: missing simulator id");
+    EXPECT_EQ(outcomes[6].message, "gitWorktreeRemove failed: main repository unknown");
+    EXPECT_EQ(outcomes[6].fix, CleanupFix::revealInFinder(home + "/wt2"));
+}
+
+TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
+    int npmRuns = 0;
+    runner.answers["npm"] = [&npmRuns](const std::vector<std::string>&) {
+        return ++npmRuns == 1 ? ProcessResult{1, "a\nb\n\nc\nd"} : ProcessResult{0, "ok"};
+    };
+    runner.answers["docker"] = prints("Cannot connect to the Docker daemon", 1);
+    runner.answers["git"] = prints(
+        "fatal: '/h/wt' contains modified or untracked files, use --force to delete it", 128);
+    runner.answers["go"] = [](const std::vector<std::string>&) -> ProcessResult {
+        throw ToolRunnerError::timedOut("go", 600);
+    };
+    const std::string wt = make("wt");
+    const auto outcomes = clean({
+        finding(make("n1"), command(ToolCommand::npmCacheClean)),
+        finding(make("n2"), command(ToolCommand::npmCacheClean)),
+        finding(make("docker"), command(ToolCommand::dockerPrune)),
+        finding(wt, command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}}),
+        finding(make("go/pkg/mod"), command(ToolCommand::goCleanModcache)),
+    });
+    EXPECT_EQ(outcomes[0].message, "npmCacheClean failed: b \u00B7 c \u00B7 d");
+    EXPECT_EQ(outcomes[0].fix, CleanupFix::revealInFinder(home + "/n1"));
+    EXPECT_TRUE(outcomes[1].succeeded) << "a failed command runs again for the next item";
+    EXPECT_EQ(outcomes[1].message, "ok");
+    EXPECT_EQ(outcomes[2].message,
+              "Docker isn\u2019t running, so it can\u2019t prune. Start Docker "
+              "Desktop and clean again.");
+    EXPECT_EQ(outcomes[2].fix, CleanupFix::openApplication("com.docker.docker", "Docker"));
+    EXPECT_EQ(std::count(runner.calls.begin(), runner.calls.end(),
+                         "docker info --format {{.ServerVersion}}"),
+              1);
+    EXPECT_EQ(std::count(runner.calls.begin(), runner.calls.end(),
+                         "docker system prune --all --volumes --force"),
+              0)
+        << "no prune without a running engine";
+    EXPECT_EQ(outcomes[3].message,
+              "Has uncommitted changes since the scan. Commit or stash, then try again.");
+    EXPECT_EQ(outcomes[3].fix, CleanupFix::revealInFinder(wt));
+    EXPECT_EQ(outcomes[4].message,
+              "`go` was still running after 10 minutes, so it was stopped. Part of it may have "
+              "been cleaned; try again later or run it yourself in Terminal.");
+    EXPECT_TRUE(std::filesystem::exists(home + "/go/pkg/mod"));
+}
+
+TEST_F(CleanerTest, MissingToolsFallBackToDeletingWhenAllowed) {
+    const std::string withFallback = make("Library/Caches/Homebrew");
+    const std::string without = make(".pnpm-store");
+    const auto outcomes = clean({finding(withFallback, command(ToolCommand::brewCleanup, true)),
+                                 finding(without, command(ToolCommand::pnpmStorePrune, false))});
+    EXPECT_TRUE(outcomes[0].succeeded);
+    EXPECT_EQ(outcomes[0].message, "deleted directly (`brew` is not installed or not on PATH)");
+    EXPECT_FALSE(std::filesystem::exists(withFallback));
+    EXPECT_FALSE(outcomes[1].succeeded);
+    EXPECT_EQ(outcomes[1].message, "`pnpm` is not installed or not on PATH. Nothing was changed.");
+    EXPECT_TRUE(std::filesystem::exists(without));
+}
+
+TEST_F(CleanerTest, RefusalsBecomeMessagesWithFixes) {
+    const std::string real = make("real");
+    std::filesystem::create_symlink(real, dir / "home/link");
+    const auto outcomes = clean({
+        finding(home + "/gone", CleanupAction::delete_()),
+        finding(home + "/link", CleanupAction::delete_()),
+        finding(home + "/x", CleanupAction::reportOnly("tracked by git")),
+        finding("relative/path", CleanupAction::delete_()),
+        finding(home + "/Library", CleanupAction::delete_()),
+        finding("snapshot:com.apple.os.update-X", CleanupAction::reportOnly("update")),
+    });
+    EXPECT_EQ(outcomes[0].message, "Already gone since the scan. Nothing to do.");
+    EXPECT_EQ(outcomes[0].fix, CleanupFix::revealInFinder(home + "/gone"));
+    EXPECT_EQ(outcomes[1].message, "It\u2019s a link to somewhere else, so it was left alone.");
+    EXPECT_EQ(outcomes[2].message, "Report-only item: tracked by git");
+    EXPECT_EQ(outcomes[3].message, "Refusing a relative path: relative/path");
+    EXPECT_EQ(outcomes[3].fix, std::nullopt);
+    EXPECT_EQ(outcomes[4].message, "Refusing a top-level folder: " + home + "/Library");
+    EXPECT_EQ(outcomes[5].fix, std::nullopt) << "a snapshot has no file to show";
+    for (const auto& outcome : outcomes)
+        EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(std::filesystem::exists(real));
+
+    Cleaner cleaner(SafetyGuard(home), runner);
+    const auto plan = cleaner.plan({finding("relative", CleanupAction::delete_()),
+                                    finding(home + "/x", CleanupAction::reportOnly("why")),
+                                    finding(real, CleanupAction::delete_())});
+    EXPECT_EQ(plan[0].second, "refusing a relative path: relative");
+    EXPECT_EQ(plan[1].second, "report-only item: why");
+    EXPECT_EQ(plan[2].second, std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(real)) << "planning changes nothing";
+}
+
+TEST_F(CleanerTest, CancellationBetweenItemsAndInsideATool) {
+    std::stop_source stop;
+    int started = 0;
+    runner.answers["yarn"] = [&stop](const std::vector<std::string>&) -> ProcessResult {
+        stop.request_stop(); // the user presses Stop while the tool runs
+        throw CancellationError();
+    };
+    const std::vector<Finding> findings{
+        finding(make("a"), CleanupAction::delete_()),
+        finding(make("b"), command(ToolCommand::yarnCacheClean)),
+        finding(make("c"), CleanupAction::delete_()),
+        finding(make("d"), CleanupAction::delete_()),
+    };
+    Cleaner cleaner(SafetyGuard(home), runner);
+    std::vector<std::string> progress;
+    std::vector<CleanupOutcome> delivered;
+    const auto outcomes = cleaner.clean(
+        findings, [&started](const Finding&) { ++started; },
+        [&delivered](const CleanupOutcome& o) { delivered.push_back(o); },
+        [&progress](const std::string& text) { progress.push_back(text); }, stop.get_token());
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes, delivered);
+    EXPECT_TRUE(outcomes[0].succeeded);
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_FALSE(outcomes[i].succeeded);
+        EXPECT_EQ(outcomes[i].message, "cancelled");
+        EXPECT_EQ(outcomes[i].fix, std::nullopt);
+    }
+    EXPECT_EQ(started, 2) << "no start notice after the stop";
+    EXPECT_EQ(progress, (std::vector<std::string>{"Cleaning a", "Cleaning b"}));
+    EXPECT_TRUE(std::filesystem::exists(home + "/c"));
+}
+
+TEST_F(CleanerTest, FakeToolsOnARealRunner) {
+    const auto bin = dir / "bin";
+    test::writeExecutable(bin / "npm", "echo \"cleaned with $*\"\necho 'second line'\n"
+                                       "echo 'third line'\n");
+    ToolRunner real(10.0, [bin] { return std::vector<std::string>{bin.string()}; });
+    Cleaner cleaner(SafetyGuard(home), real);
+    const std::string cache = make(".npm/_cacache");
+    const std::string bun = make(".bun/install/cache");
+    const auto outcomes = cleaner.clean({finding(cache, command(ToolCommand::npmCacheClean, true)),
+                                         finding(bun, command(ToolCommand::bunCacheClean, true))},
+                                        {}, {}, {});
+    EXPECT_EQ(outcomes[0].message, "second line \u00B7 third line");
+    EXPECT_TRUE(std::filesystem::exists(cache)) << "the tool cleans, not us";
+    EXPECT_EQ(outcomes[1].message, "deleted directly (`bun` is not installed or not on PATH)");
+    EXPECT_FALSE(std::filesystem::exists(bun));
+}
+
+TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
+    // Run as "nobody" in a home it owns; folders owned by root inside it cannot be emptied.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::string folder = make("Library/Logs");
+    for (const char* name : {"r1", "r2", "r3", "r4"})
+        test::writeFile(std::filesystem::path(folder) / name / "locked", "x");
+    test::writeFile(std::filesystem::path(folder) / "free/file", "x");
+    const auto mountPoint = std::filesystem::path(folder) / "volume";
+    std::filesystem::create_directories(mountPoint);
+    const bool mounted = ::mount("sorvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
+        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+    for (const char* name : {"r1", "r2", "r3", "r4"}) // these stay root's
+        ::chown((std::filesystem::path(folder) / name).c_str(), 0, 0);
+
+    const auto [status, message] = test::runInChild([&] {
+        test::dropToNobody();
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(home), none);
+        return cleaner.clean({finding(folder, CleanupAction::deleteContents())}, {}, {}, {})[0]
+            .message;
+    });
+    if (mounted)
+        ::umount2(mountPoint.c_str(), MNT_DETACH);
+    EXPECT_EQ(status, 0);
+    const std::string expectedStart =
+        "emptied, " + std::to_string(mounted ? 5 : 4) +
+        " item(s) in use, protected or on another volume were skipped: ";
+    EXPECT_TRUE(message.starts_with(expectedStart)) << message;
+    EXPECT_TRUE(message.ends_with(mounted ? " and 2 more" : " and 1 more")) << message;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "free"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "r1/locked"));
+}
+
+TEST_F(CleanerTest, PermissionDeniedIsExplained) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::string locked = make("locked-cache");
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid); // the folder stays root's
+    const auto [status, message] = test::runInChild([&] {
+        test::dropToNobody();
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(home), none);
+        return cleaner.clean({finding(locked, CleanupAction::delete_())}, {}, {}, {})[0].message;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(message,
+              "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.");
+    EXPECT_TRUE(std::filesystem::exists(locked + "/file"));
+}
+
+TEST_F(CleanerTest, SwappingAFolderForALinkNeverReachesOutside) {
+    // Outside the home folder: must survive every run.
+    const auto outside = dir / "outside";
+    for (int i = 0; i < 20; ++i)
+        test::writeFile(outside / ("keep" + std::to_string(i)), "precious");
+
+    for (int round = 0; round < 60; ++round) {
+        const std::string target = home + "/big";
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 5; ++j)
+                test::writeFile(std::filesystem::path(target) / ("d" + std::to_string(i)) /
+                                    ("f" + std::to_string(j)),
+                                "x");
+        std::atomic<bool> done{false};
+        std::jthread swapper([&] {
+            const auto aside = std::filesystem::path(target) / "aside";
+            std::error_code ec;
+            for (int k = 0; !done; k = (k + 1) % 40) {
+                // Move a real folder away and put a link to the outside in its place.
+                const auto victim = std::filesystem::path(target) / ("d" + std::to_string(k));
+                std::filesystem::rename(victim, aside, ec);
+                std::filesystem::create_directory_symlink(outside, victim, ec);
+                std::filesystem::remove(victim, ec);
+                std::filesystem::rename(aside, victim, ec);
+            }
+        });
+        clean({finding(target, CleanupAction::delete_())});
+        done = true;
+        swapper.join();
+        std::error_code ec;
+        std::filesystem::remove_all(target, ec);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(test::readFile(outside / ("keep" + std::to_string(i))), "precious")
+                << "round " << round;
+    }
+}

@@ -1,0 +1,135 @@
+#include "clean/SafetyGuard.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+using namespace sorvane;
+using K = SafetyError::Kind;
+
+namespace {
+
+Finding finding(const std::string& path, CleanupAction action = CleanupAction::delete_(),
+                FindingKind kind = FindingKind::knownLocation) {
+    return Finding("c", kind, "t", path, 0, 0, std::nullopt, Risk::safe, std::move(action));
+}
+
+// The path validate() returns, or the refusal it raises as "kind:value".
+std::string outcome(const SafetyGuard& guard, const Finding& f) {
+    try {
+        return guard.validate(f);
+    } catch (const SafetyError& error) {
+        return "refused " + std::to_string(static_cast<int>(error.kind())) + ":" + error.value();
+    }
+}
+
+std::string refused(K kind, const std::string& value) {
+    return "refused " + std::to_string(static_cast<int>(kind)) + ":" + value;
+}
+
+class SafetyGuardTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string home = (dir / "home").string();
+    std::string outside = (dir / "outside").string();
+
+    void SetUp() override {
+        for (const char* folder : {"home/Library/Caches/app", "home/.Trash/old", "home/a", "home/b",
+                                   "home/proj/node_modules", "outside/target"})
+            std::filesystem::create_directories(dir / folder);
+        std::filesystem::create_symlink(dir / "home/proj", dir / "home/linked-inside");
+        std::filesystem::create_symlink(dir / "outside", dir / "home/linked-outside");
+        std::filesystem::create_symlink(dir / "home/b", dir / "home/replaced");
+    }
+};
+
+} // namespace
+
+TEST_F(SafetyGuardTest, ChecksInOrder) {
+    const SafetyGuard guard(home);
+    EXPECT_EQ(guard.home(), home);
+    struct Case {
+        const char* name;
+        Finding finding;
+        std::string expected;
+    };
+    const std::string h = home;
+    const std::vector<Case> cases{
+        {"protected folder with delete", finding(h + "/Library"),
+         refused(K::protectedPath, h + "/Library")},
+        {"protected folder emptied", finding(h + "/Library", CleanupAction::deleteContents()),
+         h + "/Library"},
+        {"protected folder spelled with a slash and dots", finding(h + "/a/../Library/"),
+         refused(K::protectedPath, h + "/a/../Library/")},
+        {"inside a protected folder", finding(h + "/Library/Caches/app"),
+         h + "/Library/Caches/app"},
+        {"trash emptied", finding(h + "/.Trash", CleanupAction::deleteContents()), h + "/.Trash"},
+        {"trash moved to the trash", finding(h + "/.Trash", CleanupAction::moveToTrash()),
+         refused(K::protectedPath, h + "/.Trash")},
+        {"relative", finding("Library/Caches"), refused(K::notAbsolute, "Library/Caches")},
+        {"outside home", finding("/tmp/x"), refused(K::outsideHome, "/tmp/x")},
+        {"home itself", finding(h), refused(K::outsideHome, h)},
+        {"home with trailing slash", finding(h + "/"), refused(K::outsideHome, h + "/")},
+        {"escapes with dots", finding(h + "/../outside/target"),
+         refused(K::outsideHome, h + "/../outside/target")},
+        {"sibling sharing the prefix", finding(h + "-other/x"),
+         refused(K::outsideHome, h + "-other/x")},
+        {"dots are resolved", finding(h + "/a/../b"), h + "/b"},
+        {"gone", finding(h + "/gone"), refused(K::missing, h + "/gone")},
+        {"replaced by a link", finding(h + "/replaced"), refused(K::isSymlink, h + "/replaced")},
+        {"below a link inside home", finding(h + "/linked-inside/node_modules"),
+         refused(K::isSymlink, h + "/linked-inside/node_modules")},
+        {"below a link leading out", finding(h + "/linked-outside/target"),
+         refused(K::outsideHome, h + "/linked-outside/target")},
+        {"report only before any path check",
+         finding("relative", CleanupAction::reportOnly("tracked by git")),
+         refused(K::notActionable, "tracked by git")},
+        {"snapshot passes as a name",
+         finding("snapshot:com.apple.TimeMachine.x",
+                 CleanupAction::command(ToolCommand::thinLocalSnapshots, false),
+                 FindingKind::snapshot),
+         "snapshot:com.apple.TimeMachine.x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(guard, c.finding), c.expected) << c.name;
+}
+
+TEST_F(SafetyGuardTest, RefusalDescriptions) {
+    EXPECT_EQ(SafetyError(K::notAbsolute, "a").description(), "refusing a relative path: a");
+    EXPECT_EQ(SafetyError(K::outsideHome, "/x").description(),
+              "refusing a path outside the home folder: /x");
+    EXPECT_EQ(SafetyError(K::protectedPath, "/h/Library").description(),
+              "refusing a top-level folder: /h/Library");
+    EXPECT_EQ(SafetyError(K::isSymlink, "/h/l").description(),
+              "refusing a symlink (it may point elsewhere): /h/l");
+    EXPECT_EQ(SafetyError(K::crossesVolume, "/h/m").description(),
+              "refusing a path on another volume: /h/m");
+    EXPECT_EQ(SafetyError(K::missing, "/h/g").description(), "already gone: /h/g");
+    EXPECT_EQ(SafetyError(K::notActionable, "why").description(), "report-only item: why");
+    EXPECT_EQ(SafetyError(K::missing, "/a"), SafetyError(K::missing, "/a"));
+    EXPECT_FALSE(SafetyError(K::missing, "/a") == SafetyError(K::isSymlink, "/a"));
+}
+
+TEST_F(SafetyGuardTest, HomeReachedThroughALink) {
+    std::filesystem::create_symlink(dir / "home", dir / "home-link");
+    const SafetyGuard guard((dir / "home-link").string());
+    EXPECT_EQ(guard.resolvedHome(), std::filesystem::canonical(dir / "home").string());
+    const std::string item = (dir / "home-link/proj/node_modules").string();
+    EXPECT_EQ(outcome(guard, finding(item)), item);
+    // A home that cannot be resolved stands for itself.
+    EXPECT_EQ(SafetyGuard((dir / "nowhere").string()).resolvedHome(), (dir / "nowhere").string());
+}
+
+TEST_F(SafetyGuardTest, AnotherVolumeInsideHome) {
+    const auto mountPoint = dir / "home/disk-image";
+    std::filesystem::create_directories(mountPoint);
+    if (::mount("sorvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    std::filesystem::create_directories(mountPoint / "cache");
+    const SafetyGuard guard(home);
+    const std::string item = (mountPoint / "cache").string();
+    EXPECT_EQ(outcome(guard, finding(item)), refused(K::crossesVolume, item));
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+}
