@@ -298,7 +298,7 @@ touch "$2.finished")");
 // A grandchild that keeps the pipe open must not hold the caller after the tool's exit.
 TEST_F(ToolRunnerTest, StopsReadingSoonAfterTheToolExits) {
     tool("sv-leaves-child", R"(
-( while [ ! -e "$1" ]; do sleep 0.05; done; echo late ) &
+( while [ ! -e "$1" ]; do sleep 0.05; done; touch "$1.gone"; echo late ) &
 echo done)");
     auto r = runner();
     const fs::path release = dir_ / "release";
@@ -308,6 +308,9 @@ echo done)");
     test::writeFile(release, "");
     ASSERT_TRUE(returned) << "the run waited for the grandchild";
     EXPECT_EQ(pending.get(), (ProcessResult{0, "done"}));
+    // Let the grandchild see the release before the folder goes, so it does not outlive us.
+    for (int i = 0; i < 200 && !fs::exists(dir_ / "release.gone"); ++i)
+        std::this_thread::sleep_for(50ms);
 }
 
 TEST_F(ToolRunnerTest, TwoToolsRunAtTheSameTime) {
