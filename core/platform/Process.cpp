@@ -86,43 +86,27 @@ private:
     pid_t pid_;
 };
 
-class SpawnActions {
+// A posix_spawn settings object, destroyed with its owner.
+template <typename T, int (*init)(T*), int (*destroy)(T*)> class SpawnSettings {
 public:
-    SpawnActions() {
-        if (int error = ::posix_spawn_file_actions_init(&actions_))
-            fail(error, "Cannot prepare a process");
-    }
-    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    SpawnSettings() { check(init(&value_)); }
+    ~SpawnSettings() { destroy(&value_); }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+    T* get() { return &value_; }
     void check(int error) {
         if (error)
             fail(error, "Cannot prepare a process");
     }
 
 private:
-    posix_spawn_file_actions_t actions_;
+    T value_;
 };
 
-class SpawnAttributes {
-public:
-    SpawnAttributes() {
-        if (int error = ::posix_spawnattr_init(&attributes_))
-            fail(error, "Cannot prepare a process");
-    }
-    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    posix_spawnattr_t* get() { return &attributes_; }
-    void check(int error) {
-        if (error)
-            fail(error, "Cannot prepare a process");
-    }
-
-private:
-    posix_spawnattr_t attributes_;
-};
+using SpawnActions = SpawnSettings<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                   ::posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnSettings<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // Keeps the newest `limit` bytes in a ring, so endless output costs no more than that.
 class OutputTail {
