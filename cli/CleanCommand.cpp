@@ -4,7 +4,10 @@
 #include "clean/CleanOptions.h"
 #include "clean/Cleaner.h"
 #include "model/Findings.h"
+#include "model/ScanStore.h"
+#include "model/Text.h"
 #include "model/TextFormat.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
@@ -165,7 +168,26 @@ int cleanCommand(const Arguments& arguments) {
     }
 
     const std::string home = platform::homeFolder();
-    Cleaner cleaner(SafetyGuard(home), ToolRunner::shared());
+    const SafetyGuard guard(home);
+    if (const auto problem = guard.homeProblem()) {
+        std::cerr << capitalized(problem->description())
+                  << ". Nothing was changed. Set HOME to your own folder.\n";
+        return exitFailure;
+    }
+    // Two cleans at once would both act on the same items and both report them removed.
+    std::optional<platform::FileLock> lock;
+    try {
+        lock = platform::FileLock::tryAcquire(ScanStore::defaultURL().parent_path() / "clean.lock");
+    } catch (const std::exception& error) {
+        std::cerr << "The clean could not start (" << describeError(error) << ").\n";
+        return exitFailure;
+    }
+    if (!lock) {
+        std::cerr << "Another `sorvane clean` is running. Wait for it to finish, then try "
+                     "again.\n";
+        return exitFailure;
+    }
+    Cleaner cleaner(guard, ToolRunner::shared());
     std::vector<Finding> chosen;
     for (std::size_t i : choice.indexes)
         chosen.push_back(report.findings[i]);
@@ -187,16 +209,17 @@ int cleanCommand(const Arguments& arguments) {
                              {"problem", problem ? json(*problem) : json(nullptr)}});
         }
         std::cout << dumpJSON({{"plan", items}, {"totalExclusiveBytes", frees}}) << "\n";
+    } else if (chosen.empty()) {
+        std::cout << "No finding of the saved scan matches.\n";
     } else {
-        if (chosen.empty())
-            std::cout << "No finding of the saved scan matches.\n";
         std::vector<std::vector<std::string>> rows;
         for (std::size_t k = 0; k < plan.size(); ++k) {
             const auto& [finding, problem] = plan[k];
             rows.push_back(
                 {std::to_string(choice.indexes[k] + 1),
                  finding.isUnreadable() ? "unknown" : formatBytes(finding.allocatedBytes),
-                 finding.action.summary(), finding.title, problem ? "\u2717 " + *problem : ""});
+                 finding.action.summary(), displayTitle(finding),
+                 problem ? "\u2717 " + *problem : ""});
         }
         std::cout << alignColumns(rows, {true, true, false, false, false});
         std::cout << "Removing " << (passing.size() == 1 ? "it" : "them") << " frees "
@@ -210,8 +233,14 @@ int cleanCommand(const Arguments& arguments) {
             std::cerr << "Nothing was changed. Pass --yes to clean.\n";
             return exitOK;
         }
-        std::cout << "Clean " << chosen.size() << (chosen.size() == 1 ? " item" : " items") << " ("
-                  << formatBytes(frees) << ")? [y/N] " << std::flush;
+        if (passing.empty()) {
+            std::cerr << "Nothing was changed: the safety checks refuse "
+                      << (chosen.size() == 1 ? "the chosen item." : "every chosen item.") << "\n";
+            return exitFailure;
+        }
+        // Items the checks refuse are left alone, so they are not counted here.
+        std::cout << "Clean " << passing.size() << (passing.size() == 1 ? " item" : " items")
+                  << " (" << formatBytes(frees) << ")? [y/N] " << std::flush;
         std::string answer;
         platform::readLine(answer);
         std::transform(answer.begin(), answer.end(), answer.begin(),
@@ -246,9 +275,10 @@ int cleanCommand(const Arguments& arguments) {
                 return;
             }
             std::cout << item << " " << (outcome.succeeded ? "\u2713" : "\u2717") << " "
-                      << outcome.finding.title << ": " << outcome.message << "\n";
+                      << displayTitle(outcome.finding) << ": " << printable(outcome.message)
+                      << "\n";
             if (outcome.fix)
-                std::cout << "    " << fixHint(*outcome.fix) << "\n";
+                std::cout << "    " << printable(fixHint(*outcome.fix)) << "\n";
             std::cout << std::flush;
         },
         {}, interrupts.token());
@@ -265,11 +295,12 @@ int cleanCommand(const Arguments& arguments) {
                                  {"freedBytes", freeAfter - freeBefore}}}})
                   << "\n";
     } else {
+        // A change too small to show has no sign: "-0 MB" reads as a loss.
+        const std::string change =
+            formatBytes(freeAfter >= freeBefore ? freeAfter - freeBefore : freeBefore - freeAfter);
+        const char* sign = change == formatBytes(0) ? "" : (freeAfter >= freeBefore ? "+" : "-");
         std::cout << "\nFree space: " << formatBytes(freeBefore) << " before, "
-                  << formatBytes(freeAfter) << " after (" << (freeAfter >= freeBefore ? "+" : "-")
-                  << formatBytes(freeAfter >= freeBefore ? freeAfter - freeBefore
-                                                         : freeBefore - freeAfter)
-                  << ").\n";
+                  << formatBytes(freeAfter) << " after (" << sign << change << ").\n";
         if (succeeded > 0)
             std::cout << "Run `sorvane scan` to refresh the list.\n";
     }

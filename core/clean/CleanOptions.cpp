@@ -124,6 +124,11 @@ CleanOptions parseCleanOptions(const std::vector<std::string>& arguments) {
             if (!days || std::isnan(*days) || std::isinf(*days) || *days < 0)
                 throw ArgumentError("--older-than needs a number of days (0 or more), got '" +
                                     value + "'.");
+            // Further back than this, a cutoff date no longer fits in a time point.
+            if (*days > CleanOptions::maxOlderThanDays)
+                throw ArgumentError("--older-than needs a number of days from 0 to " +
+                                    std::to_string(CleanOptions::maxOlderThanDays) + ", got '" +
+                                    value + "'.");
             options.olderThanDays = *days;
         }
     }

@@ -31,6 +31,9 @@ struct CleanOptions {
     bool confirmed = false;
     bool allowStale = false;
 
+    // About 270 years: the cutoff date of any larger count is outside what a date holds.
+    static constexpr int maxOlderThanDays = 100'000;
+
     friend bool operator==(const CleanOptions&, const CleanOptions&) = default;
 };
 

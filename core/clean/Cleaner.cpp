@@ -35,9 +35,10 @@ std::string metadataValue(const Finding& finding, const char* key) {
     return found == finding.metadata.end() ? std::string() : found->second;
 }
 
-// The tool and arguments of a command, for this finding.
-std::pair<const char*, std::vector<std::string>> commandLineOf(ToolCommand command,
-                                                               const Finding& finding) {
+// The tool and arguments of a command, for this finding; `path` is the one the guard
+// returned, never the stored one.
+std::pair<const char*, std::vector<std::string>>
+commandLineOf(ToolCommand command, const Finding& finding, const std::string& path) {
     namespace T = ToolCommands;
     switch (command) {
     case ToolCommand::dockerPrune:
@@ -58,7 +59,7 @@ std::pair<const char*, std::vector<std::string>> commandLineOf(ToolCommand comma
         return {T::tmutil, T::tmutilThinLocalSnapshots()};
     case ToolCommand::gitWorktreeRemove:
         return {T::git,
-                T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), finding.path)};
+                T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), path)};
     case ToolCommand::goCleanModcache:
         return {T::go, T::goCleanModcache()};
     }
@@ -178,7 +179,7 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
                 throw CommandFailure(command,
                                      "Docker is not running. Open Docker Desktop and try again.");
         }
-        const auto [tool, arguments] = commandLineOf(command, finding);
+        const auto [tool, arguments] = commandLineOf(command, finding, path);
         const ProcessResult result = runner_.run(tool, arguments, stop);
         if (!result.succeeded())
             throw CommandFailure(command, result.output);

@@ -26,6 +26,9 @@ std::string describeRefusal(SafetyError::Kind kind, const std::string& value) {
         return "already gone: " + value;
     case K::notActionable:
         return "report-only item: " + value;
+    case K::unusableHome:
+        return "refusing to clean anything: the home folder \u201C" + value +
+               "\u201D is not an absolute path to a folder other than \u201C/\u201D";
     }
     return value;
 }
@@ -64,21 +67,37 @@ SafetyError::SafetyError(Kind kind, std::string value)
     , value_(std::move(value)) {}
 
 SafetyGuard::SafetyGuard(const std::string& home)
-    : home_(standardizePath(home))
+    : rawHome_(home)
+    , home_(standardizePath(home))
     , resolvedHome_(platform::realPath(home_).value_or(home_)) {}
+
+std::optional<SafetyError> SafetyGuard::homeProblem() const {
+    // With a home of "/" every system folder would count as the user's own.
+    const auto status = platform::itemStatus(resolvedHome_, /*followLinks=*/true);
+    if (!rawHome_.starts_with("/") || home_ == "/" || resolvedHome_ == "/" || !status ||
+        !status->isDirectory)
+        return SafetyError(SafetyError::Kind::unusableHome, rawHome_);
+    return std::nullopt;
+}
 
 std::string SafetyGuard::validate(const Finding& finding) const {
     using K = SafetyError::Kind;
     const std::string& stored = finding.path;
     if (finding.action.kind == CleanupAction::Case::reportOnly)
         throw SafetyError(K::notActionable, finding.action.reason);
-    if (finding.kind == FindingKind::snapshot)
-        return stored; // a name for its tool, not a file
+    // A snapshot is a name that only the thinning command acts on. The report file is
+    // outside input, so any other combination goes through every check below.
+    if (finding.kind == FindingKind::snapshot &&
+        finding.action.kind == CleanupAction::Case::command &&
+        finding.action.tool == ToolCommand::thinLocalSnapshots && !stored.starts_with("/"))
+        return stored;
+    if (auto problem = homeProblem())
+        throw *problem;
     if (!stored.starts_with("/"))
         throw SafetyError(K::notAbsolute, stored);
 
     const std::string path = standardized(stored, home_);
-    const std::string homePrefix = home_ == "/" ? "/" : home_ + "/";
+    const std::string homePrefix = home_ + "/";
     if (!path.starts_with(homePrefix) || path.size() == homePrefix.size())
         throw SafetyError(K::outsideHome, stored);
 
@@ -100,13 +119,15 @@ std::string SafetyGuard::validate(const Finding& finding) const {
             error == std::errc::no_such_file_or_directory ? K::missing : K::outsideHome, stored);
     const std::string expected = resolvedHome_ + path.substr(home_.size());
     if (*real != expected) {
-        if (real->starts_with(resolvedHome_ == "/" ? "/" : resolvedHome_ + "/"))
+        if (real->starts_with(resolvedHome_ + "/"))
             throw SafetyError(K::isSymlink, stored); // a folder on the way links inside home
         throw SafetyError(K::outsideHome, stored);
     }
 
+    // A bind mount keeps the device number, so the mount ids are compared too.
     const auto homeStatus = platform::itemStatus(resolvedHome_, /*followLinks=*/true);
-    if (!homeStatus || homeStatus->device != own->device)
+    if (!homeStatus || homeStatus->device != own->device ||
+        (homeStatus->mountID && own->mountID && *homeStatus->mountID != *own->mountID))
         throw SafetyError(K::crossesVolume, stored);
     return path;
 }

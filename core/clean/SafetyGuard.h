@@ -2,6 +2,7 @@
 
 #include "model/Finding.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +19,10 @@ public:
         isSymlink,
         crossesVolume,
         missing,
-        notActionable
+        notActionable,
+        // Not a refusal of one item: the home folder itself is unfit to clean from ("/",
+        // relative, or no folder at all). Carries the home folder.
+        unusableHome
     };
 
     SafetyError(Kind kind, std::string value);
@@ -47,7 +51,11 @@ public:
     // The path the cleaner may act on; throws SafetyError. Only reads the file system.
     std::string validate(const Finding& finding) const;
 
+    // Why nothing may be cleaned with this home folder, or nothing when it is fit.
+    std::optional<SafetyError> homeProblem() const;
+
 private:
+    std::string rawHome_;
     std::string home_;
     std::string resolvedHome_;
 };

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace sorvane::platform {
 
@@ -33,11 +35,16 @@ Listing readDirectory(const std::string& path) {
 }
 
 std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks) {
-    struct stat st;
-    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    struct statx st;
+    if (::statx(AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_MNT_ID, &st) != 0)
         return std::nullopt;
-    return ItemStatus{S_ISLNK(st.st_mode), S_ISDIR(st.st_mode),
-                      static_cast<unsigned long long>(st.st_dev)};
+    ItemStatus status{S_ISLNK(st.stx_mode), S_ISDIR(st.stx_mode),
+                      static_cast<unsigned long long>(makedev(st.stx_dev_major, st.stx_dev_minor)),
+                      std::nullopt};
+    if (st.stx_mask & STATX_MNT_ID)
+        status.mountID = st.stx_mnt_id;
+    return status;
 }
 
 std::optional<std::string> realPath(const std::string& path, std::error_code* error) {

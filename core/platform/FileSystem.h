@@ -23,6 +23,9 @@ struct ItemStatus {
     bool isSymlink = false;
     bool isDirectory = false;
     unsigned long long device = 0;
+    // The mount the item belongs to; bind mounts keep the device number but not this.
+    // Nothing when the kernel does not report it.
+    std::optional<unsigned long long> mountID;
 };
 std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks = false);
 

@@ -7,18 +7,28 @@
 
 namespace sorvane::platform {
 
-InterruptWatcher::InterruptWatcher() {
+namespace {
+
+sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+} // namespace
+
+InterruptWatcher::InterruptWatcher() {
+    const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     watcher_ = std::jthread([this, set](std::stop_token stop) {
         const timespec tick{0, 100'000'000};
         while (!stop.stop_requested()) {
-            if (sigtimedwait(&set, nullptr, &tick) == SIGINT) {
+            if (sigtimedwait(&set, nullptr, &tick) > 0) {
                 interrupted_ = true;
                 source_.request_stop();
-                return;
             }
         }
     });
@@ -27,9 +37,12 @@ InterruptWatcher::InterruptWatcher() {
 InterruptWatcher::~InterruptWatcher() {
     watcher_.request_stop();
     watcher_.join();
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
+    // Signals that came after the watcher's last look are taken here, not delivered on
+    // unblocking: the work they asked to stop is over.
+    const sigset_t set = stopSignals();
+    const timespec now{0, 0};
+    while (sigtimedwait(&set, nullptr, &now) > 0) {
+    }
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 

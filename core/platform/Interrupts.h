@@ -6,9 +6,12 @@
 
 namespace sorvane::platform {
 
-// Turns Ctrl-C (SIGINT) into a stop request. While one exists, SIGINT is blocked in
-// every thread started after it and picked up by a watcher thread, so long-running work
-// stops cleanly instead of the process dying half-way. Make it before any other thread.
+// Turns Ctrl-C (SIGINT), SIGTERM and SIGHUP into a stop request. While one exists, these
+// signals are blocked in every thread started after it and picked up by a watcher
+// thread, so long-running work stops cleanly (a running tool's process group included)
+// instead of the process dying half-way. Signals after the first are taken in too, so
+// the summary owed for the work done so far is still printed. Make it before any other
+// thread.
 class InterruptWatcher {
 public:
     InterruptWatcher();

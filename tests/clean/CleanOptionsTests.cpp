@@ -43,6 +43,7 @@ TEST(CleanOptions, ParsesNumbersFlagsAndValues) {
     EXPECT_EQ(olderThan.numbers, std::vector<std::int64_t>{5});
     EXPECT_EQ(parseCleanOptions({"--older-than", "1.5"}).olderThanDays, 1.5);
     EXPECT_EQ(parseCleanOptions({"--older-than", "0"}).olderThanDays, 0.0);
+    EXPECT_EQ(parseCleanOptions({"--older-than", "100000"}).olderThanDays, 100000.0);
 
     // A value is taken whatever it looks like, and words that are not numbers are ignored.
     const CleanOptions odd = parseCleanOptions(
@@ -83,6 +84,11 @@ TEST(CleanOptions, EveryErrorSentence) {
               "--older-than needs a number of days (0 or more), got 'nan'."},
              {{"--older-than", "3 days"},
               "--older-than needs a number of days (0 or more), got '3 days'."},
+             // Beyond this, the cutoff date would not fit in a time point.
+             {{"--older-than", "100000.5"},
+              "--older-than needs a number of days from 0 to 100000, got '100000.5'."},
+             {{"--older-than", "1e300"},
+              "--older-than needs a number of days from 0 to 100000, got '1e300'."},
              {{"--min-size", "100"}, unknownMinSize},
              // The earliest problem in argument order is the one reported.
              {{"--bogus", "--risk"},

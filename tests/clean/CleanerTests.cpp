@@ -123,6 +123,21 @@ TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
     EXPECT_EQ(outcomes[6].fix, CleanupFix::revealInFinder(home + "/wt2"));
 }
 
+TEST_F(CleanerTest, CommandsGetTheCheckedPathNotTheStoredOne) {
+    // "link/.." reads as the home folder, but git would resolve it through the link.
+    std::filesystem::create_directories(dir / "outside/deep");
+    make("wt");
+    test::writeFile(dir / "outside/wt/file", "not ours");
+    std::filesystem::create_symlink(dir / "outside/deep", dir / "home/link");
+    runner.answers["git"] = prints("");
+    const auto outcomes = clean({finding(home + "/link/../wt",
+                                         command(ToolCommand::gitWorktreeRemove),
+                                         {{"mainRepo", "/repo"}})});
+    EXPECT_TRUE(outcomes[0].succeeded) << outcomes[0].message;
+    EXPECT_EQ(runner.calls,
+              (std::vector<std::string>{"git -C /repo worktree remove " + home + "/wt"}));
+}
+
 TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
     int npmRuns = 0;
     runner.answers["npm"] = [&npmRuns](const std::vector<std::string>&) {

@@ -91,6 +91,25 @@ TEST_F(SafetyGuardTest, ChecksInOrder) {
                  CleanupAction::command(ToolCommand::thinLocalSnapshots, false),
                  FindingKind::snapshot),
          "snapshot:com.apple.TimeMachine.x"},
+        // The report file is outside input: only a real snapshot finding skips the checks.
+        {"snapshot kind emptying the home folder",
+         finding(h, CleanupAction::deleteContents(), FindingKind::snapshot),
+         refused(K::outsideHome, h)},
+        {"snapshot kind deleting outside home",
+         finding("/etc", CleanupAction::delete_(), FindingKind::snapshot),
+         refused(K::outsideHome, "/etc")},
+        {"snapshot kind with a relative path and another action",
+         finding("snapshot:x", CleanupAction::moveToTrash(), FindingKind::snapshot),
+         refused(K::notAbsolute, "snapshot:x")},
+        {"snapshot kind thinning an absolute path is checked like any path",
+         finding("/etc", CleanupAction::command(ToolCommand::thinLocalSnapshots, false),
+                 FindingKind::snapshot),
+         refused(K::outsideHome, "/etc")},
+        {"snapshot kind inside home passes the checks",
+         finding(h + "/a", CleanupAction::delete_(), FindingKind::snapshot), h + "/a"},
+        {"thinning on another kind is checked",
+         finding("snapshot:x", CleanupAction::command(ToolCommand::thinLocalSnapshots, false)),
+         refused(K::notAbsolute, "snapshot:x")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(outcome(guard, c.finding), c.expected) << c.name;
@@ -120,6 +139,38 @@ TEST_F(SafetyGuardTest, HomeReachedThroughALink) {
     EXPECT_EQ(outcome(guard, finding(item)), item);
     // A home that cannot be resolved stands for itself.
     EXPECT_EQ(SafetyGuard((dir / "nowhere").string()).resolvedHome(), (dir / "nowhere").string());
+}
+
+TEST_F(SafetyGuardTest, NothingIsCleanedWithAnUnfitHomeFolder) {
+    std::filesystem::create_symlink("/", dir / "root-link");
+    test::writeFile(dir / "plain-file", "x");
+    const std::string rootLink = (dir / "root-link").string();
+    const std::string plainFile = (dir / "plain-file").string();
+    for (const std::string& badHome : {std::string("/"), std::string("//"), std::string("home"),
+                                       std::string(""), rootLink, plainFile}) {
+        const SafetyGuard guard(badHome);
+        ASSERT_TRUE(guard.homeProblem()) << badHome;
+        EXPECT_EQ(guard.homeProblem()->description(),
+                  "refusing to clean anything: the home folder \u201C" + badHome +
+                      "\u201D is not an absolute path to a folder other than \u201C/\u201D");
+        for (const std::string& target :
+             {std::string("/etc"), std::string("/usr/bin"), rootLink + "/etc", badHome + "/x"})
+            EXPECT_EQ(outcome(guard, finding(target)), refused(K::unusableHome, badHome))
+                << badHome << " " << target;
+    }
+    EXPECT_FALSE(SafetyGuard(home).homeProblem());
+}
+
+TEST_F(SafetyGuardTest, BindMountInsideHome) {
+    // A bind mount keeps the device number, so only the mount id tells it apart.
+    const auto mountPoint = dir / "home/bound";
+    std::filesystem::create_directories(mountPoint);
+    if (::mount((dir / "outside").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    const SafetyGuard guard(home);
+    for (const auto& item : {mountPoint, mountPoint / "target"})
+        EXPECT_EQ(outcome(guard, finding(item.string())), refused(K::crossesVolume, item.string()));
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
 TEST_F(SafetyGuardTest, AnotherVolumeInsideHome) {

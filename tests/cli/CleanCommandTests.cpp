@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -144,7 +145,7 @@ TEST_F(CleanCommand, BadChoicesAndStaleReports) {
     // Unused for 30 days: every finding here is newer, and undated ones never match.
     const auto old = sorvane({"clean", "--older-than", "30", "--yes"});
     EXPECT_EQ(old.status, 0);
-    EXPECT_NE(old.out.find("No finding of the saved scan matches."), std::string::npos);
+    EXPECT_EQ(old.out, "No finding of the saved scan matches.\n") << "no plan, no total";
 
     json document = json::parse(test::readFile(saved()));
     document["scannedAt"] = "2020-01-01T00:00:00Z";
@@ -164,31 +165,147 @@ TEST_F(CleanCommand, BadChoicesAndStaleReports) {
     EXPECT_EQ(none.err, "No saved scan. Run `sorvane scan` first.\n");
 }
 
-TEST(CleanInterrupt, CtrlCStopsTheRunningToolAndCancelsTheRest) {
-    test::TempDir dir;
-    const auto home = dir / "home";
-    const auto started = dir / "brew-started";
-    // brew is not installed here, so the runner finds this one in ~/.local/bin.
-    test::writeExecutable(home / ".local/bin/brew",
-                          "touch '" + started.string() + "'\nexec sleep 60\n");
-    test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-    test::writeFile(home / "Library/Caches/later/x", "x");
-    ScanReport report;
-    report.scannedAt = std::chrono::system_clock::now();
-    report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                               (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
-                               Risk::safe, CleanupAction::command(ToolCommand::brewCleanup, true)),
-                       Finding("user-caches", FindingKind::knownLocation, "later",
-                               (home / "Library/Caches/later").string(), 1, 1, std::nullopt,
-                               Risk::safe, CleanupAction::delete_())};
-    ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+TEST_F(CleanCommand, RefusesToStartWithAnUnfitHomeOrWhileAnotherCleanRuns) {
+    const std::string item = number("Library/Caches/com.example.app");
+    // With HOME=/ every system folder would be "inside the home folder".
+    const auto rootHome =
+        test::runProcess({test::sorvaneExecutable(), "clean", item, "--yes"},
+                         {{"HOME", "/"}, {"XDG_DATA_HOME", (home / ".local/share").string()}});
+    EXPECT_EQ(rootHome.status, 1);
+    EXPECT_EQ(rootHome.err, "Refusing to clean anything: the home folder \u201C/\u201D is not an "
+                            "absolute path to a folder other than \u201C/\u201D. Nothing was "
+                            "changed. Set HOME to your own folder.\n");
 
-    const auto interrupted = test::interruptSorvane({"clean", "1", "2", "--yes"}, home, started);
-    EXPECT_TRUE(std::filesystem::exists(started));
-    EXPECT_EQ(interrupted.status, 130);
-    const std::string& out = interrupted.out;
-    EXPECT_NE(out.find("1 \u2717 Homebrew cache: cancelled"), std::string::npos) << out;
-    EXPECT_NE(out.find("2 \u2717 later: cancelled"), std::string::npos) << out;
-    EXPECT_NE(out.find("Free space: "), std::string::npos) << "the summary still comes";
-    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/later/x"));
+    {
+        // Another clean holds the lock beside the report.
+        const auto lockPath = saved().parent_path() / "clean.lock";
+        const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const auto second = sorvane({"clean", item, "--yes"});
+        ::close(held);
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.err, "Another `sorvane clean` is running. Wait for it to finish, then "
+                              "try again.\n");
+        EXPECT_EQ(second.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/com.example.app/cache.db"));
+    EXPECT_EQ(sorvane({"clean", item, "--yes"}).status, 0) << "the lock goes with its holder";
+}
+
+TEST_F(CleanCommand, TwoCleansAtOnceNeverBothRemoveAnItem) {
+    const std::string item = number("Library/Caches/com.example.app");
+    std::vector<test::ProcessOutput> runs(2);
+    {
+        std::jthread first([&] { runs[0] = sorvane({"clean", item, "--yes", "--json"}); });
+        std::jthread second([&] { runs[1] = sorvane({"clean", item, "--yes", "--json"}); });
+    }
+    int deleted = 0;
+    for (const auto& run : runs)
+        deleted += run.out.find("\"message\":\"deleted\"") != std::string::npos;
+    EXPECT_EQ(deleted, 1) << runs[0].out << runs[0].err << runs[1].out << runs[1].err;
+}
+
+TEST_F(CleanCommand, NamesFromTheDiskNeverReachTheTerminalRaw) {
+    // A folder name can hold a newline and a terminal escape sequence.
+    const std::string name = "evil\n\x1b]0;owned\x07\x1b[2J";
+    test::writeFile(home / "Library/Caches" / name / "blob", "x");
+    ScanReport crafted;
+    crafted.scannedAt = std::chrono::system_clock::now();
+    crafted.findings = {Finding("user-caches", FindingKind::knownLocation, name,
+                                (home / "Library/Caches" / name).string(), 4096, 4096, std::nullopt,
+                                Risk::safe, CleanupAction::delete_())};
+    crafted.warnings = {"A warning about " + name};
+    ScanStore::save(crafted, saved());
+    const std::string shown = "evil\\n\\x1b]0;owned\\x07\\x1b[2J";
+    const auto listed = sorvane({"list"});
+    const auto cleaned = sorvane({"clean", "1", "--yes"});
+    EXPECT_EQ(cleaned.status, 0) << cleaned.err;
+    for (const auto& output : {listed.out, cleaned.out}) {
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
+        EXPECT_NE(output.find(shown), std::string::npos) << output;
+    }
+    EXPECT_NE(listed.out.find("A warning about " + shown), std::string::npos) << listed.out;
+    EXPECT_NE(cleaned.out.find("1 \u2713 " + shown + ": deleted"), std::string::npos)
+        << cleaned.out;
+    // The JSON keeps the name as it is.
+    EXPECT_EQ(ScanStore::decode(sorvane({"list", "--json"}).out).findings[0].title, name);
+}
+
+TEST_F(CleanCommand, ThePromptCountsOnlyWhatTheChecksLetThrough) {
+    if (!std::filesystem::exists("/usr/bin/script"))
+        GTEST_SKIP() << "script(1) is needed to give the command a terminal";
+    const std::string nvm = number(".nvm/versions/node/v18.0.0");
+    const std::string cache = number("Library/Caches/com.example.app");
+    auto onTerminal = [&](const std::string& arguments) {
+        return test::runProcess({"/usr/bin/script", "-qec",
+                                 test::sorvaneExecutable() + " clean " + arguments, "/dev/null"},
+                                {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}}, "n\n");
+    };
+    const auto asked = onTerminal(cache + " " + nvm);
+    EXPECT_NE(asked.out.find("Clean 1 item ("), std::string::npos) << asked.out;
+    EXPECT_NE(asked.out.find("Nothing was changed."), std::string::npos) << asked.out;
+    const auto refused = onTerminal(nvm);
+    EXPECT_EQ(refused.out.find("[y/N]"), std::string::npos) << "nothing to ask about";
+    EXPECT_NE(refused.out.find("Nothing was changed: the safety checks refuse the chosen item."),
+              std::string::npos)
+        << refused.out;
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/com.example.app/cache.db"));
+}
+
+TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
+    struct Case {
+        const char* name;
+        std::vector<int> signals;
+        bool json;
+        bool stubbornTool; // ignores SIGTERM, so stopping it takes the runner's grace time
+    };
+    const std::vector<Case> cases{
+        {"Ctrl-C", {SIGINT}, false, false},
+        {"a terminal hanging up", {SIGHUP}, false, false},
+        {"a plain kill", {SIGTERM}, false, false},
+        {"Ctrl-C again while stopping still prints the summary", {SIGINT, SIGINT}, true, true},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const auto home = dir / "home";
+        const auto started = dir / "brew-started";
+        const auto pidFile = dir / "brew-pid";
+        // brew is not installed here, so the runner finds this one in ~/.local/bin.
+        test::writeExecutable(home / ".local/bin/brew",
+                              "echo $$ > '" + pidFile.string() + "'\ntouch '" + started.string() +
+                                  "'\n" + (c.stubbornTool ? "trap '' TERM\n" : "") +
+                                  "exec sleep 60\n");
+        test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
+        test::writeFile(home / "Library/Caches/later/x", "x");
+        ScanReport report;
+        report.scannedAt = std::chrono::system_clock::now();
+        report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
+                                   (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
+                                   Risk::safe,
+                                   CleanupAction::command(ToolCommand::brewCleanup, true)),
+                           Finding("user-caches", FindingKind::knownLocation, "later",
+                                   (home / "Library/Caches/later").string(), 1, 1, std::nullopt,
+                                   Risk::safe, CleanupAction::delete_())};
+        ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+
+        std::vector<std::string> arguments{"clean", "1", "2", "--yes"};
+        if (c.json)
+            arguments.push_back("--json");
+        const auto interrupted = test::interruptSorvane(arguments, home, started, c.signals);
+        EXPECT_TRUE(std::filesystem::exists(started)) << c.name;
+        EXPECT_EQ(interrupted.status, 130) << c.name;
+        const std::string& out = interrupted.out;
+        if (c.json) {
+            EXPECT_NE(out.find("\"message\":\"cancelled\""), std::string::npos) << out;
+            EXPECT_NE(out.find("{\"summary\":{"), std::string::npos) << c.name << ": " << out;
+        } else {
+            EXPECT_NE(out.find("1 \u2717 Homebrew cache: cancelled"), std::string::npos) << out;
+            EXPECT_NE(out.find("2 \u2717 later: cancelled"), std::string::npos) << out;
+            EXPECT_NE(out.find("Free space: "), std::string::npos) << c.name << ": the summary";
+        }
+        EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/later/x")) << c.name;
+        EXPECT_TRUE(test::processEnded(std::stoi(test::readFile(pidFile)))) << c.name;
+    }
 }

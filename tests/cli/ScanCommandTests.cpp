@@ -86,6 +86,22 @@ TEST_F(ScanCommand, TableRootsAndMinimumSize) {
     EXPECT_EQ(big.out.find("npm cache"), std::string::npos) << "3 MB is under 100 MB";
 }
 
+TEST_F(ScanCommand, RowsOfOneProjectSayWhichFolderTheyAre) {
+    test::writeFile(home / "Developer/app1/dist/bundle.js", std::string(1 << 20, 'd'));
+    const auto scanned = sorvane({"scan", "--min-size", "0"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    for (const char* row :
+         {"app1 \u00B7 node_modules", "app1 \u00B7 dist"})
+        EXPECT_NE(scanned.out.find(row), std::string::npos) << scanned.out;
+    // Within a usual terminal width.
+    std::istringstream lines(scanned.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("app1") != std::string::npos) {
+            EXPECT_LE(line.size(), 100u) << line;
+        }
+    }
+}
+
 TEST_F(ScanCommand, BadCommandLines) {
     const auto unknown = sorvane({"scan", "--yes"});
     EXPECT_EQ(unknown.status, 2);
@@ -109,11 +125,18 @@ TEST_F(ScanCommand, FailedSaveIsAWarningNotAFailure) {
 }
 
 TEST_F(ScanCommand, InterruptStopsTheScanAndSavesNothing) {
-    // A tool that hangs keeps the scan busy until Ctrl-C arrives.
-    const auto started = dir / "xcrun-started";
-    fakeTool("xcrun", "touch '" + started.string() + "'\nexec sleep 60\n");
-    const auto interrupted = test::interruptSorvane({"scan"}, home, started);
-    EXPECT_TRUE(std::filesystem::exists(started));
-    EXPECT_EQ(interrupted.status, 130);
-    EXPECT_FALSE(std::filesystem::exists(saved()));
+    // A tool that hangs keeps the scan busy until the signal arrives; Ctrl-C, a terminal
+    // hanging up and a plain kill all stop the tool's process group and save nothing.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const auto started = dir / ("xcrun-started-" + std::to_string(signal));
+        const auto pidFile = dir / ("xcrun-pid-" + std::to_string(signal));
+        fakeTool("xcrun", "echo $$ > '" + pidFile.string() + "'\ntouch '" + started.string() +
+                              "'\nexec sleep 60\n");
+        const auto interrupted = test::interruptSorvane({"scan"}, home, started, {signal});
+        EXPECT_TRUE(std::filesystem::exists(started)) << signal;
+        EXPECT_EQ(interrupted.status, 130) << signal;
+        EXPECT_FALSE(std::filesystem::exists(saved())) << signal;
+        const pid_t tool = std::stoi(test::readFile(pidFile));
+        EXPECT_TRUE(test::processEnded(tool)) << "the tool was left running after " << signal;
+    }
 }

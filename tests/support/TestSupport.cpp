@@ -168,7 +168,8 @@ void dropToNobody() {
 
 ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
                                const std::filesystem::path& home,
-                               const std::filesystem::path& started) {
+                               const std::filesystem::path& started,
+                               const std::vector<int>& signals) {
     const std::string exe = sorvaneExecutable();
     const auto output = started.parent_path() / (started.filename().string() + ".out");
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -188,13 +189,33 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
     }
     for (int i = 0; i < 3000 && !std::filesystem::exists(started); ++i)
         ::usleep(10'000);
-    ::kill(pid, SIGINT);
+    for (int signal : signals) {
+        ::kill(pid, signal);
+        ::usleep(300'000);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ProcessOutput result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(output);
     return result;
+}
+
+bool processEnded(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::string stat;
+        try {
+            stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        } catch (const std::exception&) {
+            return true;
+        }
+        // The state follows the command name, which ends with the last ')'.
+        const auto close = stat.rfind(')');
+        if (stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z"))
+            return true;
+        ::usleep(10'000);
+    }
+    return false;
 }
 
 std::string sorvaneExecutable() {

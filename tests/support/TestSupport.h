@@ -57,11 +57,16 @@ std::pair<int, std::string> runInChild(const std::function<std::string()>& body)
 void dropToNobody();
 
 // Runs `sorvane` with `arguments` and HOME set to `home`; once `started` exists (a fake
-// tool creates it), sends Ctrl-C (SIGINT) and waits. Gives the exit status and what the
-// command wrote on standard output.
+// tool creates it), sends `signals` one after another (Ctrl-C, SIGINT, by default) and
+// waits. Gives the exit status and what the command wrote on standard output.
 ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
                                const std::filesystem::path& home,
-                               const std::filesystem::path& started);
+                               const std::filesystem::path& started,
+                               const std::vector<int>& signals = {2});
+
+// Whether the process has ended (gone, or a zombie nobody has reaped yet), waiting up
+// to a few seconds for it.
+bool processEnded(int pid);
 
 // The built `sorvane` executable.
 std::string sorvaneExecutable();
