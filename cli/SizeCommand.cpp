@@ -1,6 +1,8 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
+#include "model/Base64.h"
+#include "model/Text.h"
 #include "model/TextFormat.h"
 #include "scan/DiskUsage.h"
 
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
+#include <string_view>
 
 namespace sorvane::cli {
 
@@ -45,6 +49,62 @@ nlohmann::ordered_json toJSON(const SizeResult& result) {
     return object;
 }
 
+// The length of the UTF-8 sequence that starts at `i`, or 0 when the byte there begins none.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : lead >> 5 == 0x6  ? 2
+                               : lead >> 4 == 0xE  ? 3
+                               : lead >> 3 == 0x1E ? 4
+                                                   : 0;
+    return length != 0 && isValidUTF8(text.substr(i, length)) ? length : 0;
+}
+
+// A path that is not UTF-8 as key text: each byte that is not part of UTF-8 as "\xhh" and
+// each backslash as "\\", so that keys stay apart where U+FFFD would merge them.
+std::string escapedPath(std::string_view path) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string key;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == '\\') {
+            key += "\\\\";
+            ++i;
+        } else if (const std::size_t length = utf8SequenceAt(path, i)) {
+            key.append(path.substr(i, length));
+            i += length;
+        } else {
+            const auto byte = static_cast<unsigned char>(path[i++]);
+            key += "\\x";
+            key += hex[byte >> 4];
+            key += hex[byte & 0xF];
+        }
+    }
+    return key;
+}
+
+// The JSON key of each path: UTF-8 paths as they are, others escaped. An escaped key that
+// another path already spells out gets a number, so that no result hides another.
+std::vector<std::string> jsonKeys(const std::vector<std::string>& paths) {
+    std::set<std::string> taken;
+    for (const std::string& path : paths)
+        if (isValidUTF8(path))
+            taken.insert(path);
+    std::vector<std::string> keys;
+    for (const std::string& path : paths) {
+        if (isValidUTF8(path)) {
+            keys.push_back(path);
+            continue;
+        }
+        const std::string escaped = escapedPath(path);
+        std::string key = escaped;
+        for (int n = 2; taken.contains(key); ++n)
+            key = escaped + " (" + std::to_string(n) + ")";
+        taken.insert(key);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 } // namespace
 
 int sizeCommand(const Arguments& arguments) {
@@ -77,10 +137,15 @@ int sizeCommand(const Arguments& arguments) {
 
     if (asJSON) {
         nlohmann::ordered_json all = nlohmann::ordered_json::object();
-        for (const std::string& path : order)
-            if (const auto found = results.find(path); found != results.end())
-                all[path] = toJSON(found->second);
-        // Paths need not be valid UTF-8; such bytes print as U+FFFD rather than fail.
+        const std::vector<std::string> keys = jsonKeys(order);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (const auto found = results.find(order[i]); found != results.end()) {
+                nlohmann::ordered_json object = toJSON(found->second);
+                // The exact path for a script, where the key had to escape it.
+                if (keys[i] != order[i])
+                    object["pathBytes"] = Base64::encode(order[i]);
+                all[keys[i]] = std::move(object);
+            }
         std::cout << all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                   << "\n";
         return exitOK;

@@ -1,6 +1,7 @@
 #include "model/ScanStore.h"
 
 #include "model/Base64.h"
+#include "model/Text.h"
 #include "platform/Files.h"
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,15 @@ std::string encodeTable(const SharedFiles& table) {
     return Base64::encode(block);
 }
 
+// Text that may name a file: a name need not be UTF-8, and the file must be found again by
+// its exact bytes. Such text is written with U+FFFD under `key`, for readers that know no
+// more, and exactly, in Base64, under `key` + "Bytes".
+void putFileText(json& object, const std::string& key, const std::string& text) {
+    object[key] = text;
+    if (!isValidUTF8(text))
+        object[key + "Bytes"] = Base64::encode(text);
+}
+
 template <typename T, typename F>
 void putOptional(json& object, const char* key, const std::optional<T>& value, F convert) {
     if (value)
@@ -50,7 +60,8 @@ json encodeContext(const ActivityContext& c) {
     json object = json::object();
     auto text = [](const std::string& s) { return s; };
     object["source"] = std::string(rawValue(c.source));
-    putOptional(object, "repositoryPath", c.repositoryPath, text);
+    if (c.repositoryPath)
+        putFileText(object, "repositoryPath", *c.repositoryPath);
     putOptional(object, "branch", c.branch, text);
     putOptional(object, "lastCommitDate", c.lastCommitDate, formatISO8601);
     putOptional(object, "lastCommitSubject", c.lastCommitSubject, text);
@@ -80,7 +91,7 @@ json encodeFinding(const Finding& f) {
     object["categoryID"] = f.categoryID;
     object["kind"] = std::string(rawValue(f.kind));
     object["title"] = f.title;
-    object["path"] = f.path;
+    putFileText(object, "path", f.path);
     object["allocatedBytes"] = f.allocatedBytes;
     object["exclusiveBytes"] = f.exclusiveBytes;
     putOptional(object, "lastActivity", f.lastActivity, formatISO8601);
@@ -89,10 +100,17 @@ json encodeFinding(const Finding& f) {
     object["risk"] = rawValue(f.risk);
     object["action"] = encodeAction(f.action);
     object["notes"] = f.notes;
+    // Metadata values name folders too ("mainRepo", "gitDir"); the exact ones go beside.
     json metadata = json::object();
-    for (const auto& [key, value] : f.metadata)
+    json metadataBytes = json::object();
+    for (const auto& [key, value] : f.metadata) {
         metadata[key] = value;
+        if (!isValidUTF8(value))
+            metadataBytes[key] = Base64::encode(value);
+    }
     object["metadata"] = std::move(metadata);
+    if (!metadataBytes.empty())
+        object["metadataBytes"] = std::move(metadataBytes);
     return object;
 }
 
@@ -274,6 +292,17 @@ SharedFiles decodeTable(const json& v, const std::string& path) {
     return table;
 }
 
+// The exact bytes of text that putFileText wrote: a file name, so neither empty nor
+// holding a zero byte.
+std::string decodeFileBytes(const json& v, const std::string& path) {
+    const std::optional<std::string> bytes = Base64::decode(Reader::asString(v, path));
+    if (!bytes)
+        corrupted("Encountered data that is not valid Base64", path);
+    if (bytes->empty() || bytes->find('\0') != std::string::npos)
+        corrupted("Encountered bytes that cannot name a file", path);
+    return *bytes;
+}
+
 ActivityContext decodeContext(const json& v, const std::string& path) {
     Reader r(v, path);
     ActivityContext c;
@@ -283,6 +312,8 @@ ActivityContext decodeContext(const json& v, const std::string& path) {
         corrupted("Cannot read an activity source from " + inQuotes(source), r.path("source"));
     c.source = *parsed;
     c.repositoryPath = r.optional("repositoryPath", Reader::asString);
+    if (auto bytes = r.optional("repositoryPathBytes", decodeFileBytes))
+        c.repositoryPath = std::move(bytes);
     c.branch = r.optional("branch", Reader::asString);
     c.lastCommitDate = r.optional("lastCommitDate", Reader::asDate);
     c.lastCommitSubject = r.optional("lastCommitSubject", Reader::asString);
@@ -341,6 +372,8 @@ Finding decodeFinding(const json& v, const std::string& path) {
     f.kind = *parsedKind;
     f.title = r.string("title");
     f.path = r.string("path");
+    if (auto bytes = r.optional("pathBytes", decodeFileBytes))
+        f.path = std::move(*bytes);
     f.allocatedBytes = r.int64("allocatedBytes");
     f.exclusiveBytes = r.int64("exclusiveBytes");
     f.lastActivity = r.optional("lastActivity", Reader::asDate);
@@ -359,6 +392,11 @@ Finding decodeFinding(const json& v, const std::string& path) {
     Reader m(metadata, r.path("metadata"));
     for (const auto& [key, value] : metadata.items())
         f.metadata[key] = Reader::asString(value, m.path(key));
+    if (const json* exact = r.find("metadataBytes"); exact && !exact->is_null()) {
+        Reader e(*exact, r.path("metadataBytes"));
+        for (const auto& [key, value] : exact->items())
+            f.metadata[key] = decodeFileBytes(value, e.path(key));
+    }
     return f;
 }
 
@@ -395,7 +433,8 @@ std::string ScanStore::encode(const ScanReport& report) {
     object["warnings"] = report.warnings;
 
     // Objects keep their keys sorted. Text that is not valid UTF-8 (a file name, say)
-    // is written with replacement characters rather than failing the whole save.
+    // is written with replacement characters rather than failing the whole save; names
+    // of files keep their exact bytes beside (putFileText).
     const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
     // "/" only ever occurs inside strings, where it is written as "\/".
     std::string escaped;
@@ -438,7 +477,8 @@ void ScanStore::save(const ScanReport& report, const std::filesystem::path& url)
 }
 
 ScanReport ScanStore::load(const std::filesystem::path& url) {
-    return decode(platform::readFile(url));
+    // A report is a few megabytes at most; anything far larger is not one.
+    return decode(platform::readFile(url, std::uintmax_t{256} << 20));
 }
 
 std::string describeError(const std::exception& error) {

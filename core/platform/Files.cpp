@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -92,11 +93,27 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         ::fsync(dir.get());
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string readFile(const std::filesystem::path& path, std::uintmax_t limit) {
+    // Non-blocking, so that a FIFO in its place cannot hold the open; no controlling
+    // terminal from a device.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         fail(errno, "Cannot read", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        fail(errno, "Cannot read", path);
+    const std::string quoted = "\u201C" + path.string() + "\u201D";
+    if (!S_ISREG(st.st_mode))
+        throw FileRefused(std::errc::invalid_argument, quoted + " is not a regular file");
+    const std::string limitText = limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                         : std::to_string(limit) + " bytes";
+    auto tooLarge = [&] {
+        throw FileRefused(std::errc::file_too_large, quoted + " is larger than " + limitText);
+    };
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > limit)
+        tooLarge();
     std::string contents;
+    contents.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -107,6 +124,9 @@ std::string readFile(const std::filesystem::path& path) {
         }
         if (n == 0)
             break;
+        // The size may have changed since fstat, or not be known (files of /proc).
+        if (contents.size() + static_cast<std::size_t>(n) > limit)
+            tooLarge();
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     return contents;

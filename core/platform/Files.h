@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace sorvane::platform {
 
@@ -19,7 +22,22 @@ std::filesystem::path applicationSupportFolder();
 // is thrown. Missing parent folders are created.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
-// Reads a whole file; throws std::system_error on failure.
-std::string readFile(const std::filesystem::path& path);
+// A file that opens but may not be read whole: a std::system_error whose description is a
+// sentence of its own rather than the system's text for the code.
+class FileRefused : public std::system_error {
+public:
+    FileRefused(std::errc code, std::string description)
+        : std::system_error(std::make_error_code(code))
+        , description_(std::move(description)) {}
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    std::string description_;
+};
+
+// Reads a whole regular file of at most `limit` bytes. Anything else (a FIFO, a device, a
+// folder, or a link to one) is refused without blocking or reading it: FileRefused.
+// Other failures throw std::system_error.
+std::string readFile(const std::filesystem::path& path, std::uintmax_t limit);
 
 } // namespace sorvane::platform

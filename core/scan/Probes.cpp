@@ -253,7 +253,7 @@ Finding Probes::worktreeFinding(const std::string& path, const std::string& gitD
         action = CleanupAction::reportOnly("orphaned worktree");
     } else {
         const ToolOutcome status =
-            runForOutcome(runner, "git", ToolCommands::gitStatus(path), stop);
+            runForOutcome(runner, ToolCommands::git, ToolCommands::gitStatus(path), stop);
         const ProcessResult* result = resultOf(status);
         if (result && result->status == 0 && !result->output.empty()) {
             notes.push_back(std::to_string(nonEmptyLines(result->output).size()) +
@@ -263,8 +263,8 @@ Finding Probes::worktreeFinding(const std::string& path, const std::string& gitD
             action = CleanupAction::reportOnly("has uncommitted changes");
         }
         if (branch) {
-            const ToolOutcome unpushed =
-                runForOutcome(runner, "git", ToolCommands::gitUnpushedCount(path), stop);
+            const ToolOutcome unpushed = runForOutcome(runner, ToolCommands::git,
+                                                       ToolCommands::gitUnpushedCount(path), stop);
             const ProcessResult* count = resultOf(unpushed);
             if (!count || count->status != 0) {
                 notes.push_back("Branch " + *branch +

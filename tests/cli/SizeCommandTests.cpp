@@ -1,8 +1,10 @@
+#include "model/Base64.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -120,4 +122,47 @@ TEST(SizeCommand, TableMissingPathsAndUsage) {
         EXPECT_TRUE(refused.err.starts_with("sorvane size: ")) << refused.err;
     }
     EXPECT_EQ(run({test::sorvaneExecutable(), "size", "--help"}).status, 0);
+}
+
+TEST(SizeCommand, JsonKeysOfPathsThatAreNotUTF8StayDistinctAndMapBack) {
+    test::TempDir temp;
+    const fs::path small = temp / "a\xff", large = temp / "a\xfe";
+    test::writeFile(small / "file", "x");
+    test::writeFile(large / "file", std::string(200000, 'x'));
+    const fs::path backslash = temp / "b\\\xe9"; // a backslash beside a byte that is not UTF-8
+    const fs::path literal = temp / "a\\xff";    // spelled like the escaped form of `small`
+    fs::create_directories(backslash);
+    fs::create_directories(literal);
+    const std::vector<fs::path> paths{small, large, backslash, literal};
+
+    std::vector<std::string> arguments{test::sorvaneExecutable(), "size", "--json"};
+    for (const fs::path& path : paths)
+        arguments.push_back(path.string());
+    const auto sized = run(arguments);
+    ASSERT_EQ(sized.status, 0) << sized.err;
+    const auto json = nlohmann::json::parse(sized.out);
+    ASSERT_EQ(json.size(), paths.size()) << sized.out;
+
+    // Each key maps back to its path: through "pathBytes" where it is given, else as is.
+    std::map<std::string, std::int64_t> sizes;
+    for (const auto& [key, value] : json.items()) {
+        std::string path = key;
+        if (value.contains("pathBytes")) {
+            const auto bytes = Base64::decode(value.at("pathBytes").get<std::string>());
+            ASSERT_TRUE(bytes) << key;
+            path = *bytes;
+        }
+        sizes[path] = value.at("allocatedBytes").get<std::int64_t>();
+    }
+    ASSERT_EQ(sizes.size(), paths.size());
+    for (const fs::path& path : paths)
+        EXPECT_TRUE(sizes.contains(path.string())) << path;
+    EXPECT_GT(sizes[large.string()], sizes[small.string()]);
+    EXPECT_GT(sizes[small.string()], 0);
+    EXPECT_EQ(sizes[literal.string()], 0);
+
+    // Bytes that are not UTF-8 read as \xhh in the key, a backslash beside them as \\.
+    EXPECT_TRUE(json.contains((temp / "a\\xfe").string())) << sized.out;
+    EXPECT_TRUE(json.contains((temp / "b\\\\\\xe9").string())) << sized.out;
+    EXPECT_FALSE(json.at(literal.string()).contains("pathBytes")) << "UTF-8 keys stay as they are";
 }

@@ -1,5 +1,6 @@
 #include "model/ScanStore.h"
 
+#include "platform/Files.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +203,17 @@ TEST(ScanStore, DecodingRejectsWhatIsNotAReport) {
         {"table not Base64", inFinding("sharedFiles", "not base64!"), "~Base64"},
         {"metadata value not text", [](json& d) { d["findings"][0]["metadata"]["kind"] = 1; },
          "~metadata.kind"},
+        {"path bytes empty", inFinding("pathBytes", ""), "~pathBytes"},
+        {"path bytes not Base64", inFinding("pathBytes", "/home/u"), "~pathBytes"},
+        {"path bytes not text", inFinding("pathBytes", 1), "~pathBytes"},
+        {"path bytes with a zero byte", inFinding("pathBytes", "L2EAYg=="), "~pathBytes"},
+        {"metadata bytes not Base64",
+         [](json& d) { d["findings"][0]["metadataBytes"]["project"] = "%%%%"; },
+         "~metadataBytes.project"},
+        {"metadata bytes not an object", inFinding("metadataBytes", "L2E="), "~Expected an object"},
+        {"repository path bytes empty",
+         [](json& d) { d["findings"][0]["context"]["repositoryPathBytes"] = ""; },
+         "~repositoryPathBytes"},
         {"note not text", [](json& d) { d["findings"][0]["notes"][0] = nullptr; }, "~notes[0]"},
         {"date with fraction", [](json& d) { d["scannedAt"] = "2025-01-05T12:34:56.789Z"; },
          "~scannedAt"},
@@ -227,6 +240,53 @@ TEST(ScanStore, DecodingRejectsWhatIsNotAReport) {
     EXPECT_EQ(decodeFailure(json()), decodeFailure(json())); // null document fails too
     EXPECT_THROW(ScanStore::decode("{\"scannedAt\":"), DecodingError);
     EXPECT_THROW(ScanStore::decode(""), DecodingError);
+}
+
+TEST(ScanStore, PathsThatAreNotUTF8SurviveByteForByte) {
+    // Two real folders whose names differ only in a byte that is not UTF-8.
+    test::TempDir dir;
+    const std::string first = (dir / "a\xff").string(), second = (dir / "a\xfe").string();
+    const std::string repo = (dir / "r\xe9po").string(); // Latin-1 "é"
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    ScanReport report;
+    report.scannedAt = dateFromUnix(1'736'080'496);
+    for (const std::string& path : {first, second}) {
+        Finding f("worktrees", FindingKind::worktree, "t", path, 1, 1, std::nullopt, Risk::review,
+                  CleanupAction::command(ToolCommand::gitWorktreeRemove, false), {},
+                  {{"mainRepo", repo}, {"gitDir", repo + "/.git/worktrees/a\xff"}, {"kind", "x"}});
+        ActivityContext context;
+        context.repositoryPath = repo;
+        f.context = context;
+        report.findings.push_back(f);
+    }
+    ASSERT_NE(report.findings[0].id(), report.findings[1].id());
+
+    const auto url = dir / "varnel" / "last-scan.json";
+    ScanStore::save(report, url);
+    const ScanReport back = ScanStore::load(url);
+    EXPECT_EQ(back, report);
+    ASSERT_EQ(back.findings.size(), 2u);
+    EXPECT_EQ(back.findings[0].path, first);
+    EXPECT_EQ(back.findings[1].path, second);
+    for (const Finding& f : back.findings)
+        EXPECT_TRUE(std::filesystem::is_directory(f.path));
+
+    // Readers that do not know the raw keys still find readable text.
+    const json doc = json::parse(test::readFile(url));
+    const json& saved = doc["findings"][0];
+    EXPECT_EQ(saved.at("path"), (dir / "a\uFFFD").string());
+    EXPECT_EQ(saved.at("metadata").at("kind"), "x");
+    ASSERT_TRUE(saved.contains("metadataBytes"));
+    EXPECT_EQ(saved.at("metadataBytes").size(), 2u) << "only the values that are not UTF-8";
+    EXPECT_FALSE(saved.at("metadataBytes").contains("kind"));
+    EXPECT_TRUE(saved.at("context").contains("repositoryPathBytes"));
+    EXPECT_EQ(ScanStore::encode(back), ScanStore::encode(report));
+
+    // UTF-8 paths are written exactly as before: no raw keys at all.
+    const std::string plain = ScanStore::encode(sampleReport());
+    for (const char* key : {"pathBytes", "metadataBytes", "repositoryPathBytes"})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
 }
 
 TEST(ScanStore, DecodingIgnoresUnknownKeysAndReadsBothSlashForms) {
@@ -309,6 +369,57 @@ TEST(ScanStore, FailuresKeepThePreviousReportAndAreDescribed) {
         ADD_FAILURE() << "loaded a missing file";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+TEST(ScanStore, LoadReadsOnlyARegularFileOfBoundedSize) {
+    test::TempDir dir;
+    const auto fifo = dir / "fifo.json", zero = dir / "zero.json", folder = dir / "folder.json",
+               huge = dir / "huge.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    std::filesystem::create_directory(folder);
+    test::writeFile(huge, "");
+    std::filesystem::resize_file(huge, (256u << 20) + 1); // sparse: nothing is written
+
+    const std::vector<std::pair<std::filesystem::path, std::string>> cases{
+        {fifo, "\u201C" + fifo.string() + "\u201D is not a regular file"},
+        {zero, "\u201C" + zero.string() + "\u201D is not a regular file"},
+        {folder, "\u201C" + folder.string() + "\u201D is not a regular file"},
+        {huge, "\u201C" + huge.string() + "\u201D is larger than 256 MiB"},
+    };
+    for (const auto& [path, expected] : cases) {
+        // In a child with an alarm, so that a load that blocks or reads forever fails.
+        const auto [status, description] = test::runInChild([&path] {
+            ::alarm(20);
+            try {
+                ScanStore::load(path);
+            } catch (const std::system_error& error) {
+                return error.code() == std::errc::no_such_file_or_directory
+                           ? "(reported as missing)"
+                           : describeError(error);
+            } catch (const std::exception& error) {
+                return "(not a file error) " + describeError(error);
+            }
+            return std::string("(loaded)");
+        });
+        EXPECT_EQ(status, 0) << path;
+        EXPECT_EQ(description, expected);
+    }
+
+    // The limit is inclusive, and holds too where the size is not known beforehand.
+    const auto ten = dir / "ten.json";
+    test::writeFile(ten, "0123456789");
+    EXPECT_EQ(platform::readFile(ten, 10), "0123456789");
+    for (const std::filesystem::path& path : {ten, std::filesystem::path("/proc/self/status")}) {
+        try {
+            platform::readFile(path, 9);
+            ADD_FAILURE() << "read more than the limit from " << path;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::file_too_large);
+            EXPECT_EQ(describeError(error),
+                      "\u201C" + path.string() + "\u201D is larger than 9 bytes");
+        }
     }
 }
 

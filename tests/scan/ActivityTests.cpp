@@ -291,7 +291,8 @@ TEST(GitActivityReader, ReadsCommitBranchAndGitActivityOncePerRepository) {
     EXPECT_EQ(reader.activity((repo / "packages/./web/../not-there").string()), expected);
     const std::vector<std::string> calls = counting.calls();
     ASSERT_EQ(calls.size(), 1u) << "one git process per repository";
-    EXPECT_EQ(calls[0], "-C " + repo.string() + " log -1 --format=%ct%x1f%s --no-show-signature");
+    EXPECT_EQ(calls[0], "--no-optional-locks -c core.fsmonitor=false -C " + repo.string() +
+                            " log -1 --format=%ct%x1f%s --no-show-signature");
 
     // The newest of index and HEAD reflog; each may be missing.
     fs::remove(repo / ".git/logs/HEAD");
@@ -436,7 +437,8 @@ TEST(GitActivityReader, AFailingGitLeavesOnlyTheCommitAbsent) {
 
 TEST(GitActivityReader, ARepositoryConfigurationCannotMakeGitRunAProgram) {
     // `log.showSignature` with `gpg.program` in the repository's own configuration would
-    // make `git log` start that program for a signed commit.
+    // make `git log` start that program for a signed commit; `core.fsmonitor` names a
+    // program that git asks about changed files.
     TempDir dir;
     const fs::path home = dir / "home";
     const fs::path repo = home / "repo";
@@ -456,6 +458,7 @@ TEST(GitActivityReader, ARepositoryConfigurationCannotMakeGitRunAProgram) {
     writeExecutable(dir / "gpg", "touch '" + marker.string() + "'\n");
     git(repo, {"config", "log.showSignature", "true"});
     git(repo, {"config", "gpg.program", (dir / "gpg").string()});
+    git(repo, {"config", "core.fsmonitor", (dir / "gpg").string()});
 
     CountingGit counting(dir / "tools");
     const auto activity =

@@ -230,3 +230,22 @@ TEST_F(WorktreeProbe, OrphanedWhenItsGitFolderIsGone) {
     // Without an index, the newest manifest in the worktree dates it.
     EXPECT_EQ(f.lastActivity, platform::modificationTime((worktree / "package.json").string()));
 }
+
+TEST_F(WorktreeProbe, ReadsWithoutRunningAConfiguredMonitorOrRewritingTheIndex) {
+    test::git(repo, {"worktree", "add", "-q", "-b", "feature", worktree.string()});
+    const auto marker = dir / "monitor-ran";
+    test::writeExecutable(dir / "monitor", "touch '" + marker.string() + "'\nexit 1\n");
+    test::git(repo, {"config", "core.fsmonitor", (dir / "monitor").string()});
+    // The file's time no longer matches the index, so a status allowed to write would
+    // refresh the index.
+    test::setModificationTime(worktree / "README", dateFromUnix(1'600'000'000));
+    const auto index = std::filesystem::path(gitDir()) / "index";
+    const auto before = std::filesystem::last_write_time(index);
+
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    EXPECT_EQ(f.notes, std::vector<std::string>{"Branch feature has no upstream (never pushed). "
+                                                "Its commits stay in the main repository."});
+    EXPECT_EQ(calls().size(), 2u) << "status and rev-list";
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the configured monitor ran";
+    EXPECT_EQ(std::filesystem::last_write_time(index), before) << "the index was rewritten";
+}
