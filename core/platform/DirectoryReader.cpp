@@ -16,10 +16,10 @@ constexpr unsigned statusMask = STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BLO
 // Cached attributes are good enough for sizes and spare network file systems a round trip.
 constexpr int statusFlags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC;
 
-bool read(int directory, const char* name, FileStatus& status) {
+int read(int directory, const char* name, FileStatus& status) {
     struct statx buffer;
     if (::statx(directory, name, statusFlags, statusMask, &buffer) != 0)
-        return false;
+        return errno;
     switch (buffer.stx_mode & S_IFMT) {
     case S_IFREG:
         status.kind = FileStatus::Kind::regular;
@@ -42,7 +42,7 @@ bool read(int directory, const char* name, FileStatus& status) {
     const auto known = buffer.stx_attributes_mask & buffer.stx_attributes;
     status.compressed = (known & STATX_ATTR_COMPRESSED) != 0;
     status.mountRoot = (known & STATX_ATTR_MOUNT_ROOT) != 0;
-    return true;
+    return 0;
 }
 
 int open(int directory, const char* name) {
@@ -55,16 +55,19 @@ int open(int directory, const char* name) {
 
 } // namespace
 
-bool statusAt(int directory, const char* name, FileStatus& status) {
-    return read(directory, name, status);
+bool statusAt(int directory, const char* name, FileStatus& status, int& error) {
+    error = read(directory, name, status);
+    return error == 0;
 }
 
 bool statusOf(const char* path, FileStatus& status) {
-    return read(AT_FDCWD, path, status);
+    return read(AT_FDCWD, path, status) == 0;
 }
 
-int openDirectoryAt(int directory, const char* name) {
-    return open(directory, name);
+int openDirectoryAt(int directory, const char* name, int& error) {
+    const int fd = open(directory, name);
+    error = fd < 0 ? errno : 0;
+    return fd;
 }
 
 int openDirectory(const char* path) {
@@ -76,6 +79,19 @@ void closeDescriptor(int descriptor) {
         ::close(descriptor);
 }
 
+bool identityOf(int descriptor, std::int32_t& device, std::uint64_t& inode) {
+    struct statx buffer;
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &buffer) != 0)
+        return false;
+    device = static_cast<std::int32_t>(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
+    inode = buffer.stx_ino;
+    return true;
+}
+
+bool vanished(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 DirectoryReader::DirectoryReader()
     : buffer_(new char[bufferSize]) {}
 
@@ -84,7 +100,22 @@ long DirectoryReader::readBatch(int directory) {
     do
         filled = ::getdents64(directory, buffer_.get(), bufferSize);
     while (filled < 0 && errno == EINTR);
-    return static_cast<long>(filled);
+    return filled < 0 ? -static_cast<long>(errno) : static_cast<long>(filled);
+}
+
+std::optional<std::uint64_t> DirectoryReader::selfInode(long filled) const {
+    for (long offset = 0; offset < filled;) {
+        const char* record = buffer_.get() + offset;
+        std::uint16_t length;
+        std::memcpy(&length, record + recordLengthOffset, sizeof length);
+        offset += length;
+        if (record[nameOffset] == '.' && record[nameOffset + 1] == 0) {
+            std::uint64_t inode; // the record's first field
+            std::memcpy(&inode, record, sizeof inode);
+            return inode;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace sorvane::platform

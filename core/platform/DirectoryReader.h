@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace sorvane::platform {
 
@@ -26,14 +27,23 @@ struct FileStatus {
 };
 
 // `name` relative to the open folder `directory` (or to the working folder when it is
-// AT_FDCWD). False when the status cannot be read.
-bool statusAt(int directory, const char* name, FileStatus& status);
+// AT_FDCWD). False when the status cannot be read; `error` then holds the errno value
+// that says why.
+bool statusAt(int directory, const char* name, FileStatus& status, int& error);
 bool statusOf(const char* path, FileStatus& status);
 
-// Opens a folder for listing without following a final link; -1 on failure.
-int openDirectoryAt(int directory, const char* name);
+// Opens a folder for listing without following a final link; -1 on failure, with the
+// errno value in `error`.
+int openDirectoryAt(int directory, const char* name, int& error);
 int openDirectory(const char* path);
 void closeDescriptor(int descriptor);
+
+// Device and inode of an open file; false when they cannot be read.
+bool identityOf(int descriptor, std::int32_t& device, std::uint64_t& inode);
+
+// True for the errors of a name that is no longer there: gone (ENOENT), or a folder that
+// was replaced by a file or a link (ENOTDIR). Folders change while they are read.
+bool vanished(int error);
 
 // Lists folders through one reused buffer.
 class DirectoryReader {
@@ -44,16 +54,24 @@ public:
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-    // Calls `onEntry(name, length)` for each entry of the open folder except "." and
-    // "..". False when reading the listing failed, at the first batch or later; the
-    // entries before the failure were still reported.
-    template <class OnEntry> bool forEachEntry(int directory, OnEntry&& onEntry) {
-        for (;;) {
+    // Calls `onSelf(inode)` once before any entry, with the folder's own inode as its
+    // listing gives it for "." (or nothing when the first batch lacks "."), then
+    // `onEntry(name, length)` for each entry except "." and "..". Either returns false to
+    // end the listing early. False when reading the listing failed, at the first batch or
+    // later, with the errno value in `error`; the entries before the failure were still
+    // reported.
+    template <class OnSelf, class OnEntry>
+    bool forEachEntry(int directory, OnSelf&& onSelf, OnEntry&& onEntry, int& error) {
+        for (bool first = true;; first = false) {
             const long filled = readBatch(directory);
             if (filled == 0)
                 return true;
-            if (filled < 0)
+            if (filled < 0) {
+                error = static_cast<int>(-filled);
                 return false;
+            }
+            if (first && !onSelf(selfInode(filled)))
+                return true;
             for (long offset = 0; offset < filled;) {
                 const char* record = buffer_.get() + offset;
                 std::uint16_t length;
@@ -62,7 +80,8 @@ public:
                 offset += length;
                 if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                     continue;
-                onEntry(name, std::strlen(name));
+                if (!onEntry(name, std::strlen(name)))
+                    return true;
             }
         }
     }
@@ -72,7 +91,11 @@ private:
     static constexpr std::size_t recordLengthOffset = 16;
     static constexpr std::size_t nameOffset = 19;
 
+    // Bytes read, 0 at the end, or minus the errno value.
     long readBatch(int directory);
+    // The inode of "." among the first `filled` bytes of the buffer. File systems list
+    // it anywhere, not always first.
+    std::optional<std::uint64_t> selfInode(long filled) const;
 
     std::unique_ptr<char[]> buffer_;
 };

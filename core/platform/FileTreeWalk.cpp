@@ -1,5 +1,6 @@
 #include "platform/FileTreeWalk.h"
 
+#include <cerrno>
 #include <fts.h>
 
 namespace sorvane::platform {
@@ -36,6 +37,9 @@ std::optional<FileTreeWalk::Entry> FileTreeWalk::next() {
         kind = Kind::directory;
     else if (entry->fts_info == FTS_F)
         kind = Kind::file;
+    // The walk reaches entries by path, and paths stop at PATH_MAX.
+    else if (entry->fts_errno == ENAMETOOLONG)
+        kind = Kind::tooDeep;
     return Entry{kind, std::string_view(entry->fts_path, entry->fts_pathlen),
                  std::string_view(entry->fts_name, entry->fts_namelen),
                  static_cast<int>(entry->fts_level)};

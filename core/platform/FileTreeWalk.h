@@ -14,6 +14,7 @@ public:
     enum class Kind {
         directory, // a folder on the way down; its children follow unless skipped
         file,      // a regular file
+        tooDeep,   // an entry whose path is too long to reach; the walk goes on elsewhere
         other      // symbolic links, unreadable folders, folders on the way up, errors
     };
 

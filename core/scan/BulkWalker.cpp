@@ -27,10 +27,17 @@ std::int64_t exclusivePart(const BulkWalker::Entry& entry) {
 
 } // namespace
 
-BulkWalker::BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCounts)
+bool BulkWalker::EnteredFolders::enter(std::int32_t device, std::uint64_t inode) {
+    std::lock_guard guard(lock_);
+    return folders_.emplace(device, inode).second;
+}
+
+BulkWalker::BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCounts,
+                       std::shared_ptr<EnteredFolders> entered)
     : device(device)
     , trustPrivateSize(trustPrivateSize)
-    , cloneCounts(cloneCounts) {}
+    , cloneCounts(cloneCounts)
+    , entered(std::move(entered)) {}
 
 // What the walk would have read: private sizes only when asked for and meaningful,
 // clone counts only when the volume reports them.
@@ -148,12 +155,12 @@ void BulkWalker::finish(SizeResult& result) {
     families.clear();
 }
 
-bool BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
+void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
                        const std::stop_token& stop) {
     if (++directoriesVisited % pollInterval == 0 && stop.stop_requested()) {
         wasCancelled = true;
         platform::closeDescriptor(descriptor);
-        return false;
+        return;
     }
     if (depth_ == frames_.size())
         frames_.emplace_back();
@@ -163,38 +170,59 @@ bool BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeRe
     frame.starts.clear();
     frame.next = 0;
 
+    // The folder is claimed before anything in it counts, by what its open descriptor
+    // lists or reports, never by the name it was opened by: the name may have changed
+    // hands in between. A folder entered before ends up with an empty frame.
     Entry entry;
     platform::FileStatus status;
-    const bool listed = reader.forEachEntry(descriptor, [&](const char* name, std::size_t length) {
-        if (!platform::statusAt(descriptor, name, status)) {
-            // Vanished since the listing, or not ours to read.
-            ++result.unreadableCount;
-            return;
-        }
-        if (status.kind == platform::FileStatus::Kind::directory) {
-            // Other volumes and mounts are measured on their own, if at all.
-            if (status.device == device && !status.mountRoot) {
-                frame.starts.push_back(static_cast<std::uint32_t>(frame.names.size()));
-                frame.names.append(name, length + 1);
+    int error = 0;
+    const bool listed = reader.forEachEntry(
+        descriptor,
+        [&](std::optional<std::uint64_t> self) {
+            // Every folder entered is on the walker's device.
+            if (self)
+                return entered->enter(device, *self);
+            // Not in the first batch of the listing: one more call.
+            std::int32_t folderDevice = 0;
+            std::uint64_t inode = 0;
+            return !platform::identityOf(descriptor, folderDevice, inode) ||
+                   entered->enter(folderDevice, inode);
+        },
+        [&](const char* name, std::size_t length) {
+            int statusError = 0;
+            if (!platform::statusAt(descriptor, name, status, statusError)) {
+                // Gone since the listing is simply not there; anything else was not ours
+                // to read.
+                if (!platform::vanished(statusError))
+                    ++result.unreadableCount;
+                return true;
             }
-            return;
-        }
-        entry.isFinderMetadata =
-            length == 9 && std::char_traits<char>::compare(name, ".DS_Store", 9) == 0;
-        entry.device = status.device;
-        entry.type = status.kind == platform::FileStatus::Kind::symbolicLink ? symbolicLinkType
-                                                                             : regularType;
-        entry.modified = {status.modifiedSeconds, status.modifiedNanoseconds};
-        entry.fileID = status.inode;
-        entry.links = status.links;
-        entry.allocated = status.allocated;
-        entry.compressed = status.compressed;
-        account(entry, result);
-    });
-    if (!listed)
+            if (status.kind == platform::FileStatus::Kind::directory) {
+                // Other volumes and mounts are measured on their own, if at all.
+                if (status.device == device && !status.mountRoot) {
+                    frame.starts.push_back(static_cast<std::uint32_t>(frame.names.size()));
+                    frame.names.append(name, length + 1);
+                }
+                return true;
+            }
+            entry.isFinderMetadata =
+                length == 9 && std::char_traits<char>::compare(name, ".DS_Store", 9) == 0;
+            entry.device = status.device;
+            entry.type = status.kind == platform::FileStatus::Kind::symbolicLink ? symbolicLinkType
+                                                                                 : regularType;
+            entry.modified = {status.modifiedSeconds, status.modifiedNanoseconds};
+            entry.fileID = status.inode;
+            entry.links = status.links;
+            entry.allocated = status.allocated;
+            entry.compressed = status.compressed;
+            account(entry, result);
+            return true;
+        },
+        error);
+    // A folder removed while it was read lists as gone.
+    if (!listed && !platform::vanished(error))
         ++result.unreadableCount;
     frame.end = frame.starts.size();
-    return true;
 }
 
 void BulkWalker::share(Sharing& sharing, SizeResult& result) {
@@ -204,11 +232,12 @@ void BulkWalker::share(Sharing& sharing, SizeResult& result) {
         if (frame.next == frame.end)
             continue;
         const char* name = frame.names.data() + frame.starts[--frame.end];
-        const int descriptor = platform::openDirectoryAt(frame.descriptor, name);
-        if (descriptor < 0)
-            ++result.unreadableCount;
-        else
+        int error = 0;
+        const int descriptor = platform::openDirectoryAt(frame.descriptor, name, error);
+        if (descriptor >= 0)
             sharing.give(descriptor);
+        else if (!platform::vanished(error))
+            ++result.unreadableCount;
         return;
     }
 }
@@ -216,8 +245,8 @@ void BulkWalker::share(Sharing& sharing, SizeResult& result) {
 void BulkWalker::walk(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
                       std::stop_token stop, Sharing* sharing) {
     const std::size_t base = depth_;
-    if (!enter(descriptor, reader, result, stop))
-        return;
+    // Nothing to do when cancelled or already entered.
+    enter(descriptor, reader, result, stop);
     while (depth_ > base) {
         if (frames_[depth_ - 1].next == frames_[depth_ - 1].end) {
             platform::closeDescriptor(frames_[--depth_].descriptor);
@@ -235,11 +264,12 @@ void BulkWalker::walk(int descriptor, platform::DirectoryReader& reader, SizeRes
         }
         Frame& frame = frames_[depth_ - 1];
         const char* name = frame.names.data() + frame.starts[frame.next++];
-        const int child = platform::openDirectoryAt(frame.descriptor, name);
-        if (child < 0)
-            ++result.unreadableCount;
-        else
+        int error = 0;
+        const int child = platform::openDirectoryAt(frame.descriptor, name, error);
+        if (child >= 0)
             enter(child, reader, result, stop);
+        else if (!platform::vanished(error))
+            ++result.unreadableCount;
         // A cancelled enter has closed its descriptor; the loop stops at the next check.
     }
 }

@@ -4,10 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace sorvane {
@@ -61,7 +65,28 @@ public:
         virtual void give(int descriptor) = 0;
     };
 
-    BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCounts);
+    // The folders one measurement has entered, shared by all of its walkers. A folder
+    // that is moved during the walk into a part not listed yet would otherwise be counted
+    // a second time there; its files have one link each, so nothing else would notice.
+    class EnteredFolders {
+    public:
+        // True the first time the folder is offered.
+        bool enter(std::int32_t device, std::uint64_t inode);
+
+    private:
+        struct Hash {
+            std::size_t operator()(const std::pair<std::int32_t, std::uint64_t>& key) const {
+                return std::hash<std::uint64_t>{}(key.second ^
+                                                  (static_cast<std::uint64_t>(key.first) << 40));
+            }
+        };
+        std::mutex lock_;
+        std::unordered_set<std::pair<std::int32_t, std::uint64_t>, Hash> folders_;
+    };
+
+    // Walkers of the same path share `entered`.
+    BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCounts,
+               std::shared_ptr<EnteredFolders> entered = std::make_shared<EnteredFolders>());
 
     std::int32_t device;
     bool trustPrivateSize;
@@ -70,6 +95,7 @@ public:
     std::unordered_map<std::uint64_t, SharedFileCount> families;
     std::int64_t loneBytes = 0;
     std::int64_t loneZeroPrivateBytes = 0;
+    std::shared_ptr<EnteredFolders> entered;
     std::size_t directoriesVisited = 0;
     bool wasCancelled = false;
 
@@ -79,7 +105,8 @@ public:
     // Walks the open folder `descriptor` (closed before returning) depth first, reading
     // each listing completely before entering its subfolders. Polls `stop` every 64
     // folders and before each subfolder. With `sharing`, subfolders not yet entered
-    // may be handed to other workers.
+    // may be handed to other workers. A folder already in `entered` is passed over, and
+    // entries that vanish during the walk are neither counted nor unreadable.
     void walk(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
               std::stop_token stop, Sharing* sharing = nullptr);
 
@@ -104,7 +131,7 @@ private:
     Entry effective(const Entry& entry) const;
     void addLone(const Entry& entry, SizeResult& result);
     void joinFamily(const Entry& entry);
-    bool enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
+    void enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
                const std::stop_token& stop);
     void share(Sharing& sharing, SizeResult& result);
 

@@ -112,8 +112,9 @@ private:
         std::int32_t device = 0;
         bool trustPrivateSize = false;
         bool cloneCounts = false;
-        std::atomic<std::size_t> walkers{0}; // still running
-        std::mutex lock;                     // guards the two below
+        std::shared_ptr<BulkWalker::EnteredFolders> entered; // shared by all its walkers
+        std::atomic<std::size_t> walkers{0};                 // still running
+        std::mutex lock;                                     // guards the two below
         std::optional<BulkWalker> merged;
         SizeResult result;
     };
@@ -157,8 +158,9 @@ private:
         m.device = status.device;
         m.trustPrivateSize = detectClones && support.privateSize;
         m.cloneCounts = support.cloneCounts;
+        m.entered = std::make_shared<BulkWalker::EnteredFolders>();
         m.walkers.store(1, std::memory_order_relaxed);
-        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts);
+        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         if (status.kind == FileStatus::Kind::directory) {
             const int descriptor = platform::openDirectory(path.c_str());
             if (descriptor < 0) {
@@ -176,7 +178,7 @@ private:
 
     void resume(std::size_t index, int descriptor, platform::DirectoryReader& reader) {
         Measurement& m = *measurements_[index];
-        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts);
+        BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         SizeResult result;
         if (stop_.stop_requested()) {
             walker.wasCancelled = true;
@@ -202,6 +204,7 @@ private:
         m.merged->finish(m.result);
         m.result.isPartial = m.merged->wasCancelled;
         m.merged.reset();
+        m.entered.reset();
         SizeResult done = std::move(m.result);
         guard.unlock();
         deliver_(index, std::move(done));

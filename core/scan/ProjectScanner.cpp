@@ -63,13 +63,27 @@ const std::set<std::string>& ProjectScanner::scanSkippedDirectoryNames() {
     return names;
 }
 
-std::vector<ProjectHit> ProjectScanner::scan(const std::vector<std::string>& roots,
-                                             const Progress& progress, std::stop_token stop) const {
+std::string ProjectScanner::tooDeepWarning(const std::string& root, const std::string& home) {
+    std::string shown = standardizePath(root);
+    const std::string base = standardizePath(home);
+    if (!base.empty() && base != "/") {
+        if (shown == base)
+            shown = "~";
+        else if (isInside(shown, base))
+            shown = "~" + shown.substr(base.size());
+    }
+    return "Some folders under " + shown + " were too deep to search for projects.";
+}
+
+ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& roots,
+                                              const Progress& progress,
+                                              std::stop_token stop) const {
     std::unordered_map<std::string, std::vector<const ArtifactRule*>> rulesByName;
     for (const ArtifactRule& rule : rules)
         rulesByName[rule.directoryName].push_back(&rule);
 
-    std::vector<ProjectHit> hits;
+    Search found;
+    std::vector<ProjectHit>& hits = found.hits;
     std::unordered_set<std::string> projects;
     auto record = [&](ProjectHit hit) {
         projects.insert(parentPath(hit.path));
@@ -87,10 +101,14 @@ std::vector<ProjectHit> ProjectScanner::scan(const std::vector<std::string>& roo
         if (!platform::exists(root))
             continue;
         platform::FileTreeWalk walk(root);
+        bool tooDeep = false;
         while (const auto entry = walk.next()) {
             if (stop.stop_requested())
-                return hits;
-            if (entry->kind == platform::FileTreeWalk::Kind::directory) {
+                return found;
+            if (entry->kind == platform::FileTreeWalk::Kind::tooDeep && !tooDeep) {
+                tooDeep = true;
+                found.tooDeepRoots.push_back(root);
+            } else if (entry->kind == platform::FileTreeWalk::Kind::directory) {
                 if (entry->level < 1)
                     continue;
                 const std::string name(entry->name);
@@ -118,7 +136,7 @@ std::vector<ProjectHit> ProjectScanner::scan(const std::vector<std::string>& roo
             }
         }
     }
-    return hits;
+    return found;
 }
 
 } // namespace sorvane

@@ -58,11 +58,27 @@ struct ProjectScanner {
     // libraries and the big shared caches that have findings of their own.
     static const std::set<std::string>& scanSkippedDirectoryNames();
 
-    // The hits under each root in turn, in the order they were found. A root that does not
-    // exist or is a symbolic link yields nothing; a folder reached through two roots is
-    // reported once per root. Stops when `stop` is requested and returns the hits so far.
+    struct Search {
+        std::vector<ProjectHit> hits;
+        // Roots with folders nested too deep to reach by path: what lies there is unknown.
+        std::vector<std::string> tooDeepRoots;
+    };
+
+    // The hits under each root in turn, in the order they were found, and the roots that
+    // hold folders too deep to search. A root that does not exist or is a symbolic link
+    // yields nothing; a folder reached through two roots is reported once per root.
+    // Stops when `stop` is requested and returns what it found so far.
+    Search search(const std::vector<std::string>& roots, const Progress& progress = {},
+                  std::stop_token stop = {}) const;
+    // The hits of search() alone.
     std::vector<ProjectHit> scan(const std::vector<std::string>& roots,
-                                 const Progress& progress = {}, std::stop_token stop = {}) const;
+                                 const Progress& progress = {}, std::stop_token stop = {}) const {
+        return search(roots, progress, std::move(stop)).hits;
+    }
+
+    // The scan's warning for a root in `tooDeepRoots`; the root is shown from "~" when it
+    // lies in `home`.
+    static std::string tooDeepWarning(const std::string& root, const std::string& home);
 };
 
 } // namespace sorvane

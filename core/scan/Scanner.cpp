@@ -230,8 +230,9 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
         {
             const ProjectScanner walker(ArtifactRule::defaults(),
                                         ProjectScanner::scanSkippedDirectoryNames());
+            ProjectScanner::Search walked;
             std::jthread walk([&](std::stop_token walkStop) {
-                hits = walker.scan(
+                walked = walker.search(
                     options_.projectRoots,
                     [&](std::int64_t found, std::int64_t projects) {
                         if (throttle.allow(false))
@@ -244,6 +245,9 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
             });
             std::stop_callback cancelWalk(stop, [&walk] { walk.request_stop(); });
             walk.join();
+            hits = std::move(walked.hits);
+            for (const std::string& root : walked.tooDeepRoots)
+                report.warnings.push_back(ProjectScanner::tooDeepWarning(root, home));
         }
 
         emit(ScanPhase::gitHistory,

@@ -1,10 +1,17 @@
 #include "scan/BulkWalker.h"
 
+#include "platform/DirectoryReader.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <pwd.h>
 #include <random>
+#include <unistd.h>
 
 using namespace sorvane;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,6 +61,43 @@ SizeResult walk(const std::vector<Entry>& entries, bool trustPrivateSize = true,
 
 SharedFileKey key(SharedFileKey::Kind kind, std::uint64_t id) {
     return {kind, device, id};
+}
+
+// Asked before each subfolder is entered: `before` may change the tree right there and
+// says whether to take over a folder. Taken-over folders are only recorded.
+class Hook final : public BulkWalker::Sharing {
+public:
+    explicit Hook(std::function<bool()> before)
+        : before_(std::move(before)) {}
+    bool wanted() const override { return before_(); }
+    void give(int descriptor) override {
+        ++given;
+        platform::closeDescriptor(descriptor);
+    }
+    int given = 0;
+
+private:
+    std::function<bool()> before_;
+};
+
+std::int32_t deviceOf(const fs::path& path) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::statusOf(path.c_str(), status)) << path;
+    return status.device;
+}
+
+// Walks the real folder `path` into `result`.
+void walkFolder(BulkWalker& walker, const fs::path& path, SizeResult& result,
+                BulkWalker::Sharing* sharing = nullptr) {
+    platform::DirectoryReader reader;
+    const int descriptor = platform::openDirectory(path.c_str());
+    ASSERT_GE(descriptor, 0) << path;
+    walker.walk(descriptor, reader, result, {}, sharing);
+}
+
+void writeFiles(const fs::path& folder, int count) {
+    for (int i = 0; i < count; ++i)
+        test::writeFile(folder / std::to_string(i), "x");
 }
 
 } // namespace
@@ -211,5 +255,122 @@ TEST(BulkWalker, MergedWalkersMatchOneWalker) {
             first.finish(a);
             ASSERT_EQ(a, whole) << "trust " << trust << " round " << round;
         }
+    }
+}
+
+// A folder moved, after it was walked, into a sibling whose listing has not been read
+// yet is met there a second time; its files have one link each.
+TEST(BulkWalker, AFolderMovedIntoAPartNotListedYetIsWalkedOnce) {
+    test::TempDir temp;
+    const fs::path root = temp / "root";
+    writeFiles(root / "a", 100);
+    writeFiles(root / "b", 50);
+    SizeResult expected;
+    {
+        BulkWalker unchanged(deviceOf(root), false, false);
+        walkFolder(unchanged, root, expected);
+        unchanged.finish(expected);
+    }
+    ASSERT_EQ(expected.fileCount, 150);
+
+    // Whichever folder the walk takes first moves into the other one once it is counted.
+    SizeResult result;
+    bool moved = false;
+    Hook hook([&] {
+        if (!moved && (result.fileCount == 100 || result.fileCount == 50)) {
+            const bool aFirst = result.fileCount == 100;
+            fs::rename(root / (aFirst ? "a" : "b"), root / (aFirst ? "b/a" : "a/b"));
+            moved = true;
+        }
+        return false;
+    });
+    BulkWalker walker(deviceOf(root), false, false);
+    walkFolder(walker, root, result, &hook);
+    walker.finish(result);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(result.fileCount, 150);
+    EXPECT_EQ(result.allocatedBytes, expected.allocatedBytes);
+    EXPECT_EQ(result.unreadableCount, 0);
+}
+
+// Workers of one path share the folders entered, so a folder reached by two of them
+// (given to one, then met again by another after a move) counts once.
+TEST(BulkWalker, WalkersOfOnePathShareTheFoldersEntered) {
+    test::TempDir temp;
+    const fs::path root = temp / "root";
+    writeFiles(root / "a" / "deeper", 30);
+    writeFiles(root / "b", 20);
+    test::writeFile(root / "top", "x");
+    const std::int32_t dev = deviceOf(root);
+
+    auto entered = std::make_shared<BulkWalker::EnteredFolders>();
+    BulkWalker first(dev, false, false, entered), second(dev, false, false, entered);
+    SizeResult a, b;
+    walkFolder(first, root / "a", a);
+    walkFolder(second, root, b);
+    EXPECT_EQ(a.fileCount, 30);
+    EXPECT_EQ(b.fileCount, 21) << "a was walked by the first worker";
+    first.absorb(std::move(second), a, b);
+    first.finish(a);
+    EXPECT_EQ(a.fileCount, 51);
+
+    // Given the whole tree again, a walker of the same measurement finds nothing new;
+    // one of another measurement counts it all.
+    BulkWalker again(dev, false, false, entered), other(dev, false, false);
+    SizeResult nothing, all;
+    walkFolder(again, root, nothing);
+    walkFolder(other, root, all);
+    EXPECT_EQ(nothing.fileCount, 0);
+    EXPECT_EQ(all.fileCount, 51);
+}
+
+// Subfolders that go, or turn into a file or a link, between the listing and their
+// opening were simply not there; a folder that is there but closed still counts as
+// unreadable. Both ways of opening a subfolder are covered: entering it and handing it
+// to another worker.
+TEST(BulkWalker, SubfoldersThatVanishDuringTheWalkAreNotUnreadable) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const bool handOver : {false, true}) {
+        test::TempDir temp;
+        const fs::path root = temp / "root";
+        test::writeFile(root / "top", "x");
+        writeFiles(root / "gone" / "inner", 5);
+        writeFiles(root / "replaced", 5);
+        writeFiles(root / "relinked", 5);
+        writeFiles(root / "locked", 5);
+        // The walk runs as "nobody", who owns everything but the locked folder (root
+        // reads anything).
+        fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
+        for (const auto& item : fs::recursive_directory_iterator(root))
+            ASSERT_EQ(::lchown(item.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::lchown(root.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::lchown((root / "locked").c_str(), 0, 0), 0);
+        fs::permissions(root / "locked", fs::perms::owner_all);
+
+        const auto [status, out] = test::runInChild([&] {
+            test::dropToNobody();
+            bool changed = false;
+            Hook hook([&] {
+                if (!changed) {
+                    changed = true;
+                    fs::remove_all(root / "gone");
+                    fs::remove_all(root / "replaced");
+                    test::writeFile(root / "replaced", "now a file");
+                    fs::remove_all(root / "relinked");
+                    fs::create_directory_symlink(root / "locked", root / "relinked");
+                }
+                return handOver;
+            });
+            BulkWalker walker(deviceOf(root), false, false);
+            SizeResult result;
+            walkFolder(walker, root, result, &hook);
+            walker.finish(result);
+            return std::to_string(result.fileCount) + " files, " +
+                   std::to_string(result.unreadableCount) + " unreadable, " +
+                   std::to_string(hook.given) + " given";
+        });
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(out, "1 files, 1 unreadable, 0 given") << (handOver ? "handed over" : "entered");
     }
 }

@@ -356,3 +356,47 @@ TEST(DiskUsage, VolumeCapacity) {
     EXPECT_EQ(DiskUsage::volumeCapacity("/no/such/volume/here"),
               (std::pair<std::int64_t, std::int64_t>{0, 0}));
 }
+
+// A busy tree: one thread moves a folder between siblings, another removes and remakes
+// files. Whatever each measurement sees, a folder counts at most once and a name that
+// went between listing and reading is not "could not be read".
+TEST(DiskUsage, ATreeChangingDuringMeasurementIsNeverCountedTwiceNorUnreadable) {
+    test::TempDir temp;
+    const fs::path root = temp / "root";
+    constexpr int siblings = 8, moving = 100, churning = 2000;
+    for (int s = 0; s < siblings; ++s)
+        for (int i = 0; i < 30; ++i)
+            test::writeFile(
+                root / ("s" + std::to_string(s)) / std::to_string(i % 3) / std::to_string(i), "x");
+    for (int i = 0; i < moving; ++i)
+        test::writeFile(root / "s0" / "moving" / std::to_string(i), "x");
+    for (int i = 0; i < churning; ++i)
+        test::writeFile(root / "churn" / std::to_string(i), "x");
+    constexpr std::int64_t most = siblings * 30 + moving + churning;
+
+    std::jthread mover([&](std::stop_token stop) {
+        for (int from = 0; !stop.stop_requested(); from = (from + 3) % siblings) {
+            const int to = (from + 3) % siblings;
+            ::rename((root / ("s" + std::to_string(from)) / "moving").c_str(),
+                     (root / ("s" + std::to_string(to)) / "moving").c_str());
+        }
+    });
+    std::jthread churner([&](std::stop_token stop) {
+        const int churn = ::open((root / "churn").c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; !stop.stop_requested(); i = (i + 7) % churning) {
+            const std::string name = std::to_string(i);
+            ::unlinkat(churn, name.c_str(), 0);
+            ::close(::openat(churn, name.c_str(), O_WRONLY | O_CREAT, 0644));
+        }
+        ::close(churn);
+    });
+    for (int run = 0; run < 10; ++run) {
+        const SizeResult alone = DiskUsage::measure(root.string(), false);
+        const auto all = DiskUsage::measureAll({root.string()}, nullptr);
+        ASSERT_EQ(all.size(), 1u);
+        for (const SizeResult& r : {alone, all.begin()->second}) {
+            ASSERT_LE(r.fileCount, most) << "run " << run;
+            ASSERT_EQ(r.unreadableCount, 0) << "run " << run;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "scan/ProjectScanner.h"
 
 #include "scan/ProjectTestSupport.h"
+#include "scan/Scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +260,41 @@ TEST(ProjectScanner, PassesOverFoldersItCannotRead) {
     });
     ASSERT_EQ(status, 0);
     EXPECT_EQ(output, "open/node_modules node_modules\n");
+}
+
+// The walk reaches folders by path, and paths stop at PATH_MAX: a project nested deeper
+// cannot be searched, and the scan says so instead of passing over it in silence.
+TEST(ProjectScanner, FoldersTooDeepToSearchAreReported) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    const fs::path code = home / "code";
+    const fs::path other = dir / "other";
+    makeFolders(code, {"app/node_modules"});
+    makeFolders(other, {"site/node_modules"});
+    // 25 levels of 201 characters: about 5,000 characters deep.
+    const DeepFolders deep(code / "deep", 25, {"node_modules"}, {"package.json"});
+
+    const ProjectScanner::Search found =
+        defaultScanner().search({code.string(), other.string(), (dir / "missing").string()});
+    EXPECT_EQ(describe(found.hits, dir.path()), sorted({"home/code/app/node_modules node_modules",
+                                                        "other/site/node_modules node_modules"}));
+    EXPECT_EQ(found.tooDeepRoots, std::vector<std::string>{code.string()});
+
+    ToolRunner runner(5.0, [] { return std::vector<std::string>{}; });
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::vector<std::string>{code.string(), other.string()},
+                            0, false, true),
+                runner)
+            .scan({});
+    EXPECT_EQ(std::count(report.warnings.begin(), report.warnings.end(),
+                         "Some folders under ~/code were too deep to search for projects."),
+              1)
+        << ::testing::PrintToString(report.warnings);
+
+    EXPECT_EQ(ProjectScanner::tooDeepWarning("/srv/code/", "/home/me"),
+              "Some folders under /srv/code were too deep to search for projects.");
+    EXPECT_EQ(ProjectScanner::tooDeepWarning("/home/me", "/home/me/"),
+              "Some folders under ~ were too deep to search for projects.");
+    EXPECT_EQ(ProjectScanner::tooDeepWarning("/home/meadow", "/home/me"),
+              "Some folders under /home/meadow were too deep to search for projects.");
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sorvane::test {
@@ -31,6 +32,41 @@ inline void makeFolders(const std::filesystem::path& base, const std::vector<std
     for (const std::string& path : paths)
         std::filesystem::create_directories(base / path);
 }
+
+// A chain of `levels` folders with long names below `base`, with `folders` and empty
+// `files` at the bottom. Its paths pass PATH_MAX, so it is made relative to descriptors
+// and removed by `rm`, which walks the same way.
+class DeepFolders {
+public:
+    DeepFolders(std::filesystem::path base, int levels, const std::vector<std::string>& folders,
+                const std::vector<std::string>& files)
+        : base_(std::move(base)) {
+        std::filesystem::create_directories(base_);
+        const std::string name(200, 'n');
+        int fd = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && fd >= 0; ++level) {
+            ::mkdirat(fd, name.c_str(), 0755);
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        EXPECT_GE(fd, 0) << "could not make the deep folders";
+        for (const std::string& folder : folders)
+            EXPECT_EQ(::mkdirat(fd, folder.c_str(), 0755), 0) << folder;
+        for (const std::string& file : files) {
+            const int made = ::openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE(made, 0) << file;
+            ::close(made);
+        }
+        ::close(fd);
+    }
+    ~DeepFolders() { runProcess({"/bin/rm", "-rf", base_.string()}); }
+    DeepFolders(const DeepFolders&) = delete;
+    DeepFolders& operator=(const DeepFolders&) = delete;
+
+private:
+    std::filesystem::path base_;
+};
 
 // Sets both times of the entry itself (a symbolic link is not followed).
 inline void setModificationTime(const std::filesystem::path& path, Date date) {
