@@ -140,17 +140,29 @@ Cleaner::clean(const std::vector<Finding>& findings,
     return outcomes;
 }
 
+namespace {
+
+// Removal starts at the home folder with its links resolved and walks the rest of the
+// checked path without following any link, so a home reached through a link works.
+platform::RemovalTarget removalTarget(const SafetyGuard& guard, const std::string& path) {
+    const std::string& home = guard.home();
+    return {guard.resolvedHome(), path.substr(home == "/" ? 1 : home.size() + 1)};
+}
+
+} // namespace
+
 std::string Cleaner::perform(const Finding& finding, const std::string& path,
                              std::vector<ToolCommand>& alreadyRun, std::stop_token stop) {
     switch (finding.action.kind) {
     case CleanupAction::Case::moveToTrash:
-        platform::moveToTrash(path);
+        platform::moveToTrash(removalTarget(safety_, path),
+                              platform::homeTrashFolder(safety_.home()));
         return "moved to Trash (empty the Trash to free the space)";
     case CleanupAction::Case::delete_:
-        platform::removeTree(path);
+        platform::removeTree(removalTarget(safety_, path));
         return "deleted";
     case CleanupAction::Case::deleteContents:
-        return emptiedMessage(platform::removeContents(path));
+        return emptiedMessage(platform::removeContents(removalTarget(safety_, path)));
     case CleanupAction::Case::reportOnly:
         throw SafetyError(SafetyError::Kind::notActionable, finding.action.reason);
     case CleanupAction::Case::command:
@@ -189,7 +201,7 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
     } catch (const ToolRunnerError& error) {
         if (error.kind() != ToolRunnerError::Kind::toolNotFound || !finding.action.fallbackDelete)
             throw;
-        platform::removeTree(path);
+        platform::removeTree(removalTarget(safety_, path));
         return "deleted directly (" + error.description() + ")";
     }
 }
@@ -220,8 +232,13 @@ std::string failureMessage(const Finding& finding, const std::exception& error) 
     }
     if (const auto* system = dynamic_cast<const std::system_error*>(&error))
         if (system->code() == std::errc::permission_denied ||
-            system->code() == std::errc::operation_not_permitted)
+            system->code() == std::errc::operation_not_permitted) {
+            // After a partial removal, the sentence of the removal says what is left.
+            const auto* removal = dynamic_cast<const platform::RemovalError*>(&error);
+            if (removal && removal->counts().removed > 0)
+                return removal->what();
             return "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.";
+        }
     return error.what();
 }
 

@@ -1,17 +1,29 @@
 #include "platform/Removal.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <sys/stat.h>
-#include <system_error>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane::platform {
 
 namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Removal holds at most this many folders open; deeper ones are reached again through
+// "..". Keeps a deep tree within any sensible descriptor limit.
+constexpr std::size_t heldFolders = 64;
+
+// Cause texts of our own, for what no error number says.
+constexpr const char* mountCause = "another volume is mounted there";
+constexpr const char* movedCause = "a folder was moved while it was being removed";
 
 class Descriptor {
 public:
@@ -22,205 +34,539 @@ public:
             ::close(fd_);
     }
     Descriptor(Descriptor&& other) noexcept
-        : fd_(other.fd_) {
-        other.fd_ = -1;
-    }
+        : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor& operator=(Descriptor&& other) noexcept {
         std::swap(fd_, other.fd_);
         return *this;
     }
     int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
+    bool valid() const { return fd_ >= 0; }
 
 private:
     int fd_;
 };
 
-[[noreturn]] void fail(int error, const std::string& path) {
-    throw std::system_error(error, std::generic_category(), path);
+// Which folder an open descriptor is, and on which mount.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t mount = 0;
+    bool mountKnown = false;
+    bool mountRoot = false;
+
+    bool sameFolder(const Identity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+bool identityAt(int folder, const char* name, int flags, Identity& identity) {
+    struct statx status;
+    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO | STATX_MNT_ID, &status) != 0)
+        return false;
+    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    identity.inode = status.stx_ino;
+    identity.mountKnown = (status.stx_mask & STATX_MNT_ID) != 0;
+    identity.mount = status.stx_mnt_id;
+    identity.mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return true;
 }
 
-// Opens the folder at an absolute path one component at a time, refusing a symbolic
-// link anywhere on the way.
-Descriptor openFolder(const std::string& path) {
-    Descriptor current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.get() < 0)
-        fail(errno, path);
-    std::size_t start = 0;
-    while (start < path.size()) {
-        while (start < path.size() && path[start] == '/')
-            ++start;
-        if (start >= path.size())
-            break;
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string component = path.substr(start, end - start);
-        Descriptor next(::openat(current.get(), component.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0)
-            fail(errno, path);
+bool identityOf(int fd, Identity& identity) {
+    return identityAt(fd, "", AT_EMPTY_PATH, identity);
+}
+
+// Another file system, or another mount of the same one (a bind mount keeps the device).
+bool isOtherMount(const Identity& folder, const Identity& inside) {
+    return inside.device != folder.device || inside.mountRoot ||
+           (inside.mountKnown && folder.mountKnown && inside.mount != folder.mount);
+}
+
+// An entry of a folder; the type as the listing gave it, DT_UNKNOWN when it did not.
+struct Entry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// Reads the entries of an open folder, without "." and "..", through a reused buffer.
+// Gives 0, or the error number of a listing that failed part way.
+int listEntries(int folder, std::vector<char>& buffer, std::vector<Entry>& entries) {
+    for (;;) {
+        const ssize_t filled = ::getdents64(folder, buffer.data(), buffer.size());
+        if (filled < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (filled == 0)
+            return 0;
+        for (ssize_t offset = 0; offset < filled;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            entries.push_back({name, entry->d_type});
+        }
+    }
+}
+
+std::string causeOf(int error) {
+    std::string text = std::generic_category().message(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string itemsLeft(std::uint64_t left) {
+    return left == 1 ? "1 item could not be removed and is still there"
+                     : std::to_string(left) + " items could not be removed and are still there";
+}
+
+// What is left after a removal, and why: the first error decides the cause.
+struct Tally {
+    RemovalCounts counts;
+    int error = 0;
+    std::string cause;
+
+    void leave(int why, const char* text = nullptr) {
+        ++counts.left;
+        if (error == 0) {
+            error = why;
+            cause = text ? text : causeOf(why);
+        }
+    }
+
+    [[noreturn]] void fail(const char* verb) const {
+        if (counts.removed == 0)
+            throw RemovalError(error, counts,
+                               std::string("It couldn\u2019t be ") + verb + " (" + cause +
+                                   "). Nothing was changed.");
+        throw RemovalError(error, counts,
+                           "Part of it was removed; " + itemsLeft(counts.left) + " (" + cause +
+                               ").");
+    }
+};
+
+// A failure before anything was touched.
+[[noreturn]] void failBefore(const char* verb, int error) {
+    Tally tally;
+    tally.error = error;
+    tally.cause = causeOf(error);
+    tally.fail(verb);
+}
+
+// Opens the root (following links: it is the resolved home folder) and then every
+// component of `relative` up to `components` of them, never following a link.
+Descriptor openBelowRoot(const RemovalTarget& target, const std::vector<std::string>& components,
+                         std::size_t count, const char* verb) {
+    Descriptor current(::open(target.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid())
+        failBefore(verb, errno);
+    for (std::size_t i = 0; i < count; ++i) {
+        Descriptor next(::openat(current.get(), components[i].c_str(), folderFlags));
+        if (!next.valid())
+            failBefore(verb, errno);
         current = std::move(next);
-        start = end;
     }
     return current;
 }
 
-// The parent folder's descriptor and the last component of an absolute path.
-std::pair<Descriptor, std::string> openParent(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const auto slash = trimmed.rfind('/');
-    if (slash == std::string::npos || trimmed == "/")
-        fail(EINVAL, path);
-    const std::string parent = slash == 0 ? "/" : trimmed.substr(0, slash);
-    return {openFolder(parent), trimmed.substr(slash + 1)};
+std::vector<std::string> componentsOf(const std::string& relative, const char* verb) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        std::string component = relative.substr(start, end - start);
+        if (component == "." || component == "..")
+            failBefore(verb, EINVAL); // the walk would leave the path it was given
+        if (!component.empty())
+            components.push_back(std::move(component));
+        start = end + 1;
+    }
+    return components;
 }
 
-// Everything inside an open folder; the first error is kept, the rest goes on.
-void removeInside(int folder, int& firstError);
+// The folder that holds the item, and the item's name.
+std::pair<Descriptor, std::string> openParent(const RemovalTarget& target, const char* verb) {
+    std::vector<std::string> components = componentsOf(target.relative, verb);
+    if (components.empty())
+        failBefore(verb, EINVAL); // never the root itself
+    Descriptor parent = openBelowRoot(target, components, components.size() - 1, verb);
+    return {std::move(parent), std::move(components.back())};
+}
 
-// Removes `name` inside `parent`: a folder is opened without following links, emptied
-// and removed; anything else (a symbolic link included) is unlinked as it is.
-void removeEntry(int parent, const char* name, int& firstError) {
-    if (::unlinkat(parent, name, 0) == 0)
-        return;
-    const int unlinkError = errno;
-    if (unlinkError != EISDIR && unlinkError != EPERM) {
-        if (unlinkError != ENOENT && firstError == 0)
-            firstError = unlinkError;
-        return;
-    }
-    Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0) {
-        const int openError = errno;
-        if (openError == ENOENT)
+// Removes trees with an explicit stack: memory grows with depth, the call stack and the
+// number of open descriptors do not.
+class TreeRemover {
+public:
+    explicit TreeRemover(Tally& tally)
+        : tally_(tally) {}
+
+    // Removes `name` inside the open folder `parent` and everything below it.
+    void remove(int parent, const Identity& parentIdentity, const Entry& entry) {
+        stack_.clear();
+        held_ = 0;
+        if (step(parent, parentIdentity, entry) != Step::entered)
             return;
-        // Not a folder after all (EPERM on a file we may not remove), or a folder that was
-        // swapped for a link meanwhile: the link goes, as a link.
-        if (openError == ENOTDIR || openError == ELOOP) {
-            if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+        while (!stack_.empty()) {
+            Frame& top = stack_.back();
+            if (top.next < top.entries.size()) {
+                // Copied: entering the child grows the stack and moves the frames.
+                const Entry child = std::move(top.entries[top.next++]);
+                const Identity identity = top.identity;
+                if (step(top.folder.get(), identity, child) == Step::left)
+                    stack_.back().keep = true; // nothing was pushed
+                continue;
+            }
+            if (!leave(parent))
                 return;
-            if (firstError == 0)
-                firstError = errno;
-            return;
         }
-        if (firstError == 0)
-            firstError = openError;
-        return;
     }
-    removeInside(folder.get(), firstError);
-    folder = Descriptor();
-    if (::unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT && firstError == 0)
-        firstError = errno;
+
+private:
+    enum class Step { removed, gone, left, entered };
+
+    struct Frame {
+        Descriptor folder; // closed while it is not among the deepest `heldFolders`
+        Identity identity;
+        std::string name;
+        std::vector<Entry> entries;
+        std::size_t next = 0;
+        bool keep = false; // something inside stays, so this folder stays too
+    };
+
+    void markKept(std::size_t index) {
+        if (index < stack_.size())
+            stack_[index].keep = true;
+    }
+
+    // One entry of an open folder: unlinked when it is not a folder (a link included),
+    // entered (pushed) when it is a folder on the same mount, left otherwise.
+    Step step(int parent, const Identity& parentIdentity, const Entry& entry) {
+        const std::string& name = entry.name;
+        // What the listing says is a folder is opened straight away: a system call less
+        // per level. The open itself still refuses a link.
+        if (entry.type != DT_DIR && ::unlinkat(parent, name.c_str(), 0) == 0) {
+            ++tally_.counts.removed;
+            return Step::removed;
+        }
+        const int unlinkError = entry.type == DT_DIR ? EISDIR : errno;
+        if (unlinkError == ENOENT)
+            return Step::gone;
+        if (unlinkError != EISDIR && unlinkError != EPERM) {
+            tally_.leave(unlinkError);
+            return Step::left;
+        }
+        Descriptor folder(::openat(parent, name.c_str(), folderFlags));
+        if (!folder.valid()) {
+            const int openError = errno;
+            if (openError == ENOENT)
+                return Step::gone;
+            if (openError == ENOTDIR || openError == ELOOP) {
+                // Not a folder after all (EPERM on a file we may not remove), or a folder
+                // swapped for a link meanwhile: the link goes, as a link.
+                if (::unlinkat(parent, name.c_str(), 0) == 0) {
+                    ++tally_.counts.removed;
+                    return Step::removed;
+                }
+                if (errno == ENOENT)
+                    return Step::gone;
+                tally_.leave(errno == EISDIR ? unlinkError : errno);
+                return Step::left;
+            }
+            // A folder we may not list still goes when it is empty.
+            if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) {
+                ++tally_.counts.removed;
+                return Step::removed;
+            }
+            tally_.leave(openError);
+            return Step::left;
+        }
+        Frame frame;
+        if (!identityOf(folder.get(), frame.identity)) {
+            tally_.leave(errno);
+            return Step::left;
+        }
+        if (isOtherMount(parentIdentity, frame.identity)) {
+            tally_.leave(EXDEV, mountCause);
+            return Step::left;
+        }
+        if (const int error = listEntries(folder.get(), buffer_, frame.entries)) {
+            // What was listed still goes; the folder itself stays and counts as left.
+            tally_.leave(error);
+            frame.keep = true;
+        }
+        frame.folder = std::move(folder);
+        frame.name = name;
+        stack_.push_back(std::move(frame));
+        if (++held_ > heldFolders) {
+            stack_[stack_.size() - held_].folder = Descriptor();
+            --held_;
+        }
+        return Step::entered;
+    }
+
+    // The top folder is done: goes back to its parent and removes it there. False when
+    // the way back up is not the way down, and removal stops.
+    bool leave(int base) {
+        Frame done = std::move(stack_.back());
+        stack_.pop_back();
+        --held_;
+        int parent = base;
+        if (!stack_.empty()) {
+            Frame& above = stack_.back();
+            if (!above.folder.valid()) {
+                Descriptor reopened(::openat(done.folder.get(), "..", folderFlags));
+                Identity identity;
+                if (!reopened.valid() || !identityOf(reopened.get(), identity) ||
+                    !identity.sameFolder(above.identity)) {
+                    // Never remove from a folder that is not the one we came from.
+                    tally_.leave(ESTALE, movedCause);
+                    stack_.clear();
+                    return false;
+                }
+                above.folder = std::move(reopened);
+                ++held_;
+            }
+            parent = above.folder.get();
+        }
+        done.folder = Descriptor();
+        if (done.keep) {
+            markKept(stack_.size() - 1);
+            return true;
+        }
+        if (::unlinkat(parent, done.name.c_str(), AT_REMOVEDIR) == 0) {
+            ++tally_.counts.removed;
+        } else if (errno != ENOENT) {
+            tally_.leave(errno);
+            markKept(stack_.size() - 1);
+        }
+        return true;
+    }
+
+    Tally& tally_;
+    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+    std::vector<Frame> stack_;
+    std::size_t held_ = 0; // frames whose folder is open: always the deepest ones
+};
+
+// The item's mount and device, and the Trash's, compared before anything is written.
+bool sameMount(const Identity& a, const Identity& b) {
+    return a.device == b.device && (!a.mountKnown || !b.mountKnown || a.mount == b.mount);
 }
 
-void removeInside(int folder, int& firstError) {
-    const int listFd = ::dup(folder);
-    if (listFd < 0) {
-        if (firstError == 0)
-            firstError = errno;
-        return;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        if (firstError == 0)
-            firstError = errno;
-        ::close(listFd);
-        return;
-    }
-    // Names first, then removal, so the listing is not disturbed by our own unlinks.
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0 && firstError == 0)
-                firstError = errno;
-            break;
+// Percent-encodes all but the unreserved characters and "/", as a URL path.
+std::string escapedPath(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                           byte == '_' || byte == '~' || byte == '/';
+        if (plain) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 0xF];
         }
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
     }
-    ::closedir(dir);
-    for (const std::string& name : names)
-        removeEntry(folder, name.c_str(), firstError);
+    return escaped;
+}
+
+std::string localTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+constexpr const char* trashVerb = "moved to the Trash";
+
+[[noreturn]] void refuseLinkedTrash(const std::string& folder) {
+    throw RemovalError(ELOOP, {},
+                       "The Trash folder " + folder +
+                           " is a symbolic link, so nothing was moved to it.");
+}
+
+// Creates `name` inside `parent` (mode 0700) when missing and opens it, refusing a link.
+Descriptor trashFolderAt(int parent, const std::string& name, const std::string& shown) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+        failBefore(trashVerb, errno);
+    Descriptor folder(::openat(parent, name.c_str(), folderFlags));
+    if (!folder.valid()) {
+        const int error = errno;
+        struct stat status;
+        if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode))
+            refuseLinkedTrash(shown);
+        failBefore(trashVerb, error);
+    }
+    return folder;
+}
+
+// Creates the folders above the Trash when missing, mode 0700 as for our own data.
+void createParents(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+            failBefore(trashVerb, errno);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
 
-void removeTree(const std::string& path) {
-    auto [parent, name] = openParent(path);
-    int firstError = 0;
-    struct stat st;
-    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        fail(errno, path);
-    removeEntry(parent.get(), name.c_str(), firstError);
-    if (firstError != 0)
-        fail(firstError, path);
+std::string RemovalTarget::path() const {
+    return root == "/" ? "/" + relative : root + "/" + relative;
 }
 
-std::vector<std::string> removeContents(const std::string& path) {
-    Descriptor folder = openFolder(path);
-    struct stat own;
-    const bool ownKnown = ::fstat(folder.get(), &own) == 0;
+RemovalError::RemovalError(int error, RemovalCounts counts, std::string sentence)
+    : std::system_error(error, std::generic_category(), sentence)
+    , counts_(counts)
+    , sentence_(std::move(sentence)) {}
 
-    const int listFd = ::dup(folder.get());
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        const int error = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        fail(error, path);
-    }
-    std::vector<std::string> names;
-    for (const dirent* entry; (entry = ::readdir(dir));)
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
+void removeTree(const RemovalTarget& item) {
+    constexpr const char* verb = "removed";
+    auto [parent, name] = openParent(item, verb);
+    Identity parentIdentity;
+    if (!identityOf(parent.get(), parentIdentity))
+        failBefore(verb, errno);
+    struct stat status;
+    if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        failBefore(verb, errno);
+    Tally tally;
+    TreeRemover(tally).remove(parent.get(), parentIdentity, {name, DT_UNKNOWN});
+    if (tally.counts.left > 0)
+        tally.fail(verb);
+}
+
+std::vector<std::string> removeContents(const RemovalTarget& folder) {
+    constexpr const char* verb = "emptied";
+    const std::vector<std::string> components = componentsOf(folder.relative, verb);
+    const Descriptor own = openBelowRoot(folder, components, components.size(), verb);
+    Identity identity;
+    if (!identityOf(own.get(), identity))
+        failBefore(verb, errno);
+    std::vector<char> buffer(64 * 1024);
+    std::vector<Entry> entries;
+    if (const int error = listEntries(own.get(), buffer, entries))
+        failBefore(verb, error);
 
     std::vector<std::string> skipped;
-    for (const std::string& name : names) {
-        struct stat st;
-        const bool entryKnown =
-            ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (ownKnown && entryKnown && st.st_dev != own.st_dev) {
-            skipped.push_back(name); // a mount point: another volume is never touched
-            continue;
-        }
-        int error = 0;
-        removeEntry(folder.get(), name.c_str(), error);
-        if (error != 0)
-            skipped.push_back(name);
+    Tally tally;
+    TreeRemover remover(tally);
+    for (const Entry& entry : entries) {
+        const std::uint64_t leftBefore = tally.counts.left;
+        remover.remove(own.get(), identity, entry);
+        if (tally.counts.left != leftBefore)
+            skipped.push_back(entry.name);
     }
     return skipped;
 }
 
-void moveToTrash(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* error = nullptr;
-    const gboolean moved = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
-    if (moved)
-        return;
-    std::string message = error ? error->message : "could not move it to the Trash";
-    int code = EIO;
-    if (error && error->domain == G_IO_ERROR) {
-        if (error->code == G_IO_ERROR_PERMISSION_DENIED)
-            code = EACCES;
-        else if (error->code == G_IO_ERROR_NOT_FOUND)
-            code = ENOENT;
-        else if (error->code == G_IO_ERROR_NOT_SUPPORTED)
-            code = ENOTSUP;
+std::string homeTrashFolder(const std::string& home) {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return std::string(data) + "/Trash";
+    return (home == "/" ? "" : home) + "/.local/share/Trash";
+}
+
+void moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
+    auto [parent, name] = openParent(item, trashVerb);
+    Identity itemIdentity;
+    if (!identityAt(parent.get(), name.c_str(), 0, itemIdentity))
+        failBefore(trashVerb, errno);
+
+    // The Trash: folders above it may be links (a dotfiles checkout, say), the Trash and
+    // its files/ and info/ may not.
+    std::string trash = trashFolder;
+    while (trash.size() > 1 && trash.back() == '/')
+        trash.pop_back();
+    const auto slash = trash.rfind('/');
+    if (trash.empty() || trash[0] != '/' || slash == std::string::npos || trash == "/")
+        failBefore(trashVerb, EINVAL);
+    const std::string above = slash == 0 ? "/" : trash.substr(0, slash);
+    Descriptor aboveTrash(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!aboveTrash.valid() && errno == ENOENT) {
+        createParents(trash);
+        aboveTrash = Descriptor(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    if (error)
-        g_error_free(error);
-    throw std::system_error(code, std::generic_category(), message);
+    if (!aboveTrash.valid())
+        failBefore(trashVerb, errno);
+    const Descriptor trashFd = trashFolderAt(aboveTrash.get(), trash.substr(slash + 1), trash);
+    const Descriptor files = trashFolderAt(trashFd.get(), "files", trash + "/files");
+    const Descriptor info = trashFolderAt(trashFd.get(), "info", trash + "/info");
+
+    Identity filesIdentity;
+    if (!identityOf(files.get(), filesIdentity))
+        failBefore(trashVerb, errno);
+    const auto otherVolume = [] {
+        throw RemovalError(EXDEV, {},
+                           "It\u2019s on another volume than the Trash, so it was left alone.");
+    };
+    if (!sameMount(itemIdentity, filesIdentity))
+        otherVolume();
+
+    const std::string record = "[Trash Info]\nPath=" + escapedPath(item.path()) +
+                               "\nDeletionDate=" + localTimestamp() + "\n";
+    for (unsigned attempt = 1; attempt < 100'000; ++attempt) {
+        const std::string entry = attempt == 1 ? name : name + "." + std::to_string(attempt);
+        const std::string infoName = entry + ".trashinfo";
+        // The info file claims the name: created exclusively, so two moves never share it.
+        Descriptor infoFd(::openat(info.get(), infoName.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFd.valid()) {
+            if (errno == EEXIST)
+                continue;
+            failBefore(trashVerb, errno);
+        }
+        const bool written = writeAll(infoFd.get(), record);
+        const int writeError = errno;
+        infoFd = Descriptor();
+        if (!written) {
+            ::unlinkat(info.get(), infoName.c_str(), 0);
+            failBefore(trashVerb, writeError);
+        }
+        // A name in files/ without an info file stays as it is: never replaced.
+        int renamed =
+            ::renameat2(parent.get(), name.c_str(), files.get(), entry.c_str(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) { // a file system without that flag
+            struct stat status;
+            if (::fstatat(files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                errno = EEXIST;
+            else
+                renamed = ::renameat(parent.get(), name.c_str(), files.get(), entry.c_str());
+        }
+        if (renamed == 0)
+            return;
+        const int renameError = errno;
+        ::unlinkat(info.get(), infoName.c_str(), 0);
+        if (renameError == EEXIST)
+            continue;
+        if (renameError == EXDEV)
+            otherVolume();
+        failBefore(trashVerb, renameError);
+    }
+    failBefore(trashVerb, EEXIST);
 }
 
 } // namespace sorvane::platform

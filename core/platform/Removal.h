@@ -1,27 +1,66 @@
 #pragma once
 
-// Permanent removal that never follows a symbolic link at any depth: every folder on the
-// way is opened with O_NOFOLLOW | O_DIRECTORY relative to its parent's descriptor and
-// every entry is unlinked relative to its folder, so a folder swapped for a link after
-// it was checked is removed as a link and nothing outside the path is touched.
+// Permanent removal and the move to the Trash, both without following a symbolic link
+// below the starting folder: every folder on the way is opened with O_NOFOLLOW |
+// O_DIRECTORY relative to its parent's descriptor and every entry is removed or renamed
+// relative to its folder, so a folder swapped for a link after it was checked is removed
+// as a link (or refused) and nothing outside the item is touched. Removal never enters
+// another volume: a mount point below the item, bind mounts included, stays as it is.
 
+#include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace sorvane::platform {
 
-// Removes the item at the absolute `path` and everything below it. Goes on past entries
-// it cannot remove and then throws std::system_error with the first error.
-void removeTree(const std::string& path);
+// Where an item is: `root` is an existing folder, opened following links (the resolved
+// home folder), and `relative` the item's path below it, walked without following any.
+struct RemovalTarget {
+    std::string root;
+    std::string relative;
 
-// Removes everything inside the folder at the absolute `path` and keeps the folder.
-// An entry on another device (a mount point) is not touched; it and every entry that
-// could not be removed are returned by name, in listing order. Throws std::system_error
-// when the folder cannot be listed.
-std::vector<std::string> removeContents(const std::string& path);
+    std::string path() const;
+};
 
-// Moves the item to the user's Trash (the freedesktop Trash, or the volume's own trash
-// folder). Throws std::system_error.
-void moveToTrash(const std::string& path);
+// How much of an item went. A folder that stays only because something inside it
+// stayed is not counted as left: the count names what could not be removed.
+struct RemovalCounts {
+    std::uint64_t removed = 0;
+    std::uint64_t left = 0; // entries that could not be removed, mount points included
+};
+
+// A removal or Trash move that did not finish. what() is one complete sentence that
+// gives the cause once and says whether anything changed.
+class RemovalError : public std::system_error {
+public:
+    RemovalError(int error, RemovalCounts counts, std::string sentence);
+
+    const RemovalCounts& counts() const { return counts_; }
+    const char* what() const noexcept override { return sentence_.c_str(); }
+
+private:
+    RemovalCounts counts_;
+    std::string sentence_;
+};
+
+// Removes the item and everything below it. Goes on past entries it cannot remove and
+// then throws RemovalError with the counts and the first cause.
+void removeTree(const RemovalTarget& item);
+
+// Removes everything inside the folder and keeps the folder. Each entry that could not
+// be removed completely (a mount point below it included) is returned by name, in
+// listing order. Throws RemovalError when the folder cannot be opened or listed.
+std::vector<std::string> removeContents(const RemovalTarget& folder);
+
+// The home Trash folder of the freedesktop Trash: $XDG_DATA_HOME/Trash when that is an
+// absolute path, else ~/.local/share/Trash of `home`.
+std::string homeTrashFolder(const std::string& home);
+
+// Moves the item into `trashFolder` (its files/ folder, with an info/ entry saying
+// where it came from and when), creating the folders when missing. Refuses an item on
+// another volume than the Trash and a Trash whose folders are symbolic links. Throws
+// RemovalError; nothing is changed then.
+void moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
 
 } // namespace sorvane::platform

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
@@ -367,4 +369,134 @@ TEST_F(CleanerTest, SwappingAFolderForALinkNeverReachesOutside) {
             ASSERT_EQ(test::readFile(outside / ("keep" + std::to_string(i))), "precious")
                 << "round " << round;
     }
+}
+
+TEST_F(CleanerTest, AHomeReachedThroughALinkIsCleaned) {
+    const std::string link = (dir / "homelink").string();
+    std::filesystem::create_directory_symlink(dir / "home", link);
+    make("gone");
+    make("emptied/sub");
+    make("trashed");
+    const auto [status, messages] = test::runInChild([&] {
+        ::setenv("HOME", link.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(link), none);
+        std::string result;
+        for (const auto& outcome :
+             cleaner.clean({finding(link + "/gone", CleanupAction::delete_()),
+                            finding(link + "/emptied", CleanupAction::deleteContents()),
+                            finding(link + "/trashed", CleanupAction::moveToTrash())},
+                           {}, {}, {}))
+            result += outcome.message + "|";
+        return result;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(messages, "deleted|emptied|moved to Trash (empty the Trash to free the space)|");
+    EXPECT_FALSE(std::filesystem::exists(home + "/gone"));
+    EXPECT_TRUE(std::filesystem::is_empty(home + "/emptied"));
+    EXPECT_EQ(test::readFile(home + "/.local/share/Trash/files/trashed/file"), "data");
+}
+
+TEST_F(CleanerTest, APartialRemovalSaysWhatIsLeft) {
+    // "nobody" owns the item but not one folder inside it, whose file cannot go.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::string item = make("cache");
+    test::writeFile(dir / "home/cache/more", "x");
+    test::writeFile(dir / "home/cache/locked/inside", "x");
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
+        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown((item + "/locked").c_str(), 0, 0);
+    ::chown((item + "/locked/inside").c_str(), 0, 0);
+    const auto [status, message] = test::runInChild([&] {
+        test::dropToNobody();
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(home), none);
+        return cleaner.clean({finding(item, CleanupAction::delete_())}, {}, {}, {})[0].message;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(message, "Part of it was removed; 1 item could not be removed and is still there "
+                       "(permission denied).");
+    EXPECT_FALSE(std::filesystem::exists(item + "/file"));
+    EXPECT_FALSE(std::filesystem::exists(item + "/more"));
+    EXPECT_TRUE(std::filesystem::exists(item + "/locked/inside"));
+}
+
+TEST_F(CleanerTest, VolumesMountedInsideAnItemStayAndTheOutcomeSaysSo) {
+    const std::string emptied = make("Library/Logs/tool");
+    const std::string deleted = make(".cache/tool");
+    std::vector<std::string> mounts;
+    int mountError = 0;
+    for (const std::string& item : {emptied, deleted}) {
+        const std::string point = item + "/sub/mnt";
+        std::filesystem::create_directories(point);
+        if (::mount("sorvane-test", point.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            mountError = errno;
+            break;
+        }
+        mounts.push_back(point);
+        test::writeFile(point + "/inside", "kept");
+    }
+    std::vector<CleanupOutcome> outcomes;
+    if (mounts.size() == 2)
+        outcomes = clean({finding(emptied, CleanupAction::deleteContents()),
+                          finding(deleted, CleanupAction::delete_())});
+    std::vector<std::string> kept;
+    for (const std::string& point : mounts) {
+        if (std::filesystem::exists(point + "/inside"))
+            kept.push_back(point);
+        ::umount2(point.c_str(), MNT_DETACH);
+    }
+    if (mounts.size() != 2)
+        GTEST_SKIP() << "the kernel refused to mount a tmpfs here: " << std::strerror(mountError);
+    EXPECT_EQ(kept, mounts) << "nothing inside another volume goes";
+    EXPECT_EQ(outcomes[0].message,
+              "emptied, 1 item(s) in use, protected or on another volume were skipped: sub");
+    EXPECT_FALSE(outcomes[1].succeeded);
+    EXPECT_EQ(outcomes[1].message, "Part of it was removed; 1 item could not be removed and is "
+                                   "still there (another volume is mounted there).");
+    EXPECT_FALSE(std::filesystem::exists(emptied + "/file"));
+    EXPECT_FALSE(std::filesystem::exists(deleted + "/file"));
+}
+
+TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
+    const std::string trash = home + "/.local/share/Trash";
+    const auto trashOne = [&](const std::string& dataHome) {
+        const std::string item = make("item");
+        return test::runInChild([&] {
+            ::setenv("HOME", home.c_str(), 1);
+            if (dataHome.empty())
+                ::unsetenv("XDG_DATA_HOME");
+            else
+                ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            ScriptedRunner none;
+            Cleaner cleaner(SafetyGuard(home), none);
+            return cleaner.clean({finding(item, CleanupAction::moveToTrash())}, {}, {}, {})[0]
+                .message;
+        });
+    };
+
+    test::writeFile(trash + "/files", "a file where a folder belongs");
+    EXPECT_EQ(trashOne("").second,
+              "It couldn\u2019t be moved to the Trash (not a directory). Nothing was changed.");
+    std::filesystem::remove_all(trash);
+
+    std::filesystem::create_directories(dir / "elsewhere");
+    std::filesystem::create_directories(home + "/.local/share");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", trash);
+    EXPECT_EQ(trashOne("").second,
+              "The Trash folder " + trash + " is a symbolic link, so nothing was moved to it.");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    if (::mount("sorvane-test", data.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "the kernel refused to mount a tmpfs here: " << std::strerror(errno);
+    const std::string otherVolume = trashOne(data.string()).second;
+    ::umount2(data.c_str(), MNT_DETACH);
+    EXPECT_EQ(otherVolume, "It\u2019s on another volume than the Trash, so it was left alone.");
+    EXPECT_TRUE(std::filesystem::exists(home + "/item/file"));
 }
