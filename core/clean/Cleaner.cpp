@@ -1,5 +1,6 @@
 #include "clean/Cleaner.h"
 
+#include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/Removal.h"
 #include "tools/ToolCommands.h"
@@ -58,8 +59,7 @@ commandLineOf(ToolCommand command, const Finding& finding, const std::string& pa
     case ToolCommand::thinLocalSnapshots:
         return {T::tmutil, T::tmutilThinLocalSnapshots()};
     case ToolCommand::gitWorktreeRemove:
-        return {T::git,
-                T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), path)};
+        return {T::git, T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), path)};
     case ToolCommand::goCleanModcache:
         return {T::go, T::goCleanModcache()};
     }
@@ -162,6 +162,9 @@ std::string Cleaner::perform(const Finding& finding, const std::string& path,
         platform::removeTree(removalTarget(safety_, path));
         return "deleted";
     case CleanupAction::Case::deleteContents:
+        // The freedesktop Trash keeps its files/ and info/ folders, or trashing breaks.
+        if (finding.categoryID == "trash" && lastPathComponent(path) == "Trash")
+            return emptiedMessage(platform::emptyTrash(removalTarget(safety_, path)));
         return emptiedMessage(platform::removeContents(removalTarget(safety_, path)));
     case CleanupAction::Case::reportOnly:
         throw SafetyError(SafetyError::Kind::notActionable, finding.action.reason);

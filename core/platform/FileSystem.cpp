@@ -59,6 +59,13 @@ std::optional<std::string> realPath(const std::string& path, std::error_code* er
     return result;
 }
 
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
 std::string describe(const std::error_code& error) {
     return error.message();
 }

@@ -33,6 +33,9 @@ std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks =
 // reason in `error`.
 std::optional<std::string> realPath(const std::string& path, std::error_code* error = nullptr);
 
+// The value of an environment variable, or nothing when it is unset or empty.
+std::optional<std::string> environmentValue(const char* name);
+
 // The text of an error code for the user, such as "Permission denied".
 std::string describe(const std::error_code& error);
 

@@ -1,5 +1,6 @@
 #include "platform/Removal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -199,17 +200,42 @@ std::pair<Descriptor, std::string> openParent(const RemovalTarget& target, const
     return {std::move(parent), std::move(components.back())};
 }
 
+// Adds the owner's read, write and search bits to a folder we own that lacks one: the
+// owner may always change them, and a read-only folder inside an item (the Go module
+// cache, a Trash holding one) would otherwise keep everything in it. False when there is
+// nothing to add or the folder is not ours.
+bool makeOwnFolderWritable(int folder) {
+    struct stat status;
+    if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & S_IRWXU) == S_IRWXU)
+        return false;
+    return ::fchmod(folder, (status.st_mode & 07777) | S_IRWXU) == 0;
+}
+
+// The same for a folder named inside an open one, never through a link.
+bool makeOwnFolderWritableAt(int parent, const char* name) {
+    struct stat status;
+    if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid() || (status.st_mode & S_IRWXU) == S_IRWXU)
+        return false;
+    return ::fchmodat(parent, name, (status.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Removes trees with an explicit stack: memory grows with depth, the call stack and the
-// number of open descriptors do not.
+// number of open descriptors do not. Folders below the starting folder that we own but
+// may not change are made writable first; the starting folder only when `ownsBase` (it
+// is part of the item, as the folder being emptied is).
 class TreeRemover {
 public:
-    explicit TreeRemover(Tally& tally)
-        : tally_(tally) {}
+    explicit TreeRemover(Tally& tally, bool ownsBase = false)
+        : tally_(tally)
+        , ownsBase_(ownsBase) {}
 
     // Removes `name` inside the open folder `parent` and everything below it.
     void remove(int parent, const Identity& parentIdentity, const Entry& entry) {
         stack_.clear();
         held_ = 0;
+        base_ = parent;
         if (step(parent, parentIdentity, entry) != Step::entered)
             return;
         while (!stack_.empty()) {
@@ -250,7 +276,7 @@ private:
         const std::string& name = entry.name;
         // What the listing says is a folder is opened straight away: a system call less
         // per level. The open itself still refuses a link.
-        if (entry.type != DT_DIR && ::unlinkat(parent, name.c_str(), 0) == 0) {
+        if (entry.type != DT_DIR && unlinkIn(parent, name.c_str(), 0)) {
             ++tally_.counts.removed;
             return Step::removed;
         }
@@ -262,6 +288,8 @@ private:
             return Step::left;
         }
         Descriptor folder(::openat(parent, name.c_str(), folderFlags));
+        if (!folder.valid() && errno == EACCES && makeOwnFolderWritableAt(parent, name.c_str()))
+            folder = Descriptor(::openat(parent, name.c_str(), folderFlags));
         if (!folder.valid()) {
             const int openError = errno;
             if (openError == ENOENT)
@@ -279,7 +307,7 @@ private:
                 return Step::left;
             }
             // A folder we may not list still goes when it is empty.
-            if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) {
+            if (unlinkIn(parent, name.c_str(), AT_REMOVEDIR)) {
                 ++tally_.counts.removed;
                 return Step::removed;
             }
@@ -339,7 +367,7 @@ private:
             markKept(stack_.size() - 1);
             return true;
         }
-        if (::unlinkat(parent, done.name.c_str(), AT_REMOVEDIR) == 0) {
+        if (unlinkIn(parent, done.name.c_str(), AT_REMOVEDIR)) {
             ++tally_.counts.removed;
         } else if (errno != ENOENT) {
             tally_.leave(errno);
@@ -348,7 +376,22 @@ private:
         return true;
     }
 
+    // unlinkat, once more after making the folder writable when it refused for that.
+    bool unlinkIn(int parent, const char* name, int flags) {
+        if (::unlinkat(parent, name, flags) == 0)
+            return true;
+        if (errno != EACCES || (parent == base_ && !ownsBase_))
+            return false;
+        const int error = errno;
+        if (makeOwnFolderWritable(parent) && ::unlinkat(parent, name, flags) == 0)
+            return true;
+        errno = error;
+        return false;
+    }
+
     Tally& tally_;
+    const bool ownsBase_;
+    int base_ = -1; // the folder the current removal started in
     std::vector<char> buffer_ = std::vector<char>(64 * 1024);
     std::vector<Frame> stack_;
     std::size_t held_ = 0; // frames whose folder is open: always the deepest ones
@@ -460,27 +503,67 @@ void removeTree(const RemovalTarget& item) {
         tally.fail(verb);
 }
 
-std::vector<std::string> removeContents(const RemovalTarget& folder) {
-    constexpr const char* verb = "emptied";
-    const std::vector<std::string> components = componentsOf(folder.relative, verb);
-    const Descriptor own = openBelowRoot(folder, components, components.size(), verb);
+namespace {
+
+constexpr const char* emptyVerb = "emptied";
+
+// Removes everything inside the open folder; the names of entries that stayed (in
+// part) are added to `skipped` after `prefix`. `keep` names folders that are emptied
+// in turn instead of removed.
+void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std::string& prefix,
+                     std::vector<std::string>& skipped) {
     Identity identity;
-    if (!identityOf(own.get(), identity))
-        failBefore(verb, errno);
+    if (!identityOf(folder, identity))
+        failBefore(emptyVerb, errno);
     std::vector<char> buffer(64 * 1024);
     std::vector<Entry> entries;
-    if (const int error = listEntries(own.get(), buffer, entries))
-        failBefore(verb, error);
-
-    std::vector<std::string> skipped;
-    Tally tally;
-    TreeRemover remover(tally);
-    for (const Entry& entry : entries) {
-        const std::uint64_t leftBefore = tally.counts.left;
-        remover.remove(own.get(), identity, entry);
-        if (tally.counts.left != leftBefore)
-            skipped.push_back(entry.name);
+    int error = listEntries(folder, buffer, entries);
+    if (error == EACCES && makeOwnFolderWritable(folder)) {
+        entries.clear();
+        ::lseek(folder, 0, SEEK_SET);
+        error = listEntries(folder, buffer, entries);
     }
+    if (error)
+        failBefore(emptyVerb, error);
+
+    Tally tally;
+    TreeRemover remover(tally, /*ownsBase=*/true);
+    for (const Entry& entry : entries) {
+        if (std::find(keep.begin(), keep.end(), entry.name) != keep.end()) {
+            Descriptor inner(::openat(folder, entry.name.c_str(), folderFlags));
+            Identity innerIdentity;
+            if (inner.valid() && identityOf(inner.get(), innerIdentity) &&
+                !isOtherMount(identity, innerIdentity)) {
+                emptyOpenFolder(inner.get(), {}, prefix + entry.name + "/", skipped);
+                continue;
+            }
+        }
+        const std::uint64_t leftBefore = tally.counts.left;
+        remover.remove(folder, identity, entry);
+        if (tally.counts.left != leftBefore)
+            skipped.push_back(prefix + entry.name);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> removeContents(const RemovalTarget& folder) {
+    const std::vector<std::string> components = componentsOf(folder.relative, emptyVerb);
+    const Descriptor own = openBelowRoot(folder, components, components.size(), emptyVerb);
+    std::vector<std::string> skipped;
+    emptyOpenFolder(own.get(), {}, "", skipped);
+    return skipped;
+}
+
+std::vector<std::string> emptyTrash(const RemovalTarget& trash) {
+    const std::vector<std::string> components = componentsOf(trash.relative, emptyVerb);
+    const Descriptor own = openBelowRoot(trash, components, components.size(), emptyVerb);
+    std::vector<std::string> skipped;
+    emptyOpenFolder(own.get(), {"files", "info"}, "", skipped);
+    // Both stay (or come back) so the file manager and other programs can trash again.
+    for (const char* name : {"files", "info"})
+        if (::mkdirat(own.get(), name, 0700) != 0 && errno != EEXIST)
+            skipped.push_back(name);
     return skipped;
 }
 

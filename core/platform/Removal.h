@@ -53,6 +53,12 @@ void removeTree(const RemovalTarget& item);
 // listing order. Throws RemovalError when the folder cannot be opened or listed.
 std::vector<std::string> removeContents(const RemovalTarget& folder);
 
+// Empties a freedesktop Trash folder: everything in it goes, except that its files/ and
+// info/ folders are emptied and kept (and made when missing), so the Trash stays usable.
+// Skipped entries are returned as for removeContents, with "files/" or "info/" before
+// the names found there.
+std::vector<std::string> emptyTrash(const RemovalTarget& trash);
+
 // The home Trash folder of the freedesktop Trash: $XDG_DATA_HOME/Trash when that is an
 // absolute path, else ~/.local/share/Trash of `home`.
 std::string homeTrashFolder(const std::string& home);

@@ -23,16 +23,21 @@ std::vector<std::string> sortedKeys(const std::map<std::string, std::string>& la
 std::vector<CatalogEntry> buildEntries() {
     const std::map<std::string, std::string> languageLabels{
         {"Library/Caches/pip", "pip"},
+        {".cache/pip", "pip"},
         {"Library/Caches/pypoetry/cache", "Poetry"},
+        {".cache/pypoetry/cache", "Poetry"},
         {"Library/Caches/pypoetry/artifacts", "Poetry artifacts"},
+        {".cache/pypoetry/artifacts", "Poetry artifacts"},
         {"miniconda3/pkgs", "Conda packages"},
         {"anaconda3/pkgs", "Conda packages"},
         {"miniforge3/pkgs", "Conda packages"},
         {".conda/pkgs", "Conda packages"},
         {".nuget/packages", "NuGet packages"},
         {"Library/Caches/composer", "Composer"},
+        {".cache/composer", "Composer"},
         {".composer/cache", "Composer"},
         {"Library/Caches/go-build", "Go build cache"},
+        {".cache/go-build", "Go build cache"},
         {".cargo/registry/cache", "Cargo downloads"},
         {".cargo/registry/src", "Cargo sources"},
         {".cargo/git/checkouts", "Cargo git checkouts"},
@@ -40,12 +45,14 @@ std::vector<CatalogEntry> buildEntries() {
         {".ivy2/cache", "Ivy cache"},
         {".sbt/boot", "sbt launchers"},
         {"Library/Caches/Coursier", "Coursier"},
+        {".cache/coursier", "Coursier"},
         {".pub-cache/hosted", "Dart and Flutter packages"},
         {".bundle/cache", "Bundler"},
         {".hex/packages", "Hex packages"},
         {".cabal/packages", "Cabal packages"},
         {".stack/pantry", "Stack packages"},
         {"Library/Caches/deno", "Deno"},
+        {".cache/deno", "Deno"},
         {".terraform.d/plugin-cache", "Terraform plugins"},
     };
     const std::map<std::string, std::string> toolchainLabels{
@@ -61,6 +68,10 @@ std::vector<CatalogEntry> buildEntries() {
         "Yarn", "Homebrew", "CocoaPods",         "ms-playwright", "pnpm",
         "pip",  "pypoetry", "composer",          "go-build",      "Coursier",
         "deno", "Cypress",  "com.apple.dt.Xcode"};
+    // The same tools' folders in ~/.cache, which their own entries cover there.
+    const std::set<std::string> coveredDotCache{"pip",      "pypoetry",      "yarn",     "pnpm",
+                                                "go-build", "composer",      "coursier", "deno",
+                                                "Cypress",  "ms-playwright", "Homebrew"};
 
     using A = CleanupAction;
     using T = ToolCommand;
@@ -73,7 +84,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Volumes can hold local database data. Docker Desktop must be running.",
          Risk::careful,
          A::command(T::dockerPrune, false),
-         {"Library/Containers/com.docker.docker"},
+         {"Library/Containers/com.docker.docker", ".docker/desktop/vms", ".local/share/docker"},
          Expansion::whole(),
          {}},
         {"xcode-derived-data",
@@ -127,7 +138,7 @@ std::vector<CatalogEntry> buildEntries() {
          "freeable size can be much lower than the total.",
          Risk::safe,
          A::command(T::pnpmStorePrune, false),
-         {"Library/pnpm/store", ".pnpm-store"},
+         {"Library/pnpm/store", ".pnpm-store", ".local/share/pnpm/store"},
          Expansion::whole(),
          {}},
         {"pnpm-cache",
@@ -135,7 +146,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Registry metadata cache. Downloaded again when needed.",
          Risk::safe,
          A::delete_(),
-         {"Library/Caches/pnpm"},
+         {"Library/Caches/pnpm", ".cache/pnpm"},
          Expansion::whole(),
          {}},
         {"yarn-cache",
@@ -143,7 +154,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Downloaded package archives for Yarn 1 and Yarn Berry. Downloaded again when needed.",
          Risk::safe,
          A::command(T::yarnCacheClean, true),
-         {"Library/Caches/Yarn", ".yarn/berry/cache"},
+         {"Library/Caches/Yarn", ".yarn/berry/cache", ".cache/yarn"},
          Expansion::whole(),
          {}},
         {"bun-cache",
@@ -163,7 +174,7 @@ std::vector<CatalogEntry> buildEntries() {
          "stale installs.",
          Risk::safe,
          A::command(T::brewCleanup, true),
-         {"Library/Caches/Homebrew"},
+         {"Library/Caches/Homebrew", ".cache/Homebrew"},
          Expansion::whole(),
          {}},
         {"gradle-cache",
@@ -188,7 +199,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Browsers downloaded for Playwright tests. Reinstall with `npx playwright install`.",
          Risk::review,
          A::delete_(),
-         {"Library/Caches/ms-playwright"},
+         {"Library/Caches/ms-playwright", ".cache/ms-playwright"},
          Expansion::children(),
          {}},
         {"cypress-binaries",
@@ -197,9 +208,9 @@ std::vector<CatalogEntry> buildEntries() {
          "Reinstalled with `npx cypress install`.",
          Risk::safe,
          A::delete_(),
-         {"Library/Caches/Cypress"},
+         {"Library/Caches/Cypress", ".cache/Cypress"},
          Expansion::children(),
-         {{"Library/Caches/Cypress", "Cypress"}}},
+         {{"Library/Caches/Cypress", "Cypress"}, {".cache/Cypress", "Cypress"}}},
         {"android-avd",
          "Android emulators",
          "Android virtual devices, including their installed apps and data. Recreate them from "
@@ -215,7 +226,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Android Studio's SDK Manager, so Android Studio keeps track of them.",
          Risk::review,
          A::reportOnly("manage it in Android Studio > SDK Manager"),
-         {"Library/Android/sdk"},
+         {"Library/Android/sdk", "Android/Sdk"},
          Expansion::children(),
          {}},
         {"nvm-node",
@@ -248,7 +259,8 @@ std::vector<CatalogEntry> buildEntries() {
          "`pipenv install`.",
          Risk::safe,
          A::delete_(),
-         {"Library/Caches/pypoetry/virtualenvs", ".local/share/virtualenvs"},
+         {"Library/Caches/pypoetry/virtualenvs", ".local/share/virtualenvs",
+          ".cache/pypoetry/virtualenvs"},
          Expansion::children(),
          {}},
         {"toolchains", "Language versions",
@@ -264,7 +276,7 @@ std::vector<CatalogEntry> buildEntries() {
          Risk::review,
          A::delete_(),
          {".cache"},
-         Expansion::children(),
+         Expansion::children(coveredDotCache),
          {}},
         {"user-caches",
          "Application caches",
@@ -297,7 +309,7 @@ std::vector<CatalogEntry> buildEntries() {
          "Files already in the Trash. They take space until the Trash is emptied.",
          Risk::careful,
          A::deleteContents(),
-         {".Trash"},
+         {".Trash", ".local/share/Trash"},
          Expansion::whole(),
          {}},
     };
@@ -401,11 +413,46 @@ std::optional<CategoryInfo> Catalog::info(const std::string& categoryID) {
     return std::nullopt;
 }
 
+UserFolders UserFolders::forHome(const std::string& home) {
+    // Only folders inside the home folder count: nothing outside it is ever cleaned.
+    auto inside = [&home](const char* variable, const char* fallback) -> std::string {
+        const std::optional<std::string> value = platform::environmentValue(variable);
+        if (!value || !value->starts_with("/"))
+            return fallback;
+        const std::string folder = standardizePath(*value);
+        const std::string base = standardizePath(home);
+        if (base == "/" || !folder.starts_with(base + "/"))
+            return fallback;
+        return folder.substr(base.size() + 1);
+    };
+    return {inside("XDG_CACHE_HOME", ".cache"), inside("XDG_DATA_HOME", ".local/share")};
+}
+
+std::string UserFolders::place(const std::string& relative) const {
+    auto swap = [&relative](const std::string& from,
+                            const std::string& to) -> std::optional<std::string> {
+        if (relative == from)
+            return to;
+        if (relative.starts_with(from + "/"))
+            return to + relative.substr(from.size());
+        return std::nullopt;
+    };
+    if (auto placed = swap(".cache", cache))
+        return *placed;
+    if (auto placed = swap(".local/share", data))
+        return *placed;
+    return relative;
+}
+
 CatalogExpansion Catalog::expand(const std::string& home) {
+    return expand(home, UserFolders::forHome(home));
+}
+
+CatalogExpansion Catalog::expand(const std::string& home, const UserFolders& folders) {
     CatalogExpansion result;
     for (const CatalogEntry& entry : entries()) {
         for (const std::string& relative : entry.paths) {
-            const std::string folder = joinPath(home, relative);
+            const std::string folder = joinPath(home, folders.place(relative));
             if (!platform::exists(folder))
                 continue; // missing folders are normal
             auto label = entry.labels.find(relative);

@@ -48,6 +48,18 @@ struct CatalogExpansion {
     std::vector<std::string> warnings; // one line per folder that could not be listed
 };
 
+// Where the user's cache and data folders are, relative to the home folder: ".cache"
+// and ".local/share", or XDG_CACHE_HOME and XDG_DATA_HOME when they name a folder inside
+// the home folder.
+struct UserFolders {
+    std::string cache = ".cache";
+    std::string data = ".local/share";
+
+    static UserFolders forHome(const std::string& home);
+    // A catalog path with ".cache" and ".local/share" moved to these folders.
+    std::string place(const std::string& relative) const;
+};
+
 // The fixed tables of known locations, built once and shared read-only.
 namespace Catalog {
 
@@ -64,6 +76,7 @@ std::optional<CategoryInfo> info(const std::string& categoryID);
 // Expands the catalog against a home folder: entries in table order, paths in entry
 // order, children in listing order.
 CatalogExpansion expand(const std::string& home);
+CatalogExpansion expand(const std::string& home, const UserFolders& folders);
 
 } // namespace Catalog
 

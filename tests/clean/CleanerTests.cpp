@@ -132,9 +132,8 @@ TEST_F(CleanerTest, CommandsGetTheCheckedPathNotTheStoredOne) {
     test::writeFile(dir / "outside/wt/file", "not ours");
     std::filesystem::create_symlink(dir / "outside/deep", dir / "home/link");
     runner.answers["git"] = prints("");
-    const auto outcomes = clean({finding(home + "/link/../wt",
-                                         command(ToolCommand::gitWorktreeRemove),
-                                         {{"mainRepo", "/repo"}})});
+    const auto outcomes = clean({finding(
+        home + "/link/../wt", command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}})});
     EXPECT_TRUE(outcomes[0].succeeded) << outcomes[0].message;
     EXPECT_EQ(runner.calls,
               (std::vector<std::string>{"git -C /repo worktree remove " + home + "/wt"}));
@@ -499,4 +498,44 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
     ::umount2(data.c_str(), MNT_DETACH);
     EXPECT_EQ(otherVolume, "It\u2019s on another volume than the Trash, so it was left alone.");
     EXPECT_TRUE(std::filesystem::exists(home + "/item/file"));
+}
+
+TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::filesystem::path trash = dir / "home/.local/share/Trash";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    for (const char* folder : {"", ".local", ".local/share"}) {
+        std::filesystem::create_directories(dir / "home" / folder);
+        ::chown((dir / "home" / folder).c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    const auto [status, result] = test::runInChild([&]() -> std::string {
+        test::dropToNobody();
+        // What a user's Trash holds: a read-only folder, a file without a write bit, a
+        // folder nobody may enter, the spec's bookkeeping files.
+        test::writeFile(trash / "files/ro-folder/inside.txt", "x");
+        test::writeFile(trash / "files/readonly.txt", "x");
+        test::writeFile(trash / "files/locked/deep/secret", "x");
+        test::writeFile(trash / "info/ro-folder.trashinfo", "[Trash Info]\n");
+        test::writeFile(trash / "expunged/old", "x");
+        test::writeFile(trash / "directorysizes", "");
+        ::chmod((trash / "files/readonly.txt").c_str(), 0444);
+        ::chmod((trash / "files/ro-folder").c_str(), 0555);
+        ::chmod((trash / "files/locked/deep").c_str(), 0);
+        ::chmod((trash / "files/locked").c_str(), 0);
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(home), none);
+        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
+                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
+        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
+        return (outcome.succeeded ? "ok " : "failed ") + outcome.message;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result, "ok emptied");
+    for (const char* kept : {"files", "info"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(trash / kept)) << kept;
+        EXPECT_TRUE(std::filesystem::is_empty(trash / kept)) << kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(trash / "expunged"));
+    EXPECT_FALSE(std::filesystem::exists(trash / "directorysizes"));
 }

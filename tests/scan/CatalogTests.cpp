@@ -73,7 +73,7 @@ TEST(Catalog, TablesHoldEveryCategoryInOrder) {
     for (const CatalogEntry& entry : entries) {
         if (entry.id != "language-caches" && entry.id != "toolchains")
             continue;
-        EXPECT_EQ(entry.paths.size(), entry.id == "toolchains" ? 7u : 25u);
+        EXPECT_EQ(entry.paths.size(), entry.id == "toolchains" ? 7u : 32u);
         EXPECT_TRUE(std::is_sorted(entry.paths.begin(), entry.paths.end()));
     }
 }
