@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/Descriptor.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,23 +18,6 @@ namespace {
     throw std::system_error(error, std::generic_category(),
                             what + " \u201C" + path.string() + "\u201D");
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 } // namespace
 

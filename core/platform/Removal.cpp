@@ -1,4 +1,5 @@
 #include "platform/Removal.h"
+#include "platform/Descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,27 +26,6 @@ constexpr std::size_t heldFolders = 64;
 // Cause texts of our own, for what no error number says.
 constexpr const char* mountCause = "another volume is mounted there";
 constexpr const char* movedCause = "a folder was moved while it was being removed";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 // Which folder an open descriptor is, and on which mount.
 struct Identity {
