@@ -7,6 +7,7 @@
 #include "tools/ToolCommands.h"
 
 #include <charconv>
+#include <future>
 
 namespace sorvane {
 
@@ -89,11 +90,19 @@ std::optional<RepoActivity> GitActivityReader::activity(const std::string& folde
 
 RepoActivity GitActivityReader::activity(const std::string& root, const std::string& gitDir,
                                          std::stop_token stop) {
+    // The first caller for a repository reads it; callers that come meanwhile wait for
+    // that answer instead of starting git again.
+    std::promise<RepoActivity> reading;
+    std::shared_future<RepoActivity> answer;
     {
         std::lock_guard lock(mutex_);
         if (const auto found = cache_.find(root); found != cache_.end())
-            return found->second;
+            answer = found->second;
+        else
+            cache_.emplace(root, reading.get_future().share());
     }
+    if (answer.valid())
+        return answer.get();
 
     RepoActivity activity{root, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     readLastCommit(runner_, root, activity, stop);
@@ -111,12 +120,13 @@ RepoActivity GitActivityReader::activity(const std::string& root, const std::str
             modified && (!activity.gitActivityDate || *modified > *activity.gitActivityDate))
             activity.gitActivityDate = modified;
 
+    reading.set_value(activity);
     // A cancelled run left the commit unknown; do not remember that as the answer.
-    if (stop.stop_requested())
-        return activity;
-    std::lock_guard lock(mutex_);
-    // Another caller may have read the same repository meanwhile; the first answer stays.
-    return cache_.try_emplace(root, std::move(activity)).first->second;
+    if (stop.stop_requested()) {
+        std::lock_guard lock(mutex_);
+        cache_.erase(root);
+    }
+    return activity;
 }
 
 } // namespace sorvane

@@ -3,6 +3,7 @@
 #include "model/Date.h"
 #include "tools/ToolRunning.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,7 +25,8 @@ struct RepoActivity {
 
 // Reads the repositories that hold project folders, each once: git is asked for the last
 // commit only, while the branch and the latest git activity come from the repository's
-// files. Safe to call from several threads; the cache lock is never held while git runs.
+// files. Safe to call from several threads; the cache lock is never held while git runs,
+// and callers asking for a repository being read wait for that reading.
 class GitActivityReader {
 public:
     // `home` is standardized; repositories are searched below it only.
@@ -44,7 +46,7 @@ private:
     ToolRunning& runner_;
     std::string home_;
     std::mutex mutex_;
-    std::map<std::string, RepoActivity> cache_;
+    std::map<std::string, std::shared_future<RepoActivity>> cache_; // by root, read or being read
 };
 
 } // namespace sorvane

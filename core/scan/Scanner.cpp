@@ -5,6 +5,7 @@
 #include "model/Saturating.h"
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
 #include "scan/ActivityResolver.h"
 #include "scan/ArtifactRule.h"
 #include "scan/Catalog.h"
@@ -15,6 +16,7 @@
 #include "tools/ToolCommands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -30,8 +32,22 @@ struct Tracking {
     std::string message;
 };
 
+// Whether git could see a repository around `folder`: a ".git" entry of any kind in it or
+// a folder above it. Without one, git can only answer "not a git repository".
+bool mayBeInRepository(const std::string& folder) {
+    for (std::string current = standardizePath(folder);; current = parentPath(current)) {
+        if (platform::itemStatus(joinPath(current, ".git")))
+            return true;
+        if (current == "/" || current.empty())
+            return false;
+    }
+}
+
 Tracking trackingOf(ToolRunning& runner, const std::string& artifact, const std::string& project,
-                    std::stop_token stop) {
+                    bool gitDirSet, std::stop_token stop) {
+    // GIT_DIR names a repository wherever the folder is: then git alone can tell.
+    if (!gitDirSet && !mayBeInRepository(project))
+        return {Tracking::Kind::notInRepository, ""};
     const std::string relative =
         artifact.starts_with(project + "/") ? artifact.substr(project.size() + 1) : artifact;
     const ToolOutcome outcome = runForOutcome(
@@ -176,156 +192,207 @@ std::string Scanner::projectTitle(const std::string& projectFolder) {
     return name;
 }
 
-ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
-    auto emit = [&progress](ScanPhase phase, std::string message,
-                            std::optional<std::int64_t> count = std::nullopt,
-                            std::optional<std::int64_t> total = std::nullopt) {
-        if (progress)
-            progress(ScanProgress{phase, std::move(message), count, total});
-    };
-    const std::string& home = options_.home;
-
+// The state of one scan as it passes from phase to phase.
+struct Scanner::Run {
+    const Progress& progress;
     ScanReport report;
-    report.scannedAt = std::chrono::system_clock::now();
-    report.categories = Catalog::allCategories();
     std::vector<Finding> toMeasure;
 
+    void emit(ScanPhase phase, std::string message,
+              std::optional<std::int64_t> count = std::nullopt,
+              std::optional<std::int64_t> total = std::nullopt) const {
+        if (progress)
+            progress(ScanProgress{phase, std::move(message), count, total});
+    }
+};
+
+std::size_t Scanner::defaultGitWidth() {
+    // git's own start-up is most of its work here: a few at a time keep every core busy.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(2 * cores, 2, 8);
+}
+
+ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
+    Run run{progress, {}, {}};
+    run.report.scannedAt = std::chrono::system_clock::now();
+    run.report.categories = Catalog::allCategories();
     if (options_.includeKnownLocations) {
-        emit(ScanPhase::cacheLocations, "Checking known cache locations");
-        CatalogExpansion expansion = Catalog::expand(home);
-        toMeasure = std::move(expansion.toMeasure);
-        report.findings = std::move(expansion.final);
-        report.warnings = std::move(expansion.warnings);
-
-        emit(ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators",
-             static_cast<std::int64_t>(toMeasure.size()));
-        ProbeResult simulators = Probes::unavailableSimulators(
-            runForOutcome(runner_, ToolCommands::xcrun, ToolCommands::xcrunListUnavailableDevices(),
-                          stop),
-            home);
-        toMeasure.insert(toMeasure.end(), simulators.findings.begin(), simulators.findings.end());
-        report.warnings.insert(report.warnings.end(), simulators.warnings.begin(),
-                               simulators.warnings.end());
-
-        emit(ScanPhase::cacheLocations, "Listing local snapshots",
-             static_cast<std::int64_t>(toMeasure.size()));
-        ProbeResult snapshots = Probes::localSnapshots(runForOutcome(
-            runner_, ToolCommands::tmutil, ToolCommands::tmutilListLocalSnapshots(), stop));
-        report.findings.insert(report.findings.end(), snapshots.findings.begin(),
-                               snapshots.findings.end());
-        report.warnings.insert(report.warnings.end(), snapshots.warnings.begin(),
-                               snapshots.warnings.end());
+        catalogPhase(run);
+        probesPhase(run, stop);
     }
+    if (options_.includeProjects)
+        gitPhase(run, projectsPhase(run, stop), stop);
+    assemblyPhase(run, measurementPhase(run, stop));
+    run.emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(run.report.findings.size()));
+    return std::move(run.report);
+}
 
-    if (options_.includeProjects) {
-        std::vector<std::string> names;
-        for (const std::string& root : options_.projectRoots)
-            names.push_back(lastPathComponent(root));
-        emit(ScanPhase::projectFolders, "Searching " + joined(names, ", "));
+void Scanner::catalogPhase(Run& run) const {
+    run.emit(ScanPhase::cacheLocations, "Checking known cache locations");
+    CatalogExpansion expansion = Catalog::expand(options_.home);
+    run.toMeasure = std::move(expansion.toMeasure);
+    run.report.findings = std::move(expansion.final);
+    run.report.warnings = std::move(expansion.warnings);
+}
 
-        // The walk runs on a thread of its own, stopped with the scan; whatever it found
-        // by then is used.
-        ProgressThrottle throttle(0.1);
-        std::vector<ProjectHit> hits;
-        {
-            const ProjectScanner walker(ArtifactRule::defaults(),
-                                        ProjectScanner::scanSkippedDirectoryNames());
-            ProjectScanner::Search walked;
-            std::jthread walk([&](std::stop_token walkStop) {
-                walked = walker.search(
-                    options_.projectRoots,
-                    [&](std::int64_t found, std::int64_t projects) {
-                        if (throttle.allow(false))
-                            emit(ScanPhase::projectFolders,
-                                 "Found " + std::to_string(found) + " artifacts in " +
-                                     std::to_string(projects) + " projects",
-                                 found);
-                    },
-                    walkStop);
-            });
-            std::stop_callback cancelWalk(stop, [&walk] { walk.request_stop(); });
-            walk.join();
-            hits = std::move(walked.hits);
-            for (const std::string& root : walked.tooDeepRoots)
-                report.warnings.push_back(ProjectScanner::tooDeepWarning(root, home));
+void Scanner::probesPhase(Run& run, std::stop_token stop) const {
+    auto add = [&run](std::vector<Finding>& into, ProbeResult&& result) {
+        into.insert(into.end(), result.findings.begin(), result.findings.end());
+        run.report.warnings.insert(run.report.warnings.end(), result.warnings.begin(),
+                                   result.warnings.end());
+    };
+    run.emit(ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators",
+             static_cast<std::int64_t>(run.toMeasure.size()));
+    add(run.toMeasure, Probes::unavailableSimulators(
+                           runForOutcome(runner_, ToolCommands::xcrun,
+                                         ToolCommands::xcrunListUnavailableDevices(), stop),
+                           options_.home));
+    run.emit(ScanPhase::cacheLocations, "Listing local snapshots",
+             static_cast<std::int64_t>(run.toMeasure.size()));
+    add(run.report.findings,
+        Probes::localSnapshots(runForOutcome(runner_, ToolCommands::tmutil,
+                                             ToolCommands::tmutilListLocalSnapshots(), stop)));
+}
+
+std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) const {
+    std::vector<std::string> names;
+    for (const std::string& root : options_.projectRoots)
+        names.push_back(lastPathComponent(root));
+    run.emit(ScanPhase::projectFolders, "Searching " + joined(names, ", "));
+
+    // The walk runs on a thread of its own, stopped with the scan; whatever it found by
+    // then is used.
+    ProgressThrottle throttle(0.1);
+    const ProjectScanner walker(ArtifactRule::defaults(),
+                                ProjectScanner::scanSkippedDirectoryNames());
+    ProjectScanner::Search walked;
+    std::jthread walk([&](std::stop_token walkStop) {
+        walked = walker.search(
+            options_.projectRoots,
+            [&](std::int64_t found, std::int64_t projects) {
+                if (throttle.allow(false))
+                    run.emit(ScanPhase::projectFolders,
+                             "Found " + std::to_string(found) + " artifacts in " +
+                                 std::to_string(projects) + " projects",
+                             found);
+            },
+            walkStop);
+    });
+    std::stop_callback cancelWalk(stop, [&walk] { walk.request_stop(); });
+    walk.join();
+    for (const std::string& root : walked.tooDeepRoots)
+        run.report.warnings.push_back(ProjectScanner::tooDeepWarning(root, options_.home));
+    return std::move(walked.hits);
+}
+
+void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const {
+    const auto total = static_cast<std::int64_t>(hits.size());
+    run.emit(ScanPhase::gitHistory,
+             "Reading git history of " + std::to_string(total) + " project items", total);
+
+    GitActivityReader reader(runner_, standardizePath(options_.home));
+    ActivityResolver resolver;
+    std::vector<std::string> worktreeFolders;
+    for (const ProjectHit& hit : hits)
+        if (hit.gitDir())
+            worktreeFolders.push_back(hit.path);
+    const bool gitDirSet = platform::environmentValue("GIT_DIR").has_value();
+
+    // Each item's git calls run on a small pool; the findings keep the order of the hits.
+    std::vector<std::optional<Finding>> findings(hits.size());
+    std::atomic<std::size_t> next{0};
+    LockedCounter finished;
+    ProgressThrottle throttle(0.1);
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < hits.size();) {
+            findings[i] =
+                projectFinding(hits[i], worktreeFolders, gitDirSet, reader, resolver, stop);
+            const std::int64_t done = finished.add(1);
+            if (throttle.allow(done == total))
+                run.emit(ScanPhase::gitHistory,
+                         "Read git history of " + std::to_string(done) + " of " +
+                             std::to_string(total) + " project items",
+                         done, total);
         }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t w = 1; w < std::min(gitWidth_, hits.size()); ++w)
+            helpers.emplace_back(work);
+        work();
+    }
+    for (std::optional<Finding>& finding : findings)
+        run.toMeasure.push_back(std::move(*finding));
+}
 
-        emit(ScanPhase::gitHistory,
-             "Reading git history of " + std::to_string(hits.size()) + " project items",
-             static_cast<std::int64_t>(hits.size()));
-
-        GitActivityReader reader(runner_, standardizePath(home));
-        ActivityResolver resolver;
-        std::vector<std::string> worktreeFolders;
-        for (const ProjectHit& hit : hits)
-            if (hit.gitDir())
-                worktreeFolders.push_back(hit.path);
-
-        for (const ProjectHit& hit : hits) {
-            if (const std::string* gitDir = hit.gitDir()) {
-                Finding finding = Probes::worktreeFinding(hit.path, *gitDir, runner_, stop);
-                const RepoActivity repo = reader.activity(hit.path, *gitDir, stop);
-                ActivityResolver::Resolution resolved = resolver.resolve(hit.path, repo);
-                if (resolved.lastActivity)
-                    finding.lastActivity = resolved.lastActivity;
-                finding.context = std::move(resolved.context);
-                toMeasure.push_back(std::move(finding));
-                continue;
-            }
-            const ArtifactRule& rule = *hit.rule();
-            const std::string project = rule.projectPath(hit.path);
-            std::vector<std::string> notes{rule.regenerateHint};
-            for (const std::string& worktree : worktreeFolders)
-                if (hit.path.starts_with(worktree + "/")) {
-                    notes.push_back("Inside worktree " + lastPathComponent(worktree) +
-                                    "; removing the worktree removes this too.");
-                    break;
-                }
-            Finding finding("project-artifacts", FindingKind::projectArtifact,
-                            projectTitle(project), hit.path, 0, 0, std::nullopt, Risk::safe,
-                            CleanupAction::delete_(), std::move(notes),
-                            {{MetadataKey::project, project},
-                             {MetadataKey::artifact, rule.directoryName},
-                             {MetadataKey::kind, rule.kind}});
-            if (rule.mayBeCommitted)
-                judgeTracking(trackingOf(runner_, hit.path, project, stop), finding);
-            const std::optional<RepoActivity> repo = reader.activity(project, stop);
-            ActivityResolver::Resolution resolved = resolver.resolve(project, repo);
+Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::string>& worktrees,
+                                bool gitDirSet, GitActivityReader& reader,
+                                ActivityResolver& resolver, std::stop_token stop) const {
+    if (const std::string* gitDir = hit.gitDir()) {
+        Finding finding = Probes::worktreeFinding(hit.path, *gitDir, runner_, stop);
+        const RepoActivity repo = reader.activity(hit.path, *gitDir, stop);
+        ActivityResolver::Resolution resolved = resolver.resolve(hit.path, repo);
+        if (resolved.lastActivity)
             finding.lastActivity = resolved.lastActivity;
-            finding.context = std::move(resolved.context);
-            toMeasure.push_back(std::move(finding));
-        }
+        finding.context = std::move(resolved.context);
+        return finding;
     }
+    const ArtifactRule& rule = *hit.rule();
+    const std::string project = rule.projectPath(hit.path);
+    std::vector<std::string> notes{rule.regenerateHint};
+    for (const std::string& worktree : worktrees)
+        if (hit.path.starts_with(worktree + "/")) {
+            notes.push_back("Inside worktree " + lastPathComponent(worktree) +
+                            "; removing the worktree removes this too.");
+            break;
+        }
+    Finding finding("project-artifacts", FindingKind::projectArtifact, projectTitle(project),
+                    hit.path, 0, 0, std::nullopt, Risk::safe, CleanupAction::delete_(),
+                    std::move(notes),
+                    {{MetadataKey::project, project},
+                     {MetadataKey::artifact, rule.directoryName},
+                     {MetadataKey::kind, rule.kind}});
+    if (rule.mayBeCommitted)
+        judgeTracking(trackingOf(runner_, hit.path, project, gitDirSet, stop), finding);
+    const std::optional<RepoActivity> repo = reader.activity(project, stop);
+    ActivityResolver::Resolution resolved = resolver.resolve(project, repo);
+    finding.lastActivity = resolved.lastActivity;
+    finding.context = std::move(resolved.context);
+    return finding;
+}
 
+std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run, std::stop_token stop) const {
     // Every size in one concurrent pass; a path several findings share is measured once.
     std::unordered_set<std::string> detectClones;
     std::vector<std::string> paths;
     std::unordered_set<std::string> seen;
-    for (const Finding& f : toMeasure) {
+    for (const Finding& f : run.toMeasure) {
         if (f.kind == FindingKind::projectArtifact || f.kind == FindingKind::worktree)
             detectClones.insert(f.path);
         if (seen.insert(f.path).second)
             paths.push_back(f.path);
     }
     const auto count = static_cast<std::int64_t>(paths.size());
-    emit(ScanPhase::diskUsage, "Measuring " + std::to_string(count) + " items", 0, count);
+    run.emit(ScanPhase::diskUsage, "Measuring " + std::to_string(count) + " items", 0, count);
     ProgressThrottle throttle(0.1);
     LockedCounter found;
-    const std::map<std::string, SizeResult> sizes = DiskUsage::measureAll(
+    return DiskUsage::measureAll(
         paths, [&detectClones](const std::string& path) { return detectClones.contains(path); },
         [&](std::size_t done, const SizeResult& result) {
             const std::int64_t total = found.add(result.allocatedBytes);
             const auto finished = static_cast<std::int64_t>(done);
             if (throttle.allow(finished == count))
-                emit(ScanPhase::diskUsage,
-                     "Measured " + std::to_string(finished) + " of " + std::to_string(count) +
-                         " items \u00B7 " + Format::bytes(total) + " found so far",
-                     finished, count);
+                run.emit(ScanPhase::diskUsage,
+                         "Measured " + std::to_string(finished) + " of " + std::to_string(count) +
+                             " items \u00B7 " + Format::bytes(total) + " found so far",
+                         finished, count);
         },
         stop);
+}
 
-    // Assembly.
-    for (Finding& item : toMeasure) {
+void Scanner::assemblyPhase(Run& run, const std::map<std::string, SizeResult>& sizes) const {
+    ScanReport& report = run.report;
+    for (Finding& item : run.toMeasure) {
         auto size = sizes.find(item.path);
         if (size == sizes.end())
             continue; // not measured: the scan was stopped
@@ -356,18 +423,15 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     for (const auto& [path, measured] : sizes)
         shared[path] = measured.sharedFiles;
     SharedFiles::attach(shared, report.findings);
-    if (!Probes::hasFullDiskAccess(home))
+    if (!Probes::hasFullDiskAccess(options_.home))
         report.warnings.emplace_back(fullDiskAccessWarning);
-    const auto [total, free] = DiskUsage::volumeCapacity(home);
+    const auto [total, free] = DiskUsage::volumeCapacity(options_.home);
     report.volumeTotalBytes = total;
     report.volumeFreeBytes = free;
     report.scannedAt = std::chrono::system_clock::now();
     std::stable_sort(
         report.findings.begin(), report.findings.end(),
         [](const Finding& a, const Finding& b) { return a.allocatedBytes > b.allocatedBytes; });
-
-    emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(report.findings.size()));
-    return report;
 }
 
 } // namespace sorvane

@@ -4,8 +4,10 @@
 #include "model/ScanReport.h"
 #include "tools/ToolRunning.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -14,6 +16,11 @@
 #include <vector>
 
 namespace sorvane {
+
+class ActivityResolver;
+class GitActivityReader;
+struct ProjectHit;
+struct SizeResult;
 
 // What to scan.
 struct ScanOptions {
@@ -100,9 +107,14 @@ public:
 
     using Progress = std::function<void(const ScanProgress&)>;
 
-    Scanner(ScanOptions options, ToolRunning& runner)
+    // `gitWidth` is how many git processes may run at once.
+    Scanner(ScanOptions options, ToolRunning& runner, std::size_t gitWidth = defaultGitWidth())
         : options_(std::move(options))
-        , runner_(runner) {}
+        , runner_(runner)
+        , gitWidth_(std::max<std::size_t>(1, gitWidth)) {}
+
+    // A few per core.
+    static std::size_t defaultGitWidth();
 
     // Never fails; a cancelled scan returns a consistent report of what it finished. The
     // progress callback may be called from several threads.
@@ -116,8 +128,24 @@ public:
     static std::string projectTitle(const std::string& projectFolder);
 
 private:
+    struct Run;
+
+    // The phases of a scan, in the order they run.
+    void catalogPhase(Run& run) const;
+    void probesPhase(Run& run, std::stop_token stop) const;
+    std::vector<ProjectHit> projectsPhase(Run& run, std::stop_token stop) const;
+    void gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const;
+    std::map<std::string, SizeResult> measurementPhase(Run& run, std::stop_token stop) const;
+    void assemblyPhase(Run& run, const std::map<std::string, SizeResult>& sizes) const;
+
+    // One project item with what git and the files say about it.
+    Finding projectFinding(const ProjectHit& hit, const std::vector<std::string>& worktrees,
+                           bool gitDirSet, GitActivityReader& reader, ActivityResolver& resolver,
+                           std::stop_token stop) const;
+
     ScanOptions options_;
     ToolRunning& runner_;
+    std::size_t gitWidth_;
 };
 
 } // namespace sorvane

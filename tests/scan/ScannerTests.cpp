@@ -1,5 +1,7 @@
 #include "scan/Scanner.h"
 
+#include "model/ScanStore.h"
+
 #include "scan/Catalog.h"
 #include "scan/DiskUsage.h"
 #include "scan/ProjectTestSupport.h"
@@ -8,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <sstream>
+#include <thread>
 
 using namespace sorvane;
 
@@ -312,4 +317,119 @@ TEST(Scanner, ThrottleCounterNotesAndTitles) {
     EXPECT_EQ(ScanOptions::defaultProjectRoots(home.path().string()),
               (std::vector<std::string>{(home / "Documents").string(), (home / "code").string(),
                                         (home / "GitHub").string()}));
+}
+
+namespace {
+
+// Passes every run on to a real runner and notes its command line.
+class RecordingRunner : public ToolRunning {
+public:
+    explicit RecordingRunner(ToolRunning& real)
+        : real_(real) {}
+
+    std::optional<std::string> locate(const std::string& tool) override {
+        return real_.locate(tool);
+    }
+    ProcessResult run(const std::string& tool, const std::vector<std::string>& arguments,
+                      const std::optional<std::string>& folder, std::stop_token stop) override {
+        {
+            std::lock_guard guard(lock_);
+            std::string line = tool;
+            for (const std::string& argument : arguments)
+                line += " " + argument;
+            calls_.push_back(line);
+        }
+        return real_.run(tool, arguments, folder, std::move(stop));
+    }
+    std::vector<std::string> calls() {
+        std::lock_guard guard(lock_);
+        std::vector<std::string> sorted = calls_;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+private:
+    ToolRunning& real_;
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+};
+
+} // namespace
+
+TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositories) {
+    for (int i = 0; i < 6; ++i) {
+        const auto repo = dev / ("lib" + std::to_string(i));
+        test::git(repo, {"init", "-q"});
+        test::writeFile(repo / "package.json", "{}");
+        test::git(repo, {"add", "package.json"});
+        test::git(repo, {"commit", "-q", "-m", "lib " + std::to_string(i)}, 1'660'000'000 + i);
+        test::writeFile(repo / "dist/out.js", std::string(1000 * (i + 1), 'o'));
+        test::writeFile(repo / "node_modules/m.js", std::string(1000 * (i + 1), 'm'));
+    }
+    test::writeFile(dev / "loose2/package.json", "{}");
+    test::writeFile(dev / "loose2/dist/a.js", "built");
+
+    const auto real = test::runnerLookingFirstIn(bin);
+    const ScanOptions options(home.string(), std::nullopt, 0, true, true);
+    RecordingRunner oneAtATime(*real);
+    RecordingRunner sideBySide(*real);
+    const ScanReport one = Scanner(options, oneAtATime, 1).scan({});
+    ScanReport pooled = Scanner(options, sideBySide, 8).scan({});
+    pooled.scannedAt = one.scannedAt;
+    pooled.volumeFreeBytes = one.volumeFreeBytes;
+    EXPECT_EQ(ScanStore::encode(pooled), ScanStore::encode(one));
+    EXPECT_EQ(sideBySide.calls(), oneAtATime.calls());
+
+    // Folders with no ".git" anywhere above them never start git; each repository's last
+    // commit is read once.
+    std::map<std::string, int> logs;
+    for (const std::string& call : sideBySide.calls()) {
+        for (const char* loose : {"/loose/", "/loose2/"})
+            EXPECT_EQ(call.find(dev.string() + loose), std::string::npos) << call;
+        if (call.find(" log -1 ") != std::string::npos)
+            ++logs[call];
+    }
+    EXPECT_EQ(logs.size(), 9u) << "shop, site, the worktree and six libraries";
+    for (const auto& [call, count] : logs)
+        EXPECT_EQ(count, 1) << call;
+    EXPECT_EQ(findingAt(pooled, (dev / "loose2/dist").string()).notes.back(),
+              "Not in a git repository: check it is not hand-written before deleting.");
+
+    // GIT_DIR names a repository wherever the folder is, so then git is asked.
+    ::setenv("GIT_DIR", (dev / "shop/.git").c_str(), 1);
+    RecordingRunner withGitDir(*real);
+    Scanner(options, withGitDir, 8).scan({});
+    ::unsetenv("GIT_DIR");
+    const auto calls = withGitDir.calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::string& call) {
+        return call.find(" ls-tree ") != std::string::npos &&
+               call.find(dev.string() + "/loose2") != std::string::npos;
+    }));
+}
+
+TEST_F(ScanFixture, CancellingDuringTheGitPhaseStopsEveryRunningGit) {
+    const auto pids = dir / "git-pids";
+    const auto started = dir / "git-started";
+    test::writeExecutable(bin / "git", "echo $$ >> '" + pids.string() + "'\ntouch '" +
+                                           started.string() + "'\nexec sleep 60\n");
+    const auto runner = test::runnerLookingFirstIn(bin, 60, std::chrono::seconds(1));
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        for (int i = 0; i < 3000 && !std::filesystem::exists(started); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the pool fill up
+        stop.request_stop();
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner, 4)
+        .scan({}, stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - begin;
+    stopper.join();
+    ASSERT_TRUE(std::filesystem::exists(started));
+    EXPECT_LT(took, std::chrono::seconds(20)) << "the runner stops each git within its grace";
+    std::istringstream lines(test::readFile(pids));
+    int count = 0;
+    for (std::string pid; std::getline(lines, pid); ++count)
+        EXPECT_TRUE(test::processEnded(std::stoi(pid))) << pid;
+    EXPECT_GE(count, 1);
 }
