@@ -22,8 +22,17 @@ bool isEntirelyUnreadable(std::span<const Finding> findings) {
 }
 
 std::int64_t totalExclusiveBytes(std::span<const Finding> findings) {
+    std::vector<std::uint32_t> all(findings.size());
+    std::iota(all.begin(), all.end(), std::uint32_t{0});
+    return ExclusiveBytesIndex(findings).total(all);
+}
+
+ExclusiveBytesIndex::ExclusiveBytesIndex(std::span<const Finding> findings)
+    : findings_(findings)
+    , enclosing_(findings.size(), -1) {
     // Sort key: the path plus "/", with every "/" turned into byte 0, so a folder sorts
-    // directly before its contents and before siblings that merely share a prefix.
+    // directly before its contents and before siblings that merely share a prefix; a key
+    // that starts with another key lies inside it.
     std::vector<std::string> keys;
     keys.reserve(findings.size());
     for (const Finding& f : findings) {
@@ -31,23 +40,42 @@ std::int64_t totalExclusiveBytes(std::span<const Finding> findings) {
         std::replace(key.begin(), key.end(), '/', '\0');
         keys.push_back(std::move(key));
     }
-    std::vector<std::size_t> order(findings.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::int32_t> order(findings.size());
+    std::iota(order.begin(), order.end(), std::int32_t{0});
     // std::string compares bytes as unsigned char through char_traits<char>.
     std::stable_sort(order.begin(), order.end(),
-                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+                     [&keys](std::int32_t a, std::int32_t b) { return keys[a] < keys[b]; });
 
-    std::vector<std::string> stack;
-    std::int64_t total = 0;
-    std::vector<const SharedFiles*> tables;
-    for (std::size_t i : order) {
-        const Finding& f = findings[i];
-        const std::string p = f.path + "/";
-        while (!stack.empty() && !p.starts_with(stack.back()))
+    // Walking in key order, the stack holds the chain of folders around the current path.
+    std::vector<std::int32_t> stack;
+    for (std::int32_t i : order) {
+        while (!stack.empty() && !keys[i].starts_with(keys[stack.back()]))
             stack.pop_back();
         if (!stack.empty())
-            continue; // inside an already counted finding, or the same path again
-        stack.push_back(p);
+            enclosing_[i] = stack.back();
+        stack.push_back(i);
+    }
+}
+
+std::int64_t ExclusiveBytesIndex::total(std::span<const std::uint32_t> positions) const {
+    enum : char { outside, member, counted };
+    std::vector<char> state(findings_.size(), outside);
+    for (std::uint32_t p : positions)
+        if (p < state.size())
+            state[p] = member;
+
+    std::int64_t total = 0;
+    std::vector<const SharedFiles*> tables;
+    for (std::uint32_t p : positions) {
+        if (p >= state.size() || state[p] == counted)
+            continue;
+        bool inside = false;
+        for (std::int32_t e = enclosing_[p]; e >= 0 && !inside; e = enclosing_[e])
+            inside = state[e] != outside;
+        if (inside)
+            continue; // inside another member, or the same path again
+        state[p] = counted;
+        const Finding& f = findings_[p];
         total = saturatingAdd(total, f.exclusiveBytes);
         if (f.sharedFiles && !f.sharedFiles->entries.empty())
             tables.push_back(&*f.sharedFiles);
@@ -72,11 +100,19 @@ std::int64_t totalExclusiveBytes(std::span<const Finding> findings) {
     return total;
 }
 
+bool isUnused(const Finding& finding, std::int64_t days, Date now) {
+    if (!finding.lastActivity)
+        return false;
+    // In clock ticks with 128 bits, so that no threshold a user types can overflow.
+    constexpr __int128 ticksPerDay = __int128{86400} * Date::period::den / Date::period::num;
+    const __int128 last = finding.lastActivity->time_since_epoch().count();
+    return last + __int128{days} * ticksPerDay <= now.time_since_epoch().count();
+}
+
 std::vector<Finding> unused(std::span<const Finding> findings, std::int64_t days, Date now) {
-    const Date cutoff = now - std::chrono::seconds(days * 86400);
     std::vector<Finding> result;
     for (const Finding& f : findings)
-        if (f.lastActivity && *f.lastActivity <= cutoff)
+        if (isUnused(f, days, now))
             result.push_back(f);
     return result;
 }
@@ -89,21 +125,20 @@ std::vector<Finding> withoutActivityData(std::span<const Finding> findings) {
     return result;
 }
 
+bool sortsBefore(const Finding& a, const Finding& b, FindingSort by) {
+    if (by == FindingSort::oldest) {
+        if (a.lastActivity && b.lastActivity)
+            return *a.lastActivity < *b.lastActivity;
+        if (a.lastActivity != b.lastActivity)
+            return a.lastActivity.has_value(); // dated before undated
+    }
+    return a.allocatedBytes > b.allocatedBytes;
+}
+
 std::vector<Finding> sorted(std::span<const Finding> findings, FindingSort by) {
     std::vector<Finding> result(findings.begin(), findings.end());
-    if (by == FindingSort::size) {
-        std::stable_sort(result.begin(), result.end(), [](const Finding& a, const Finding& b) {
-            return a.allocatedBytes > b.allocatedBytes;
-        });
-    } else {
-        std::stable_sort(result.begin(), result.end(), [](const Finding& a, const Finding& b) {
-            if (a.lastActivity && b.lastActivity)
-                return *a.lastActivity < *b.lastActivity;
-            if (a.lastActivity != b.lastActivity)
-                return a.lastActivity.has_value(); // dated before undated
-            return a.allocatedBytes > b.allocatedBytes;
-        });
-    }
+    std::stable_sort(result.begin(), result.end(),
+                     [by](const Finding& a, const Finding& b) { return sortsBefore(a, b, by); });
     return result;
 }
 

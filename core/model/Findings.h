@@ -22,11 +22,40 @@ bool isEntirelyUnreadable(std::span<const Finding> findings);
 // storage shared between findings counts only when every copy is in the set.
 std::int64_t totalExclusiveBytes(std::span<const Finding> findings);
 
+// Answers totalExclusiveBytes() for many subsets of one list of findings. How the paths
+// nest is worked out once, so a total then costs about as much as reading its members
+// (a selection of thousands is re-totalled on every click).
+class ExclusiveBytesIndex {
+public:
+    // Keeps a view of `findings`: the list must stay unchanged while the index is used.
+    explicit ExclusiveBytesIndex(std::span<const Finding> findings);
+
+    // totalExclusiveBytes() of the findings at these positions of the list, in any order;
+    // a position given twice counts once, and of findings with the same path the one
+    // earliest in the list counts. Positions outside the list are ignored.
+    std::int64_t total(std::span<const std::uint32_t> positions) const;
+
+    std::size_t size() const { return findings_.size(); }
+
+private:
+    std::span<const Finding> findings_;
+    // The nearest finding whose folder holds this one (or an earlier one with the same
+    // path), or -1; following it visits every finding that would make this one count as
+    // already freed.
+    std::vector<std::int32_t> enclosing_;
+};
+
+// Whether the finding is dated no later than `days` days before `now`.
+bool isUnused(const Finding& finding, std::int64_t days, Date now);
+
 // Findings dated no later than `days` days before `now`; undated ones never match.
 std::vector<Finding> unused(std::span<const Finding> findings, std::int64_t days, Date now);
 
 // Findings without a last-use date.
 std::vector<Finding> withoutActivityData(std::span<const Finding> findings);
+
+// The order of `sorted`: whether `a` goes before `b`.
+bool sortsBefore(const Finding& a, const Finding& b, FindingSort by);
 
 // A stable sort: `size` puts the largest first; `oldest` puts dated findings first,
 // oldest first, then the undated ones, largest first.

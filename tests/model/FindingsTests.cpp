@@ -87,6 +87,47 @@ TEST(Findings, TotalExclusiveBytesSurvivesHandEditedValues) {
     EXPECT_EQ(totalExclusiveBytes(std::vector{a, b}), 9);
 }
 
+TEST(Findings, TheIndexTotalsEverySubsetLikeTheListItself) {
+    // Nesting, repeated paths and shared groups in one list; every subset of it must total
+    // exactly what the same findings total as a list of their own.
+    const std::vector<Finding> list{shared("/h/a", 10, {{0, 1, 2, 100}}),
+                                    finding("/h/a/b", 5),
+                                    shared("/h/c", 3, {{0, 1, 2, 100}}),
+                                    finding("/h/a-b", 7),
+                                    finding("/h/c", 9),
+                                    shared("/h/d/e", 2, {{1, 2, 3, 40}}),
+                                    shared("/h/f", 1, {{1, 1, 3, 40}}),
+                                    finding("/h/d", 20),
+                                    finding("/h/ab", 4)};
+    const ExclusiveBytesIndex index(list);
+    for (std::uint32_t mask = 0; mask < (1u << list.size()); ++mask) {
+        std::vector<std::uint32_t> positions;
+        std::vector<Finding> members;
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            if (mask & (1u << i)) {
+                positions.push_back(i);
+                members.push_back(list[i]);
+            }
+        ASSERT_EQ(index.total(positions), totalExclusiveBytes(members)) << "subset " << mask;
+        // Order and repeats of positions do not matter.
+        std::vector<std::uint32_t> shuffled(positions.rbegin(), positions.rend());
+        shuffled.insert(shuffled.end(), positions.begin(), positions.end());
+        ASSERT_EQ(index.total(shuffled), totalExclusiveBytes(members)) << "subset " << mask;
+    }
+    const std::vector<std::uint32_t> outside{0, 99};
+    EXPECT_EQ(index.total(outside), 10);
+}
+
+TEST(Findings, AgeThresholdsOfAnySizeNeverOverflow) {
+    const Date now = dateFromUnix(1'800'000'000);
+    const Finding old = finding("/h/old", 1, 0, dateFromUnix(0));
+    EXPECT_TRUE(isUnused(old, 20'000, now));
+    EXPECT_FALSE(isUnused(old, 200'000, now)) << "beyond what the clock can hold";
+    EXPECT_FALSE(isUnused(old, std::numeric_limits<std::int64_t>::max(), now));
+    EXPECT_TRUE(isUnused(old, std::numeric_limits<std::int64_t>::min(), now));
+    EXPECT_FALSE(isUnused(finding("/h/none", 1), -5, now)) << "undated never matches";
+}
+
 TEST(Findings, AttachNumbersGroupsWhoseCopiesAreAllInFindings) {
     const SharedFileKey both{SharedFileKey::Kind::hardLink, 1, 100};
     const SharedFileKey outside{SharedFileKey::Kind::hardLink, 1, 200};
