@@ -1,0 +1,28 @@
+#pragma once
+
+#include "clean/Cleaner.h"
+#include "model/Finding.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sorvane {
+
+// The summary of one finished clean.
+struct CleanResult {
+    std::int64_t freedBytes = 0; // free space after minus before, never below 0
+    std::int64_t freeBefore = 0;
+    std::int64_t freeAfter = 0;
+    std::vector<CleanupOutcome> outcomes; // one per clean item, in clean order
+    bool wasStopped = false;
+
+    std::vector<CleanupOutcome> cleanedOutcomes() const;
+    std::vector<CleanupOutcome> skippedOutcomes() const;
+    // The cleaned findings that went to the Trash, and those removed any other way.
+    std::vector<Finding> trashedFindings() const;
+    std::vector<Finding> deletedFindings() const;
+
+    friend bool operator==(const CleanResult&, const CleanResult&) = default;
+};
+
+} // namespace sorvane

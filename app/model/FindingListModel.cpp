@@ -1,0 +1,170 @@
+#include "FindingListModel.h"
+
+#include "CleanerModel.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace sorvane {
+
+FindingListModel::FindingListModel(const CleanerModel& model, Source source, QObject* parent)
+    : QAbstractListModel(parent)
+    , model_(model)
+    , source_(std::move(source)) {}
+
+const FindingList& FindingListModel::rows() const {
+    if (!rows_)
+        rows_ = source_();
+    return *rows_;
+}
+
+int FindingListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows().size());
+}
+
+QHash<int, QByteArray> FindingListModel::roleNames() const {
+    return {{IdRole, "id"},
+            {CategoryIdRole, "categoryId"},
+            {TitleRole, "title"},
+            {PathRole, "path"},
+            {KindRole, "kind"},
+            {KindLabelRole, "kindLabel"},
+            {AllocatedBytesRole, "allocatedBytes"},
+            {ExclusiveBytesRole, "exclusiveBytes"},
+            {LastActivityRole, "lastActivity"},
+            {RiskRole, "risk"},
+            {ActionRole, "action"},
+            {ActionSummaryRole, "actionSummary"},
+            {NotesRole, "notes"},
+            {SelectableRole, "selectable"},
+            {SelectedRole, "selected"},
+            {UnreadableRole, "unreadable"},
+            {InGitRole, "inGit"},
+            {StatusRole, "status"}};
+}
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+} // namespace
+
+QVariant FindingListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Finding& f = *rows()[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return text(f.title);
+    case IdRole:
+        return text(f.id());
+    case CategoryIdRole:
+        return text(f.categoryID);
+    case PathRole:
+        return text(f.path);
+    case KindRole:
+        return text(rawValue(f.kind));
+    case KindLabelRole:
+        return f.kindLabel() ? text(*f.kindLabel()) : QString();
+    case AllocatedBytesRole:
+        return double(f.allocatedBytes);
+    case ExclusiveBytesRole:
+        return double(f.exclusiveBytes);
+    case LastActivityRole:
+        if (!f.lastActivity)
+            return {};
+        return QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  f.lastActivity->time_since_epoch())
+                                                  .count(),
+                                              Qt::UTC);
+    case RiskRole:
+        return text(label(f.risk));
+    case ActionRole:
+        return text(caseName(f.action.kind));
+    case ActionSummaryRole:
+        return text(f.action.summary());
+    case NotesRole: {
+        QStringList notes;
+        for (const std::string& note : f.notes)
+            notes.append(text(note));
+        return notes;
+    }
+    case SelectableRole:
+        return f.action.isActionable();
+    case SelectedRole:
+        return model_.isSelected(f);
+    case UnreadableRole:
+        return f.isUnreadable();
+    case InGitRole:
+        return f.isInGit();
+    case StatusRole: {
+        const auto status = model_.status(f.id());
+        return status ? text(rawValue(*status)) : QString();
+    }
+    default:
+        return {};
+    }
+}
+
+void FindingListModel::beginRefresh() {
+    beginResetModel();
+}
+
+void FindingListModel::endRefresh() {
+    rows_.reset();
+    rowOf_.clear();
+    endResetModel();
+    // Knowing whether the count changed would mean building the rows now.
+    Q_EMIT countChanged();
+}
+
+void FindingListModel::notifyRows(std::vector<int> rows, int role) {
+    // One signal per run of neighbouring rows.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        Q_EMIT dataChanged(index(rows[i]), index(rows[j]), {role});
+        i = j + 1;
+    }
+}
+
+void FindingListModel::selectionChanged(const std::vector<const Finding*>* changed) {
+    if (!rows_ || rows_->empty())
+        return; // nobody has seen rows that could change
+    if (!changed || changed->size() * 4 >= rows_->size()) {
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(rows_->size()) - 1), {SelectedRole});
+        return;
+    }
+    if (rowOf_.empty())
+        for (std::size_t row = 0; row < rows_->size(); ++row)
+            rowOf_.emplace((*rows_)[row], static_cast<int>(row));
+    std::vector<int> rows;
+    for (const Finding* f : *changed)
+        if (auto it = rowOf_.find(f); it != rowOf_.end())
+            rows.push_back(it->second);
+    notifyRows(std::move(rows), SelectedRole);
+}
+
+void FindingListModel::statusChanged(const std::string& id) {
+    if (!rows_ || rows_->empty())
+        return;
+    if (id.empty()) {
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(rows_->size()) - 1), {StatusRole});
+        return;
+    }
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < rows_->size(); ++row)
+        if ((*rows_)[row]->id() == id)
+            rows.push_back(static_cast<int>(row));
+    notifyRows(std::move(rows), StatusRole);
+}
+
+} // namespace sorvane

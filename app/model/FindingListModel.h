@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CategoryGroup.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane {
+
+class CleanerModel;
+
+// One list of findings for QML: a category's matching or undated list, or the clean items.
+// The rows are asked for on first use after each refresh, so lists nobody shows cost
+// nothing.
+class FindingListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        CategoryIdRole,
+        TitleRole,
+        PathRole,
+        KindRole,
+        KindLabelRole,
+        AllocatedBytesRole,
+        ExclusiveBytesRole,
+        LastActivityRole, // a QDateTime, or nothing without a date
+        RiskRole,
+        ActionRole,
+        ActionSummaryRole,
+        NotesRole,
+        SelectableRole,
+        SelectedRole,
+        UnreadableRole,
+        InGitRole,
+        StatusRole, // the clean status, "" outside a clean
+    };
+    Q_ENUM(Role)
+
+    using Source = std::function<FindingList()>;
+
+    FindingListModel(const CleanerModel& model, Source source, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return rowCount(); }
+    const FindingList& rows() const;
+
+    // Around a change of what the source gives: views see one reset.
+    void beginRefresh();
+    void endRefresh();
+    // The selection of these findings changed (all of them when `changed` is null).
+    void selectionChanged(const std::vector<const Finding*>* changed);
+    // The clean status of the finding with this identity changed (every row when empty).
+    void statusChanged(const std::string& id);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    void notifyRows(std::vector<int> rows, int role);
+
+    const CleanerModel& model_;
+    Source source_;
+    mutable std::optional<FindingList> rows_;
+    mutable std::unordered_map<const Finding*, int> rowOf_; // built on first need
+};
+
+} // namespace sorvane

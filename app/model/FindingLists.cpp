@@ -1,0 +1,130 @@
+#include "FindingLists.h"
+
+#include "CleanerModel.h"
+
+#include <algorithm>
+
+namespace sorvane {
+
+FindingLists::FindingLists(CleanerModel& model, QString categoryId, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , categoryId_(std::move(categoryId))
+    , matching_(new FindingListModel(
+          model, [this] { return matchingList(); }, this))
+    , undated_(new FindingListModel(
+          model, [this] { return model_.visibleFindings(findings()).undated; }, this)) {}
+
+const FindingList& FindingLists::findings() const {
+    if (categoryId_.isEmpty())
+        return model_.allFindings();
+    return model_.categoryFindings(categoryId_.toStdString());
+}
+
+const FindingList& FindingLists::matchingList() const {
+    return model_.visibleFindings(findings()).matching;
+}
+
+int FindingLists::findingCount() const {
+    return static_cast<int>(findings().size());
+}
+
+int FindingLists::matchingCount() const {
+    return static_cast<int>(matchingList().size());
+}
+
+int FindingLists::undatedCount() const {
+    return static_cast<int>(model_.visibleFindings(findings()).undated.size());
+}
+
+int FindingLists::hiddenCount() const {
+    return findingCount() - matchingCount() - undatedCount();
+}
+
+int FindingLists::selectableMatchCount() const {
+    return static_cast<int>(model_.selectableMatches(findings()).size());
+}
+
+int FindingLists::carefulMatchCount() const {
+    return static_cast<int>(model_.carefulMatches(findings()).size());
+}
+
+int FindingLists::lockedInGitCount() const {
+    const FindingList& list = matchingList();
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const Finding* f) { return f->isInGit(); }));
+}
+
+int FindingLists::selectedCount() const {
+    return model_.selectedCount(findings());
+}
+
+int FindingLists::matchingSelectedCount() const {
+    return model_.selectedCount(matchingList());
+}
+
+bool FindingLists::matchesSelected() const {
+    const FindingList matches = model_.selectableMatches(findings());
+    return !matches.empty() && model_.selectedCount(matches) == static_cast<int>(matches.size());
+}
+
+double FindingLists::qmlMatchingBytes() const {
+    return double(model_.matchingBytes(findings()));
+}
+
+double FindingLists::qmlTotalBytes() const {
+    return double(model_.totalBytes(findings()));
+}
+
+double FindingLists::qmlSelectableMatchBytes() const {
+    return double(model_.exclusiveBytes(model_.selectableMatches(findings())));
+}
+
+void FindingLists::selectSafe() {
+    FindingList safe;
+    for (const Finding* f : matchingList())
+        if (f->risk == Risk::safe)
+            safe.push_back(f);
+    model_.select(safe);
+}
+
+void FindingLists::selectMatching() {
+    model_.select(FindingList(matchingList()));
+}
+
+void FindingLists::deselectMatching() {
+    model_.deselect(FindingList(matchingList()));
+}
+
+void FindingLists::selectMatches() {
+    model_.select(model_.selectableMatches(findings()));
+}
+
+void FindingLists::deselectMatches() {
+    model_.deselect(model_.selectableMatches(findings()));
+}
+
+QVariantMap FindingLists::thresholdPreview(int days) const {
+    const auto preview = model_.thresholdPreview(days, findings());
+    return {{"count", preview.count}, {"bytes", double(preview.bytes)}};
+}
+
+void FindingLists::beginRefresh() {
+    matching_->beginRefresh();
+    undated_->beginRefresh();
+}
+
+void FindingLists::endRefresh() {
+    matching_->endRefresh();
+    undated_->endRefresh();
+    Q_EMIT listsChanged();
+    Q_EMIT selectionChanged();
+}
+
+void FindingLists::selectionChangedFor(const std::vector<const Finding*>* changed) {
+    matching_->selectionChanged(changed);
+    undated_->selectionChanged(changed);
+    Q_EMIT selectionChanged();
+}
+
+} // namespace sorvane

@@ -1,0 +1,142 @@
+#include "GroupListModel.h"
+
+#include "CleanerModel.h"
+
+#include "model/Findings.h"
+#include "model/Saturating.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sorvane {
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+} // namespace
+
+GroupListModel::GroupListModel(const CleanerModel& model, QObject* parent)
+    : QAbstractListModel(parent)
+    , model_(model) {}
+
+int GroupListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    seen_ = true;
+    return static_cast<int>(model_.groups().size());
+}
+
+QHash<int, QByteArray> GroupListModel::roleNames() const {
+    return {{CategoryIdRole, "categoryId"},
+            {TitleRole, "title"},
+            {ExplanationRole, "explanation"},
+            {RestoreHintRole, "restoreHint"},
+            {TracksActivityRole, "tracksActivity"},
+            {SectionTitleRole, "sectionTitle"},
+            {FindingCountRole, "findingCount"},
+            {TotalBytesRole, "totalBytes"},
+            {MatchingBytesRole, "matchingBytes"},
+            {GroupBytesRole, "groupBytes"},
+            {ShownBytesRole, "shownBytes"},
+            {KnownAllocatedBytesRole, "knownAllocatedBytes"},
+            {EntirelyUnreadableRole, "entirelyUnreadable"},
+            {SelectedCountRole, "selectedCount"},
+            {DimmedRole, "dimmed"}};
+}
+
+QVariant GroupListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CategoryGroup& group = model_.groups()[static_cast<std::size_t>(index.row())];
+    const CategoryInfo& category = group.category;
+    const bool filtered = model_.unusedDays().has_value();
+    auto shown = [&] {
+        return filtered ? model_.matchingBytes(group.findings) : model_.totalBytes(group.findings);
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return text(category.title);
+    case CategoryIdRole:
+        return text(category.id);
+    case ExplanationRole:
+        return text(category.explanation);
+    case RestoreHintRole:
+        return category.restoreHint ? text(*category.restoreHint) : QString();
+    case TracksActivityRole:
+        return category.hasActivityDates();
+    case SectionTitleRole:
+        return text(title(sidebarKind(category.id)));
+    case FindingCountRole:
+        return static_cast<int>(group.findings.size());
+    case TotalBytesRole:
+        return double(model_.totalBytes(group.findings));
+    case MatchingBytesRole:
+        return double(model_.matchingBytes(group.findings));
+    case GroupBytesRole:
+        return double(model_.groupBytes(group));
+    case ShownBytesRole:
+        return double(shown());
+    case KnownAllocatedBytesRole: {
+        std::int64_t total = 0;
+        for (const Finding* f : group.findings)
+            if (!f->isUnreadable())
+                total = saturatingAdd(total, f->allocatedBytes);
+        return double(total);
+    }
+    case EntirelyUnreadableRole:
+        return !group.findings.empty() &&
+               std::all_of(group.findings.begin(), group.findings.end(),
+                           [](const Finding* f) { return f->isUnreadable(); });
+    case SelectedCountRole:
+        return model_.selectedCount(group.findings);
+    case DimmedRole:
+        return filtered && (!category.hasActivityDates() || shown() == 0);
+    default:
+        return {};
+    }
+}
+
+int GroupListModel::rowOf(const QString& categoryId) const {
+    const std::string id = categoryId.toStdString();
+    const auto& groups = model_.groups();
+    for (std::size_t row = 0; row < groups.size(); ++row)
+        if (groups[row].category.id == id)
+            return static_cast<int>(row);
+    return -1;
+}
+
+void GroupListModel::beginRefresh() {
+    beginResetModel();
+}
+
+void GroupListModel::endRefresh() {
+    seen_ = false;
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+void GroupListModel::selectionChanged(const std::vector<const Finding*>* changed) {
+    if (!seen_)
+        return; // nobody has looked at the rows yet
+    const auto& groups = model_.groups();
+    if (groups.empty())
+        return;
+    if (!changed) {
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(groups.size()) - 1),
+                           {SelectedCountRole});
+        return;
+    }
+    std::set<std::string_view> categories;
+    for (const Finding* f : *changed)
+        categories.insert(f->categoryID);
+    for (std::size_t row = 0; row < groups.size(); ++row)
+        if (categories.contains(groups[row].category.id))
+            Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)),
+                               {SelectedCountRole});
+}
+
+} // namespace sorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CategoryGroup.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane {
+
+class CleanerModel;
+
+// The model's `groups` for QML: one row per category with findings, in display order, with
+// the figures a sidebar row and the overview need.
+class GroupListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        CategoryIdRole = Qt::UserRole + 1,
+        TitleRole,
+        ExplanationRole,
+        RestoreHintRole,
+        TracksActivityRole,
+        SectionTitleRole,
+        FindingCountRole,
+        TotalBytesRole,
+        MatchingBytesRole,
+        GroupBytesRole, // what orders the groups
+        ShownBytesRole, // matching bytes while a threshold is set, else the total
+        KnownAllocatedBytesRole,
+        EntirelyUnreadableRole,
+        SelectedCountRole,
+        DimmedRole, // a threshold is set and the category is undated or shows 0
+    };
+    Q_ENUM(Role)
+
+    explicit GroupListModel(const CleanerModel& model, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return rowCount(); }
+    // The row of a category, or -1.
+    Q_INVOKABLE int rowOf(const QString& categoryId) const;
+
+    void beginRefresh();
+    void endRefresh();
+    void selectionChanged(const std::vector<const Finding*>* changed);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    const CleanerModel& model_;
+    mutable bool seen_ = false; // rows were asked for since the last refresh
+};
+
+} // namespace sorvane

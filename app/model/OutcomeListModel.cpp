@@ -1,0 +1,88 @@
+#include "OutcomeListModel.h"
+
+namespace sorvane {
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+} // namespace
+
+OutcomeListModel::OutcomeListModel(bool skippedOnly, QObject* parent)
+    : QAbstractListModel(parent)
+    , skippedOnly_(skippedOnly) {}
+
+int OutcomeListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QHash<int, QByteArray> OutcomeListModel::roleNames() const {
+    return {{IdRole, "id"},
+            {TitleRole, "title"},
+            {PathRole, "path"},
+            {CategoryIdRole, "categoryId"},
+            {RiskRole, "risk"},
+            {AllocatedBytesRole, "allocatedBytes"},
+            {SucceededRole, "succeeded"},
+            {MessageRole, "message"},
+            {TrashedRole, "trashed"},
+            {FixKindRole, "fixKind"},
+            {FixTargetRole, "fixTarget"},
+            {FixNameRole, "fixName"}};
+}
+
+QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CleanupOutcome& outcome = rows_[static_cast<std::size_t>(index.row())];
+    const Finding& f = outcome.finding;
+    const auto* open =
+        outcome.fix ? std::get_if<CleanupFix::OpenApplication>(&outcome.fix->value) : nullptr;
+    const auto* reveal =
+        outcome.fix ? std::get_if<CleanupFix::RevealInFinder>(&outcome.fix->value) : nullptr;
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return text(f.title);
+    case IdRole:
+        return text(f.id());
+    case PathRole:
+        return text(f.path);
+    case CategoryIdRole:
+        return text(f.categoryID);
+    case RiskRole:
+        return text(label(f.risk));
+    case AllocatedBytesRole:
+        return double(f.allocatedBytes);
+    case SucceededRole:
+        return outcome.succeeded;
+    case MessageRole:
+        return text(outcome.message);
+    case TrashedRole:
+        return outcome.succeeded && f.action.kind == CleanupAction::Case::moveToTrash;
+    case FixKindRole:
+        return open     ? QStringLiteral("openApplication")
+               : reveal ? QStringLiteral("revealInFinder")
+                        : QString();
+    case FixTargetRole:
+        return open ? text(open->bundleIdentifier) : reveal ? text(reveal->path) : QString();
+    case FixNameRole:
+        return open ? text(open->name) : QString();
+    default:
+        return {};
+    }
+}
+
+void OutcomeListModel::setOutcomes(const std::vector<CleanupOutcome>& outcomes) {
+    beginResetModel();
+    rows_.clear();
+    for (const CleanupOutcome& outcome : outcomes)
+        if (!skippedOnly_ || !outcome.succeeded)
+            rows_.push_back(outcome);
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+} // namespace sorvane

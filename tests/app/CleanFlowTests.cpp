@@ -1,0 +1,361 @@
+// The clean flow of the app model: review, the real cleaner on a background thread, live
+// figures, stopping, the result and the rescan after it.
+
+#include "AppTestSupport.h"
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace sorvane;
+using test::MiB;
+
+namespace {
+
+class CleanFlow : public ::testing::Test {
+protected:
+    test::ModelPlace place;
+    std::atomic<int> scans = 0;
+    std::unique_ptr<CleanerModel> model;
+
+    void TearDown() override { model.reset(); }
+
+    // The real scanner, counted.
+    void start() {
+        auto options = place.options();
+        options.scanFunction = [this](const ScanOptions& scanOptions, ToolRunning& runner,
+                                      const Scanner::Progress& progress, std::stop_token stop) {
+            ++scans;
+            return Scanner(scanOptions, runner).scan(progress, std::move(stop));
+        };
+        model = std::make_unique<CleanerModel>(options);
+        test::scanAndWait(*model);
+    }
+
+    std::string id(const std::string& categoryID, const std::filesystem::path& path) {
+        return categoryID + "|" + path.string();
+    }
+
+    std::vector<std::string> cleanItemPaths() {
+        std::vector<std::string> paths;
+        for (const Finding& f : model->cleanItems())
+            paths.push_back(f.path);
+        return paths;
+    }
+
+    std::vector<ItemStatus> statuses() {
+        std::vector<ItemStatus> list;
+        for (const Finding& f : model->cleanItems())
+            list.push_back(model->status(f.id()).value_or(ItemStatus::pending));
+        return list;
+    }
+
+    void cleanAndWait() {
+        model->performClean();
+        ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+    }
+
+    // Records every value `liveFreedBytes` takes from now on, and the pair of live
+    // figures each time the cleaned count changes.
+    void recordLiveBytes() {
+        liveBytes_.clear();
+        liveFigures_.clear();
+        QObject::connect(model.get(), &CleanerModel::liveFreedBytesChanged, model.get(),
+                         [this] { liveBytes_.push_back(model->liveFreedBytes()); });
+        QObject::connect(
+            model.get(), &CleanerModel::liveFreedCleanedCountChanged, model.get(), [this] {
+                liveFigures_.emplace_back(model->liveFreedCleanedCount(), model->liveFreedBytes());
+            });
+    }
+    std::vector<std::int64_t> liveBytes_;
+    std::vector<std::pair<int, std::int64_t>> liveFigures_;
+};
+
+} // namespace
+
+TEST_F(CleanFlow, ReviewCopiesTheSelectionInReportOrderOnlyWhenIdle) {
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData";
+    test::makeAllocatedFile(derived / "App1/x", 13 * MiB);
+    test::makeAllocatedFile(place.home / "Library/Caches/com.example.one/x", 12 * MiB);
+    test::makeAllocatedFile(derived / "App2/x", 11 * MiB);
+    start();
+    test::ModelTesters testers(*model);
+    QSignalSpy phase(model.get(), &CleanerModel::cleanPhaseChanged);
+
+    model->beginReview();
+    EXPECT_EQ(model->cleanPhase(), std::nullopt) << "nothing is selected";
+    EXPECT_EQ(phase.count(), 0);
+
+    model->toggle(*test::findingAt(*model, derived / "App2"));
+    model->toggle(*test::findingAt(*model, derived / "App1"));
+    model->beginReview();
+    EXPECT_EQ(model->cleanPhase(), CleanPhase::confirm);
+    EXPECT_EQ(model->property("cleanPhase").toString(), "confirm");
+    EXPECT_EQ(cleanItemPaths(),
+              (std::vector<std::string>{(derived / "App1").string(), (derived / "App2").string()}));
+    EXPECT_EQ(statuses(), std::vector<ItemStatus>(2, ItemStatus::pending));
+    EXPECT_EQ(model->cleanItemModel()->rowCount(), 2);
+    EXPECT_EQ(model->cleanItemModel()->index(0).data(FindingListModel::StatusRole).toString(),
+              "pending");
+    EXPECT_EQ(model->selectionCount(), 2) << "the selection stays";
+    EXPECT_FALSE(model->hasResult());
+    EXPECT_EQ(model->plannedBytes(), model->selectedBytes());
+
+    // finishedCount counts finished items, not running ones.
+    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::running);
+    EXPECT_EQ(model->finishedCount(), 0);
+    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::skipped);
+    model->setItemStatus(model->cleanItems()[1].id(), ItemStatus::cleaned);
+    EXPECT_EQ(model->finishedCount(), 2);
+    EXPECT_EQ(model->liveFreedCleanedCount(), 1);
+    EXPECT_EQ(model->liveFreedBytes(), model->cleanItems()[1].exclusiveBytes);
+
+    // Closing the sheet ends the flow without removing anything.
+    model->closeCleanFlow();
+    EXPECT_EQ(model->cleanPhase(), std::nullopt);
+    EXPECT_TRUE(model->cleanItems().empty());
+    EXPECT_TRUE(model->itemStatus().empty());
+    EXPECT_EQ(model->liveFreedBytes(), 0);
+    EXPECT_TRUE(std::filesystem::exists(derived / "App1/x"));
+
+    // A scan running: no review. The old report stays visible, so something can be selected.
+    model->scan();
+    model->toggle(*test::findingAt(*model, derived / "App1"));
+    model->beginReview();
+    EXPECT_EQ(model->cleanPhase(), std::nullopt);
+    ASSERT_TRUE(test::waitFor([&] { return !model->isScanning(); }));
+}
+
+TEST_F(CleanFlow, ThreeItemsWhereTheSecondFails) {
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    const auto modules = place.home / "go/pkg/mod";
+    const auto caches = place.home / "Library/Caches/com.example.one";
+    test::makeAllocatedFile(derived / "x", 13 * MiB);
+    test::makeAllocatedFile(modules / "x", 12 * MiB);
+    test::makeAllocatedFile(caches / "x", 11 * MiB);
+    test::writeExecutable(place.bin / "go", "echo 'go: modcache is locked' >&2\nexit 1\n");
+    start();
+    test::ModelTesters testers(*model);
+    model->select(model->allFindings());
+    // The items were just written: a threshold hides them, and they are cleaned anyway.
+    model->setUnusedDays(90);
+    ASSERT_EQ(model->listsFor("")->matchingCount(), 0);
+    model->beginReview();
+    ASSERT_EQ(cleanItemPaths(),
+              (std::vector<std::string>{derived.string(), modules.string(), caches.string()}));
+    const std::int64_t first = model->cleanItems()[0].exclusiveBytes;
+    const std::int64_t third = model->cleanItems()[2].exclusiveBytes;
+    recordLiveBytes();
+    QSignalSpy cleaning(model.get(), &CleanerModel::isCleaningChanged);
+
+    model->performClean();
+    EXPECT_TRUE(model->isCleaning());
+    EXPECT_EQ(model->cleanPhase(), CleanPhase::cleaning);
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::skipped,
+                                                   ItemStatus::cleaned}));
+    EXPECT_EQ(liveBytes_, (std::vector<std::int64_t>{first, first + third}))
+        << "the live figure grows after the first and the third item only";
+    EXPECT_EQ(liveFigures_,
+              (std::vector<std::pair<int, std::int64_t>>{{1, first}, {2, first + third}}));
+    EXPECT_EQ(model->finishedCount(), 3);
+    EXPECT_EQ(cleaning.count(), 2);
+    EXPECT_EQ(model->cleaningMessage(), "Cleaning com.example.one");
+    ASSERT_TRUE(model->result());
+    const CleanResult& result = *model->result();
+    EXPECT_FALSE(result.wasStopped);
+    ASSERT_EQ(result.outcomes.size(), 3u);
+    EXPECT_EQ(result.cleanedOutcomes().size(), 2u);
+    ASSERT_EQ(result.skippedOutcomes().size(), 1u);
+    EXPECT_EQ(result.skippedOutcomes()[0].finding.path, modules.string());
+    EXPECT_EQ(result.deletedFindings().size(), 2u);
+    EXPECT_TRUE(result.trashedFindings().empty());
+    EXPECT_GT(result.freeBefore, 0);
+    EXPECT_EQ(result.freedBytes, std::max<std::int64_t>(0, result.freeAfter - result.freeBefore));
+    EXPECT_EQ(model->skippedOutcomeModel()->rowCount(), 1);
+    EXPECT_EQ(model->outcomeModel()->rowCount(), 3);
+    EXPECT_FALSE(std::filesystem::exists(derived));
+    EXPECT_TRUE(std::filesystem::exists(modules / "x"));
+    EXPECT_FALSE(std::filesystem::exists(caches));
+
+    // A fresh report follows, without the removed items.
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
+    EXPECT_EQ(model->findingCount(), 1);
+    EXPECT_FALSE(model->hasCleanTask());
+    EXPECT_EQ(model->cleanPhase(), CleanPhase::done) << "the done view stays during the rescan";
+
+    // Closed and opened again: pending statuses and no result.
+    model->closeCleanFlow();
+    model->select(model->allFindings());
+    model->beginReview();
+    EXPECT_EQ(statuses(), std::vector<ItemStatus>{ItemStatus::pending});
+    EXPECT_FALSE(model->hasResult());
+    EXPECT_EQ(model->liveFreedBytes(), 0);
+    EXPECT_EQ(model->liveFreedCleanedCount(), 0);
+}
+
+TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData";
+    const auto caches = place.home / "Library/Caches";
+    const auto npm = place.home / ".npm/_cacache";
+    test::makeAllocatedFile(derived / "App1/x", 15 * MiB);
+    test::makeAllocatedFile(npm / "index/x", 14 * MiB);
+    test::makeAllocatedFile(caches / "com.example.one/x", 13 * MiB);
+    test::makeAllocatedFile(caches / "com.example.two/x", 12 * MiB);
+    test::makeAllocatedFile(derived / "App2/x", 11 * MiB);
+    const auto started = place.dir / "npm-started";
+    test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
+    start();
+    test::ModelTesters testers(*model);
+    model->select(model->allFindings());
+    model->beginReview();
+    ASSERT_EQ(model->cleanItems().size(), 5u);
+    ASSERT_EQ(model->cleanItems()[1].path, npm.string());
+    QSignalSpy stopping(model.get(), &CleanerModel::isStoppingCleanChanged);
+
+    model->stopClean();
+    EXPECT_FALSE(model->isStoppingClean()) << "nothing runs yet";
+    model->performClean();
+    const std::string npmID = id("npm-cache", npm);
+    ASSERT_TRUE(test::waitFor([&] {
+        return model->status(npmID) == ItemStatus::running && std::filesystem::exists(started);
+    }));
+    EXPECT_EQ(model->finishedCount(), 1);
+
+    // While the clean runs, neither a review nor a second clean starts.
+    const auto items = model->cleanItems();
+    model->beginReview();
+    model->performClean();
+    EXPECT_EQ(model->cleanPhase(), CleanPhase::cleaning);
+    EXPECT_EQ(model->cleanItems(), items);
+
+    model->stopClean();
+    model->stopClean();
+    EXPECT_TRUE(model->isStoppingClean());
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+
+    ASSERT_TRUE(model->result());
+    const CleanResult& result = *model->result();
+    EXPECT_TRUE(result.wasStopped);
+    EXPECT_TRUE(model->wasStopped());
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::skipped,
+                                                   ItemStatus::skipped, ItemStatus::skipped,
+                                                   ItemStatus::skipped}));
+    ASSERT_EQ(result.outcomes.size(), 5u);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(result.outcomes[i].message, "cancelled") << i;
+    EXPECT_FALSE(std::filesystem::exists(derived / "App1"));
+    EXPECT_TRUE(std::filesystem::exists(npm / "index/x"));
+    EXPECT_TRUE(std::filesystem::exists(caches / "com.example.one/x"));
+    EXPECT_TRUE(std::filesystem::exists(caches / "com.example.two/x"));
+    EXPECT_TRUE(std::filesystem::exists(derived / "App2/x"));
+    EXPECT_EQ(model->liveFreedBytes(), result.outcomes[0].finding.exclusiveBytes);
+
+    // A stopped clean is followed by a scan too.
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
+    EXPECT_EQ(model->findingCount(), 4);
+    EXPECT_FALSE(model->isStoppingClean());
+    EXPECT_EQ(stopping.count(), 2);
+}
+
+TEST_F(CleanFlow, HardLinkedStorageCountsOnceInTheSelectionAndTheLiveFigure) {
+    const auto a = place.home / "Developer/a";
+    const auto b = place.home / "Developer/b";
+    test::writeFile(a / "package.json", "{}");
+    test::writeFile(b / "package.json", "{}");
+    test::makeAllocatedFile(a / "node_modules/pkg/blob", 12 * MiB);
+    std::filesystem::create_directories(b / "node_modules/pkg");
+    std::filesystem::create_hard_link(a / "node_modules/pkg/blob", b / "node_modules/pkg/blob");
+    start();
+    const Finding* first = test::findingAt(*model, a / "node_modules");
+    const Finding* second = test::findingAt(*model, b / "node_modules");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->sharedFiles);
+    ASSERT_EQ(first->sharedFiles->entries.size(), 1u);
+    const std::int64_t shared = first->sharedFiles->entries[0].bytes;
+    EXPECT_GE(shared, 12 * MiB);
+    EXPECT_LT(first->exclusiveBytes, MiB) << "the blob belongs to both";
+
+    model->toggle(*first);
+    EXPECT_EQ(model->selectedBytes(), first->exclusiveBytes) << "one copy frees nothing shared";
+    model->toggle(*second);
+    EXPECT_EQ(model->selectedBytes(), first->exclusiveBytes + second->exclusiveBytes + shared)
+        << "both copies free the shared bytes once";
+
+    model->beginReview();
+    const auto& items = model->cleanItems();
+    ASSERT_EQ(items.size(), 2u);
+    recordLiveBytes();
+    cleanAndWait();
+    const std::int64_t alone = items[0].exclusiveBytes;
+    EXPECT_EQ(liveFigures_, (std::vector<std::pair<int, std::int64_t>>{
+                                {1, alone}, {2, alone + items[1].exclusiveBytes + shared}}))
+        << "the second removal frees the shared bytes";
+    EXPECT_FALSE(std::filesystem::exists(a / "node_modules"));
+    EXPECT_FALSE(std::filesystem::exists(b / "node_modules"));
+}
+
+TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
+    // The home gets a volume of its own, so that nothing else changes its free space.
+    if (::mount("sorvane-test", place.home.c_str(), "tmpfs", 0, "size=128m") != 0)
+        GTEST_SKIP() << "the kernel refused to mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::filesystem::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{place.home};
+    const auto archive = place.home / "Library/Developer/Xcode/Archives/2025-01-05";
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    test::makeAllocatedFile(archive / "App.xcarchive/x", 12 * MiB);
+    test::makeAllocatedFile(derived / "x", 11 * MiB);
+    start();
+
+    // Moving to the Trash on the same volume frees nothing.
+    model->toggle(*test::findingAt(*model, archive));
+    model->beginReview();
+    cleanAndWait();
+    ASSERT_TRUE(model->result());
+    EXPECT_EQ(model->result()->freedBytes, 0);
+    EXPECT_LE(model->result()->freeAfter, model->result()->freeBefore);
+    ASSERT_EQ(model->result()->trashedFindings().size(), 1u);
+    EXPECT_EQ(model->result()->trashedFindings()[0].path, archive.string());
+    EXPECT_EQ(model->trashedCount(), 1);
+    EXPECT_TRUE(model->outcomeModel()->index(0).data(OutcomeListModel::TrashedRole).toBool());
+    EXPECT_TRUE(std::filesystem::exists(place.home / ".local/share/Trash/files/2025-01-05"));
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
+
+    // Deleting frees what the item took.
+    model->closeCleanFlow();
+    const Finding* item = test::findingAt(*model, derived);
+    ASSERT_TRUE(item);
+    const std::int64_t size = item->allocatedBytes;
+    model->toggle(*item);
+    model->beginReview();
+    cleanAndWait();
+    EXPECT_NEAR(double(model->result()->freedBytes), double(size), 64.0 * 1024);
+    EXPECT_EQ(model->result()->deletedFindings().size(), 1u);
+    ASSERT_TRUE(test::waitFor([&] { return scans == 3 && !model->isScanning(); }));
+    model.reset();
+}
+
+TEST_F(CleanFlow, QuittingDuringACleanStopsTheToolAndLeavesTheRest) {
+    const auto npm = place.home / ".npm/_cacache";
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    test::makeAllocatedFile(npm / "index/x", 13 * MiB);
+    test::makeAllocatedFile(derived / "x", 12 * MiB);
+    const auto started = place.dir / "npm-started";
+    test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
+    start();
+    model->select(model->allFindings());
+    model->beginReview();
+    model->performClean();
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
+
+    const auto before = std::chrono::steady_clock::now();
+    model.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_TRUE(std::filesystem::exists(npm / "index/x"));
+    EXPECT_TRUE(std::filesystem::exists(derived / "x")) << "never started";
+    QCoreApplication::processEvents(); // the gone model's queued calls are dropped
+}

@@ -1,0 +1,318 @@
+// Start-up, preferences, scanning, saving and Full Disk Access of the app model.
+
+#include "AppTestSupport.h"
+
+#include "model/ScanStore.h"
+
+#include <QSettings>
+
+#include <sys/stat.h>
+
+using namespace sorvane;
+using test::MiB;
+
+namespace {
+
+class ScanLifecycle : public ::testing::Test {
+protected:
+    test::ModelPlace place;
+
+    // Two known locations above the scan's minimum, one below it, and a project in git.
+    void makeFixtureHome() {
+        const auto& home = place.home;
+        test::makeAllocatedFile(home / "Library/Developer/Xcode/DerivedData/App-a/Build/x",
+                                12 * MiB);
+        test::makeAllocatedFile(home / ".npm/_cacache/index/a", 11 * MiB);
+        test::makeAllocatedFile(home / "Library/Caches/com.example.small/x", 1 * MiB);
+        test::git(home / "Developer/shop", {"init", "-q"});
+        test::writeFile(home / "Developer/shop/package.json", "{}");
+        test::git(home / "Developer/shop", {"add", "package.json"});
+        test::git(home / "Developer/shop", {"commit", "-q", "-m", "init"}, 1'650'000'000);
+        test::makeAllocatedFile(home / "Developer/shop/node_modules/pkg/blob", 13 * MiB);
+    }
+
+    void writeSetting(const char* key, const QVariant& value) {
+        QSettings settings(place.options().settingsFile, QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    QVariant readSetting(const char* key) {
+        QSettings settings(place.options().settingsFile, QSettings::IniFormat);
+        return settings.value(key);
+    }
+};
+
+} // namespace
+
+TEST_F(ScanLifecycle, PreferencesAreReadAtStart) {
+    struct Case {
+        QVariant unusedDays; // invalid: absent
+        QVariant sortOrder;
+        std::optional<int> expectedDays;
+        FindingSort expectedSort;
+    };
+    const std::vector<Case> cases{
+        {{}, {}, 90, FindingSort::size},
+        {0, "oldest", std::nullopt, FindingSort::oldest},
+        {-1, "size", std::nullopt, FindingSort::size},
+        {30, "Oldest", 30, FindingSort::size},
+        {"soon", "oldest first", std::nullopt, FindingSort::size},
+    };
+    for (const Case& c : cases) {
+        QSettings(place.options().settingsFile, QSettings::IniFormat).clear();
+        if (c.unusedDays.isValid())
+            writeSetting("unusedDays", c.unusedDays);
+        if (c.sortOrder.isValid())
+            writeSetting("sortOrder", c.sortOrder);
+        const CleanerModel model(place.options());
+        EXPECT_EQ(model.unusedDays(), c.expectedDays) << test::text(c.unusedDays.toString());
+        EXPECT_EQ(model.sortOrder(), c.expectedSort) << test::text(c.sortOrder.toString());
+        EXPECT_FALSE(model.hasReport()) << "no earlier report is loaded";
+    }
+}
+
+TEST_F(ScanLifecycle, PreferencesAreWrittenOnEveryAssignmentAndNotifyOnlyOnChange) {
+    CleanerModel model(place.options());
+    QSignalSpy days(&model, &CleanerModel::unusedDaysChanged);
+    QSignalSpy sort(&model, &CleanerModel::sortOrderChanged);
+    QSignalSpy lists(&model, &CleanerModel::listsChanged);
+
+    QSettings(place.options().settingsFile, QSettings::IniFormat).clear();
+    model.setUnusedDays(90); // the value it already has
+    model.setSortOrder(FindingSort::size);
+    EXPECT_EQ(readSetting("unusedDays").toInt(), 90) << "written although unchanged";
+    EXPECT_EQ(readSetting("sortOrder").toString(), "size");
+    EXPECT_EQ(days.count(), 0);
+    EXPECT_EQ(sort.count(), 0);
+    EXPECT_EQ(lists.count(), 0);
+
+    model.setUnusedDays(std::nullopt);
+    model.setSortOrder(FindingSort::oldest);
+    EXPECT_EQ(readSetting("unusedDays").toInt(), -1);
+    EXPECT_EQ(readSetting("sortOrder").toString(), "oldest");
+    EXPECT_EQ(days.count(), 1);
+    EXPECT_EQ(sort.count(), 1);
+    EXPECT_EQ(lists.count(), 2);
+
+    // QML assigns through the properties: null is any age.
+    model.setProperty("unusedDays", 14);
+    EXPECT_EQ(model.unusedDays(), 14);
+    model.setProperty("unusedDays", QVariant::fromValue(nullptr));
+    EXPECT_EQ(model.unusedDays(), std::nullopt);
+    model.setProperty("sortOrder", "size");
+    EXPECT_EQ(model.sortOrder(), FindingSort::size);
+    EXPECT_EQ(days.count(), 3);
+    EXPECT_EQ(sort.count(), 2);
+
+    // The next start reads what was written.
+    const CleanerModel again(place.options());
+    EXPECT_EQ(again.unusedDays(), std::nullopt);
+    EXPECT_EQ(again.sortOrder(), FindingSort::size);
+}
+
+TEST_F(ScanLifecycle, ScansAFixtureHomeAndSavesTheReport) {
+    makeFixtureHome();
+    CleanerModel model(place.options());
+    test::ModelTesters testers(model);
+    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
+    QSignalSpy reportChanged(&model, &CleanerModel::reportChanged);
+    QSignalSpy progress(&model, &CleanerModel::progressChanged);
+
+    model.scan();
+    EXPECT_TRUE(model.isScanning());
+    EXPECT_FALSE(model.hasReport()) << "the report arrives on a later turn of the event loop";
+    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
+
+    EXPECT_EQ(scanning.count(), 2);
+    EXPECT_EQ(reportChanged.count(), 1);
+    EXPECT_GE(progress.count(), 1);
+    ASSERT_TRUE(model.progress());
+    EXPECT_EQ(model.progress()->message, "Done") << "progress keeps the last event";
+    EXPECT_EQ(model.property("progress").toMap().value("message").toString(), "Done");
+
+    ASSERT_TRUE(model.report());
+    const ScanReport& report = *model.report();
+    std::vector<std::string> paths;
+    for (const Finding& f : report.findings)
+        paths.push_back(f.path);
+    const std::string h = place.home.string();
+    EXPECT_EQ(paths, (std::vector<std::string>{h + "/Developer/shop/node_modules",
+                                               h + "/Library/Developer/Xcode/DerivedData/App-a",
+                                               h + "/.npm/_cacache"}))
+        << "items under 10 MiB are left out";
+    EXPECT_EQ(test::readFile(model.scanFile()), ScanStore::encode(report));
+    EXPECT_EQ(model.saveWarning(), "");
+    EXPECT_TRUE(model.warnings().isEmpty());
+    EXPECT_EQ(model.groupModel()->rowCount(), 3);
+    EXPECT_EQ(model.sectionModel()->rowCount(), 3);
+}
+
+TEST_F(ScanLifecycle, TwoQuickScansRunOne) {
+    makeFixtureHome();
+    std::atomic<int> scans = 0;
+    auto options = place.options();
+    options.scanFunction = [&scans](const ScanOptions& scanOptions, ToolRunning& runner,
+                                    const Scanner::Progress& progress, std::stop_token stop) {
+        ++scans;
+        EXPECT_EQ(scanOptions.minimumBytes, 10 * MiB);
+        EXPECT_TRUE(scanOptions.includeKnownLocations);
+        EXPECT_TRUE(scanOptions.includeProjects);
+        return Scanner(scanOptions, runner).scan(progress, std::move(stop));
+    };
+    CleanerModel model(options);
+    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
+    model.scan();
+    model.scan();
+    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(scanning.count(), 2);
+    test::scanAndWait(model);
+    EXPECT_EQ(scans, 2) << "once a scan ends, the next one runs";
+}
+
+TEST_F(ScanLifecycle, AScanClearsTheSelectionAtItsStart) {
+    makeFixtureHome();
+    CleanerModel model(place.options());
+    test::scanAndWait(model);
+    model.select(model.allFindings());
+    ASSERT_EQ(model.selectionCount(), 3);
+    QSignalSpy selection(&model, &CleanerModel::selectionChanged);
+    QSignalSpy bytes(&model, &CleanerModel::selectedBytesChanged);
+
+    model.scan();
+    EXPECT_EQ(model.selectionCount(), 0) << "emptied when the scan starts";
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_GE(bytes.count(), 1);
+    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
+    EXPECT_TRUE(model.selection().empty());
+    EXPECT_EQ(model.selectedBytes(), 0);
+    EXPECT_TRUE(model.selectedFindings().empty());
+}
+
+TEST_F(ScanLifecycle, AReadOnlyScanFolderGivesTheExactSaveWarning) {
+    // Root writes into any folder, so the model runs as "nobody" in a child process, in a
+    // folder of its own that it first makes read-only and then writable again.
+    makeFixtureHome();
+    std::filesystem::permissions(place.dir.path(), std::filesystem::perms::all);
+    const auto folder = place.dir / "data";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    auto options = place.options();
+    options.settingsFile = QString::fromStdString((folder / "Sorvane.conf").string());
+
+    const auto [status, out] = test::runInChild([&] {
+        test::dropToNobody();
+        CleanerModel model(options);
+        model.scan();
+        if (!test::waitFor([&] { return !model.isScanning(); }))
+            return std::string("the scan did not end");
+        std::string lines = model.hasReport() ? "report\n" : "no report\n";
+        for (const QString& warning : model.warnings())
+            lines += warning.toStdString() + "\n";
+        ::chmod(folder.c_str(), 0755);
+        model.scan();
+        if (!test::waitFor([&] { return !model.isScanning(); }))
+            return std::string("the second scan did not end");
+        lines += "after: " + model.saveWarning().toStdString() + "|" +
+                 std::to_string(model.warnings().size()) + "|" +
+                 std::to_string(std::filesystem::exists(options.scanFile)) + "\n";
+        return lines;
+    });
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "report\n"
+                   "This scan could not be saved (Cannot create a temporary file in \u201C" +
+                       folder.string() +
+                       "\u201D: Permission denied). The command-line `clean` would use an "
+                       "older scan.\n"
+                       "after: |0|1\n");
+}
+
+TEST_F(ScanLifecycle, TheFullDiskAccessSentenceIsLeftOutOfWarnings) {
+    makeFixtureHome();
+    // A protected folder that cannot be listed, for every user: the real probe says no.
+    test::writeFile(place.home / "Library/Safari", "a file where a folder should be");
+    test::writeFile(place.home / ".android/avd", "a file where a folder should be");
+    auto options = place.options();
+    options.fullDiskAccessProbe = {}; // the platform's probe
+    CleanerModel model(options);
+    EXPECT_FALSE(model.hasFullDiskAccess());
+    EXPECT_TRUE(model.needsPermission());
+    QSignalSpy needs(&model, &CleanerModel::needsPermissionChanged);
+    QSignalSpy warnings(&model, &CleanerModel::warningsChanged);
+
+    test::scanAndWait(model);
+    const auto& reportWarnings = model.report()->warnings;
+    EXPECT_NE(std::find(reportWarnings.begin(), reportWarnings.end(),
+                        std::string(Scanner::fullDiskAccessWarning)),
+              reportWarnings.end());
+    EXPECT_EQ(model.warnings(), QStringList{QString::fromStdString(place.home.string()) +
+                                            "/.android/avd could not be read (Not a directory)"});
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_FALSE(model.needsPermission()) << "a report exists, even without access";
+    EXPECT_EQ(needs.count(), 1);
+    EXPECT_FALSE(model.hasFullDiskAccess());
+}
+
+TEST_F(ScanLifecycle, GrantingFullDiskAccessStartsAScanAndRevokingOnlyClearsTheFlag) {
+    bool access = false;
+    auto options = place.options();
+    options.fullDiskAccessProbe = [&access](const std::string& home) {
+        EXPECT_FALSE(home.empty());
+        return access;
+    };
+    CleanerModel model(options);
+    QSignalSpy flag(&model, &CleanerModel::hasFullDiskAccessChanged);
+    QSignalSpy needs(&model, &CleanerModel::needsPermissionChanged);
+    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
+    EXPECT_TRUE(model.needsPermission());
+
+    model.refreshFullDiskAccess(); // unchanged: nothing happens
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flag.count(), 0);
+    EXPECT_EQ(scanning.count(), 0);
+
+    model.setSkippedFullDiskAccess(true);
+    model.setSkippedFullDiskAccess(true);
+    EXPECT_FALSE(model.needsPermission());
+    EXPECT_EQ(needs.count(), 1);
+    model.setSkippedFullDiskAccess(false);
+    EXPECT_EQ(needs.count(), 2);
+
+    access = true;
+    model.refreshFullDiskAccess();
+    EXPECT_TRUE(model.hasFullDiskAccess());
+    EXPECT_FALSE(model.needsPermission());
+    EXPECT_EQ(flag.count(), 1);
+    ASSERT_TRUE(test::waitFor([&] { return model.hasReport() && !model.isScanning(); }))
+        << "a fresh grant starts a scan";
+    EXPECT_EQ(scanning.count(), 2);
+
+    access = false;
+    model.refreshFullDiskAccess();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.hasFullDiskAccess());
+    EXPECT_EQ(flag.count(), 2);
+    EXPECT_EQ(scanning.count(), 2) << "losing access starts nothing";
+    EXPECT_FALSE(model.needsPermission()) << "a report exists";
+}
+
+TEST_F(ScanLifecycle, QuittingDuringAScanStopsItAndKeepsTheSavedReport) {
+    makeFixtureHome();
+    auto model = std::make_unique<CleanerModel>(place.options());
+    test::scanAndWait(*model);
+    const std::string saved = test::readFile(model->scanFile());
+    ASSERT_FALSE(saved.empty());
+
+    // The next scan hangs in a tool until it is stopped.
+    const auto started = place.dir / "xcrun-started";
+    test::writeExecutable(place.bin / "xcrun", "touch '" + started.string() + "'\nexec sleep 30\n");
+    model->scan();
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
+    const auto before = std::chrono::steady_clock::now();
+    model.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10))
+        << "the tool was stopped, not waited for";
+    EXPECT_EQ(test::readFile(place.dir / "data/last-scan.json"), saved);
+    QCoreApplication::processEvents(); // calls queued for the gone model are dropped
+}
