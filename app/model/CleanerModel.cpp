@@ -232,7 +232,6 @@ void CleanerModel::refreshFullDiskAccess() {
 
 void CleanerModel::setUnusedDays(std::optional<int> days) {
     settings_->setValue(unusedDaysKey, days ? *days : -1);
-    settings_->sync();
     if (days == unusedDays_)
         return;
     beginListChange();
@@ -243,7 +242,6 @@ void CleanerModel::setUnusedDays(std::optional<int> days) {
 
 void CleanerModel::setSortOrder(FindingSort order) {
     settings_->setValue(sortOrderKey, text(rawValue(order)));
-    settings_->sync();
     if (order == sortOrder_)
         return;
     beginListChange();
