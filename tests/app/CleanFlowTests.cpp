@@ -102,8 +102,16 @@ TEST_F(CleanFlow, ReviewCopiesTheSelectionInReportOrderOnlyWhenIdle) {
     EXPECT_FALSE(model->hasResult());
     EXPECT_EQ(model->plannedBytes(), model->selectedBytes());
 
-    // finishedCount counts finished items, not running ones.
+    // finishedCount counts finished items, not running ones; equal assignments are silent.
+    QSignalSpy statusChanges(model.get(), &CleanerModel::itemStatusChanged);
     model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::running);
+    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::running);
+    model->setCleanPhase(CleanPhase::confirm);
+    model->setCleanItems(model->cleanItems());
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(phase.count(), 1);
+    EXPECT_EQ(model->cleanItemModel()->index(0).data(FindingListModel::StatusRole).toString(),
+              "running");
     EXPECT_EQ(model->finishedCount(), 0);
     model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::skipped);
     model->setItemStatus(model->cleanItems()[1].id(), ItemStatus::cleaned);

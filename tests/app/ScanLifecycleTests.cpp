@@ -159,15 +159,15 @@ TEST_F(ScanLifecycle, TwoQuickScansRunOne) {
         EXPECT_TRUE(scanOptions.includeProjects);
         return Scanner(scanOptions, runner).scan(progress, std::move(stop));
     };
-    CleanerModel model(options);
-    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
-    model.scan();
-    model.scan();
-    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
-    EXPECT_EQ(scans, 1);
+    auto model = std::make_unique<CleanerModel>(options);
+    QSignalSpy scanning(model.get(), &CleanerModel::isScanningChanged);
+    model->scan();
+    model->scan();
+    ASSERT_TRUE(test::waitFor([&] { return !model->isScanning(); }));
     EXPECT_EQ(scanning.count(), 2);
-    test::scanAndWait(model);
-    EXPECT_EQ(scans, 2) << "once a scan ends, the next one runs";
+    test::scanAndWait(*model); // once a scan has ended, the next one runs
+    model.reset();             // joins whatever still runs
+    EXPECT_EQ(scans, 2);
 }
 
 TEST_F(ScanLifecycle, AScanClearsTheSelectionAtItsStart) {
