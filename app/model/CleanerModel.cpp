@@ -30,6 +30,7 @@ QDateTime dateTime(Date date) {
 
 const char* const unusedDaysKey = "unusedDays";
 const char* const sortOrderKey = "sortOrder";
+const char* const expandedSectionsKey = "expandedSections";
 
 } // namespace
 
@@ -89,6 +90,7 @@ CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
     sortOrder_ = settings_->value(sortOrderKey).toString() == QLatin1String("oldest")
                      ? FindingSort::oldest
                      : FindingSort::size;
+    expandedSections_ = settings_->value(expandedSectionsKey).toString();
     lastNeedsPermission_ = needsPermission();
 }
 
@@ -248,6 +250,14 @@ void CleanerModel::setSortOrder(FindingSort order) {
     sortOrder_ = order;
     endListChange();
     Q_EMIT sortOrderChanged();
+}
+
+void CleanerModel::setExpandedSections(const QString& raw) {
+    if (raw == expandedSections_)
+        return;
+    expandedSections_ = raw;
+    settings_->setValue(expandedSectionsKey, raw);
+    Q_EMIT expandedSectionsChanged();
 }
 
 // --- Clean flow ---

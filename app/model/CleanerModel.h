@@ -81,6 +81,9 @@ class CleanerModel : public QObject {
     Q_PROPERTY(
         QVariant unusedDays READ qmlUnusedDays WRITE setQmlUnusedDays NOTIFY unusedDaysChanged)
     Q_PROPERTY(QString sortOrder READ qmlSortOrder WRITE setQmlSortOrder NOTIFY sortOrderChanged)
+    // The sidebar's expanded sections: their titles, sorted and joined with ",".
+    Q_PROPERTY(QString expandedSections READ expandedSections WRITE setExpandedSections NOTIFY
+                   expandedSectionsChanged)
 
     // Lists and totals.
     Q_PROPERTY(sorvane::GroupListModel* groups READ groupModel CONSTANT)
@@ -178,6 +181,8 @@ public:
     void setUnusedDays(std::optional<int> days);
     FindingSort sortOrder() const { return sortOrder_; }
     void setSortOrder(FindingSort order);
+    const QString& expandedSections() const { return expandedSections_; }
+    void setExpandedSections(const QString& raw);
 
     // --- Filtering, sorting, grouping ---
     // Every list handed in must hold findings of the current report. The lists and groups
@@ -270,6 +275,7 @@ Q_SIGNALS:
     void warningsChanged();
     void unusedDaysChanged();
     void sortOrderChanged();
+    void expandedSectionsChanged();
     // Every filtered list, total and group order may differ (new report, threshold or
     // sort order).
     void listsChanged();
@@ -365,6 +371,7 @@ private:
     QStringList warnings_;
     std::optional<int> unusedDays_;
     FindingSort sortOrder_ = FindingSort::size;
+    QString expandedSections_;
 
     mutable std::optional<CacheKey> cacheKey_;
     mutable std::optional<Date> cacheNow_;

@@ -1,0 +1,63 @@
+#pragma once
+
+// Whether the desktop asks for dark colours, followed live. The freedesktop settings
+// portal's "color-scheme" answers where it runs (1 dark, 2 light, 0 no preference);
+// otherwise, and for "no preference", the application palette decides (a window darker
+// than its text is dark). SORVANE_COLOR_SCHEME=dark|light overrides both.
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqml.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace sorvane {
+
+class ColorScheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    // "portal", "palette" or "override": where the current answer came from.
+    Q_PROPERTY(QString source READ source NOTIFY darkChanged)
+
+public:
+    // Reads the portal on `bus` at `service` (the desktop's portal by default).
+    explicit ColorScheme(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                         const QString& service = QStringLiteral("org.freedesktop.portal.Desktop"),
+                         QObject* parent = nullptr);
+
+    // The application's one instance, made on first use.
+    static ColorScheme* instance();
+    static ColorScheme* create(QQmlEngine*, QJSEngine*);
+
+    bool dark() const { return dark_; }
+    QString source() const;
+
+Q_SIGNALS:
+    void darkChanged();
+
+private Q_SLOTS:
+    void portalSettingChanged(const QString& group, const QString& key,
+                              const QDBusVariant& value);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void readPortal();
+    void setPortalValue(std::optional<uint> value);
+    void update();
+    static bool paletteIsDark();
+
+    QDBusConnection bus_;
+    QString service_;
+    std::optional<bool> override_;
+    std::optional<uint> portalValue_; // the portal's last answer
+    bool dark_ = false;
+};
+
+} // namespace sorvane

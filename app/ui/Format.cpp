@@ -1,0 +1,152 @@
+#include "Format.h"
+
+#include "model/TextFormat.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::array<int, 4> presets{14, 30, 90, 180};
+constexpr std::array<int, 5> picks{7, 21, 45, 60, 120};
+
+std::int64_t bytesOf(double bytes) {
+    if (!std::isfinite(bytes))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(bytes, -9.2e18, 9.2e18));
+}
+
+Date dateOf(const QDateTime& date) {
+    return Date(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
+}
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString plural(qint64 n, const char* unit) {
+    return QStringLiteral("%1 %2%3 ago")
+        .arg(n)
+        .arg(QLatin1String(unit))
+        .arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+std::optional<std::int64_t> daysOf(const QVariant& days) {
+    if (!days.isValid() || days.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const int value = days.toInt(&ok);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString Format::formatBytes(double bytes) {
+    return text(sorvane::formatBytes(bytesOf(bytes)));
+}
+
+QString Format::formatBytesShort(double bytes) {
+    return text(sorvane::formatBytesShort(bytesOf(bytes)));
+}
+
+QStringList Format::splitBytes(double bytes) {
+    const auto [number, unit] = sorvane::splitBytes(bytesOf(bytes));
+    return {text(number), text(unit)};
+}
+
+QString Format::thresholdLabel(const QVariant& days) {
+    return text(sorvane::thresholdLabel(daysOf(days)));
+}
+
+QString Format::shortAge(const QDateTime& date) {
+    return text(sorvane::shortAge(dateOf(date)));
+}
+
+QString Format::longAge(const QDateTime& date) {
+    return text(sorvane::longAge(dateOf(date)));
+}
+
+int Format::ageBucket(const QDateTime& date) {
+    return sorvane::ageBucket(dateOf(date));
+}
+
+QString Format::categoryToken(const QString& categoryId) {
+    return text(sorvane::categoryToken(categoryId.toStdString()));
+}
+
+QString Format::relativeTime(const QDateTime& date) {
+    return relativeTime(date, QDateTime::currentDateTime());
+}
+
+QString Format::relativeTime(const QDateTime& date, const QDateTime& now) {
+    if (!date.isValid())
+        return QStringLiteral("never");
+    const qint64 seconds = date.secsTo(now);
+    if (seconds < 60)
+        return QStringLiteral("just now");
+    if (seconds < 3600)
+        return plural(seconds / 60, "minute");
+    const qint64 calendarDays = date.toLocalTime().date().daysTo(now.toLocalTime().date());
+    if (seconds < 86'400 && calendarDays == 0)
+        return plural(seconds / 3600, "hour");
+    if (calendarDays <= 1)
+        return QStringLiteral("yesterday");
+    if (calendarDays < 7)
+        return plural(calendarDays, "day");
+    if (calendarDays < 31)
+        return plural(calendarDays / 7, "week");
+    if (calendarDays < 365)
+        return plural(std::max<qint64>(1, calendarDays / 30), "month");
+    return plural(calendarDays / 365, "year");
+}
+
+QString Format::itemCount(int count) {
+    return QStringLiteral("%1 item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QVariantList Format::diskSegmentBytes(double cleanable, double matching, double volumeTotal,
+                                      double volumeFree) {
+    const double used = std::max(0.0, volumeTotal - volumeFree);
+    return {std::max(0.0, used - cleanable), std::max(0.0, cleanable - matching), matching,
+            volumeFree};
+}
+
+template <std::size_t N> QVariantList variants(const std::array<int, N>& values) {
+    QVariantList list;
+    for (int v : values)
+        list.append(v);
+    return list;
+}
+
+QVariantList Format::agePresets() {
+    return variants(presets);
+}
+
+QVariantList Format::quickPicks() {
+    return variants(picks);
+}
+
+bool Format::isCustomDays(const QVariant& days) {
+    const auto value = daysOf(days);
+    return value && std::find(presets.begin(), presets.end(), *value) == presets.end();
+}
+
+int Format::customDays(const QString& text, int fallback) {
+    bool ok = false;
+    const qlonglong value = QLocale().toLongLong(text.trimmed(), &ok);
+    if (!ok) {
+        const qlonglong plain = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::clamp(fallback, 1, 999);
+        return static_cast<int>(std::clamp<qlonglong>(plain, 1, 999));
+    }
+    return static_cast<int>(std::clamp<qlonglong>(value, 1, 999));
+}
+
+} // namespace sorvane

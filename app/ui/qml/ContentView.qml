@@ -1,0 +1,7 @@
+import QtQuick
+import Sorvane.App
+
+Item {
+    id: content
+    required property CleanerModel model
+}
