@@ -14,7 +14,6 @@ ApplicationWindow {
     minimumHeight: 600 + (menuBar ? menuBar.implicitHeight : 0)
     visible: true
     color: Theme.background
-    palette.accent: Theme.accent
     palette.highlight: Theme.accent
     font.family: Theme.fontFamily
 

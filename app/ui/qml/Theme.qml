@@ -23,7 +23,8 @@ QtObject {
     readonly property color textSecondary: pick("#AAA9A3", "#58564F")
     readonly property color textTertiary: pick("#8A8983", "#6E6C65")
     readonly property color accent: pick("#E8B155", "#E3A646")
-    readonly property color onAccent: "#1D1608"
+    // Text and symbols on the accent colour (a property may not be called "on…" in QML).
+    readonly property color textOnAccent: "#1D1608"
     readonly property color accentText: pick("#F0BF6A", "#8A5A0C")
     readonly property color accentSoft: pick(alpha("#E8B155", 0.09), alpha("#D99A33", 0.11))
     readonly property color accentLine: pick(alpha("#E8B155", 0.32), alpha("#B07614", 0.34))
