@@ -38,6 +38,8 @@ ColorScheme::ColorScheme(const QDBusConnection& bus, const QString& service, QOb
     if (qApp)
         qApp->installEventFilter(this);
     if (!override_ && bus_.isConnected()) {
+        // The slot's argument type is looked up by name: it must be registered first.
+        qRegisterMetaType<QDBusVariant>();
         bus_.connect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                      this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
         readPortal();
@@ -46,9 +48,8 @@ ColorScheme::ColorScheme(const QDBusConnection& bus, const QString& service, QOb
 }
 
 ColorScheme* ColorScheme::instance() {
-    static ColorScheme* scheme = new ColorScheme(QDBusConnection::sessionBus(),
-                                                 QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                 qApp);
+    static ColorScheme* scheme = new ColorScheme(
+        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Desktop"), qApp);
     return scheme;
 }
 

@@ -42,9 +42,9 @@ public:
 Q_SIGNALS:
     void darkChanged();
 
-private Q_SLOTS:
-    void portalSettingChanged(const QString& group, const QString& key,
-                              const QDBusVariant& value);
+public Q_SLOTS:
+    // The portal's SettingChanged signal (a public slot: the bus only calls those).
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -115,8 +115,7 @@ void ContentState::followSelection(const QString& selection) {
                 continue;
             const QString title = text(sorvane::title(section.kind));
             if (!expanded::contains(model_->expandedSections(), title))
-                model_->setExpandedSections(
-                    expanded::set(model_->expandedSections(), title, true));
+                model_->setExpandedSections(expanded::set(model_->expandedSections(), title, true));
             return;
         }
     }
@@ -162,19 +161,19 @@ QString ContentState::subtitle(const QDateTime& now) const {
     if (model_->isCleaning())
         return model_->cleaningMessage();
     if (model_->isScanning())
-        return model_->progress() ? text(model_->progress()->message)
-                                  : QStringLiteral("Scanning…");
+        return model_->progress() ? text(model_->progress()->message) : QStringLiteral("Scanning…");
     if (!model_->report())
         return {};
-    const QDateTime scannedAt = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(
-            model_->report()->scannedAt.time_since_epoch())
-            .count());
+    const QDateTime scannedAt =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           model_->report()->scannedAt.time_since_epoch())
+                                           .count());
     const QString when = Format::relativeTime(scannedAt, now);
     if (const CategoryGroup* group = shownGroup())
         return Format::itemCount(static_cast<int>(group->findings.size())) +
                QStringLiteral(" · scanned ") + when;
-    return QStringLiteral("Scanned ") + when + QStringLiteral(" · nothing is cleaned until you choose");
+    return QStringLiteral("Scanned ") + when +
+           QStringLiteral(" · nothing is cleaned until you choose");
 }
 
 bool ContentState::canScan() const {

@@ -127,9 +127,8 @@ QImage SymbolProvider::requestImage(const QString& id, QSize* size, const QSize&
     if (!color.isValid())
         color = Qt::black;
     const int weight = query.queryItemValue(QStringLiteral("weight")).toInt();
-    const QSize wanted = requestedSize.isValid() && !requestedSize.isEmpty()
-                             ? requestedSize
-                             : QSize(24, 24);
+    const QSize wanted =
+        requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
     QImage image = render(name, color, weight, wanted);
     if (size)
         *size = image.size();
@@ -156,8 +155,8 @@ QImage SymbolProvider::render(const QString& name, const QColor& color, int weig
         paint(painter, document(parts.head, {parts.shapes.first()}, opaque, stroke, true), size);
         if (parts.shapes.size() > 1) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            paint(painter,
-                  document(parts.head, parts.shapes.mid(1), Qt::black, stroke, false), size);
+            paint(painter, document(parts.head, parts.shapes.mid(1), Qt::black, stroke, false),
+                  size);
         }
     }
     painter.end();

@@ -12,9 +12,8 @@ namespace sorvane {
 
 void loadFonts() {
     static const bool loaded = [] {
-        for (const char* file :
-             {"NotoSans-Regular", "NotoSans-Medium", "NotoSans-SemiBold", "NotoSans-Bold",
-              "NotoSansMono-Regular", "NotoSansMono-SemiBold"})
+        for (const char* file : {"NotoSans-Regular", "NotoSans-Medium", "NotoSans-SemiBold",
+                                 "NotoSans-Bold", "NotoSansMono-Regular", "NotoSansMono-SemiBold"})
             QFontDatabase::addApplicationFont(
                 QStringLiteral(":/sorvane/fonts/%1.ttf").arg(QLatin1String(file)));
         QFont font(QStringLiteral("Noto Sans"));

@@ -1,0 +1,200 @@
+#include "ReportFixture.h"
+
+#include "model/CleanupAction.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QVariantList>
+
+#include <chrono>
+
+namespace sorvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Risk riskFrom(const QString& text) {
+    if (text == QLatin1String("careful"))
+        return Risk::careful;
+    if (text == QLatin1String("review"))
+        return Risk::review;
+    return Risk::safe;
+}
+
+FindingKind kindFrom(const QString& text) {
+    if (text == QLatin1String("projectArtifact"))
+        return FindingKind::projectArtifact;
+    if (text == QLatin1String("worktree"))
+        return FindingKind::worktree;
+    if (text == QLatin1String("snapshot"))
+        return FindingKind::snapshot;
+    return FindingKind::knownLocation;
+}
+
+std::optional<bool> optionalBool(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toBool();
+}
+
+} // namespace
+
+ReportFixture::ReportFixture(QObject* parent)
+    : QObject(parent) {}
+
+ReportFixture::~ReportFixture() {
+    finishScan();
+    models_.clear();
+}
+
+ScanReport ReportFixture::reportFrom(const QVariantMap& description) {
+    ScanReport report;
+    const Date now = std::chrono::system_clock::now();
+    report.scannedAt = now - std::chrono::milliseconds(static_cast<std::int64_t>(
+                                 description.value("scannedHoursAgo", 0).toDouble() * 3'600'000));
+    report.volumeTotalBytes =
+        static_cast<std::int64_t>(description.value("volumeTotal", 500e9).toDouble());
+    report.volumeFreeBytes =
+        static_cast<std::int64_t>(description.value("volumeFree", 120e9).toDouble());
+    for (const QVariant& c : description.value("categories").toList()) {
+        const QVariantMap m = c.toMap();
+        const std::string id = m.value("id").toString().toStdString();
+        report.categories.push_back(CategoryInfo{
+            id, m.value("title", QString::fromStdString(id)).toString().toStdString(),
+            m.value("explanation", "What this category holds.").toString().toStdString(),
+            m.contains("restoreHint")
+                ? std::optional(m.value("restoreHint").toString().toStdString())
+                : std::nullopt,
+            optionalBool(m.value("tracksActivity"))});
+    }
+    for (const QVariant& f : description.value("findings").toList()) {
+        const QVariantMap m = f.toMap();
+        const std::string category = m.value("category").toString().toStdString();
+        const std::string title = m.value("title").toString().toStdString();
+        const std::string path =
+            m.value("path", QString::fromStdString("/home/me/" + category + "/" + title))
+                .toString()
+                .toStdString();
+        const auto bytes = static_cast<std::int64_t>(m.value("bytes").toDouble());
+        const auto exclusive =
+            static_cast<std::int64_t>(m.value("exclusiveBytes", double(bytes)).toDouble());
+        std::optional<Date> last;
+        if (m.contains("daysAgo") && !m.value("daysAgo").isNull())
+            last = now - std::chrono::milliseconds(
+                             static_cast<std::int64_t>(m.value("daysAgo").toDouble() * 86'400'000));
+        CleanupAction action =
+            m.contains("reportOnly")
+                ? CleanupAction::reportOnly(m.value("reportOnly").toString().toStdString())
+                : CleanupAction::delete_();
+        std::map<std::string, std::string> metadata;
+        if (m.value("inGit").toBool())
+            metadata[MetadataKey::inGit] = "true";
+        if (m.value("unreadable").toBool())
+            metadata[MetadataKey::unreadable] = "true";
+        report.findings.emplace_back(category, kindFrom(m.value("kind").toString()), title, path,
+                                     bytes, exclusive, last, riskFrom(m.value("risk").toString()),
+                                     std::move(action), std::vector<std::string>{},
+                                     std::move(metadata));
+    }
+    for (const QVariant& w : description.value("warnings").toList())
+        report.warnings.push_back(w.toString().toStdString());
+    return report;
+}
+
+CleanerModelOptions ReportFixture::options(const QVariantMap& description) {
+    const QString place = root_.filePath(QStringLiteral("model-%1").arg(++made_));
+    QDir().mkpath(place + QStringLiteral("/home"));
+    CleanerModelOptions options;
+    options.home = (place + QStringLiteral("/home")).toStdString();
+    options.scanFile = (place + QStringLiteral("/data/last-scan.json")).toStdString();
+    options.settingsFile = place + QStringLiteral("/Sorvane.conf");
+    const bool access = description.value("fullDiskAccess", true).toBool();
+    options.fullDiskAccessProbe = [access](const std::string&) { return access; };
+    return options;
+}
+
+CleanerModel* ReportFixture::adopt(std::unique_ptr<CleanerModel> model) {
+    models_.push_back(std::move(model));
+    return models_.back().get();
+}
+
+CleanerModel* ReportFixture::model(const QVariantMap& description) {
+    CleanerModelOptions options = this->options(description);
+    const ScanReport report = reportFrom(description);
+    options.scanFunction = [report](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
+                                    std::stop_token) { return report; };
+    CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
+    if (description.contains("unusedDays")) {
+        const QVariant days = description.value("unusedDays");
+        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+    }
+    if (description.value("scan", true).toBool()) {
+        model->scan();
+        waitForScan(*model);
+    }
+    return model;
+}
+
+CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
+    CleanerModelOptions options = this->options(description);
+    const ScanReport report = reportFrom(description);
+    paused_ = std::make_shared<Paused>();
+    options.scanFunction = [report, paused = paused_](const ScanOptions&, ToolRunning&,
+                                                      const Scanner::Progress& progress,
+                                                      std::stop_token stop) {
+        std::unique_lock lock(paused->mutex);
+        while (!stop.stop_requested()) {
+            paused->wake.wait_for(lock, 10ms,
+                                  [&] { return paused->finished || !paused->steps.empty(); });
+            while (!paused->steps.empty()) {
+                const ScanProgress step = paused->steps.front();
+                paused->steps.pop_front();
+                lock.unlock();
+                progress(step);
+                lock.lock();
+            }
+            if (paused->finished)
+                break;
+        }
+        return report;
+    };
+    CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
+    if (description.contains("unusedDays")) {
+        const QVariant days = description.value("unusedDays");
+        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+    }
+    return model;
+}
+
+void ReportFixture::progress(int phase, const QString& message, const QVariant& count,
+                             const QVariant& total) {
+    ScanProgress step(static_cast<ScanPhase>(phase), message.toStdString());
+    if (count.isValid() && !count.isNull())
+        step.count = static_cast<std::int64_t>(count.toDouble());
+    if (total.isValid() && !total.isNull())
+        step.total = static_cast<std::int64_t>(total.toDouble());
+    {
+        std::lock_guard lock(paused_->mutex);
+        paused_->steps.push_back(step);
+    }
+    paused_->wake.notify_all();
+}
+
+void ReportFixture::finishScan() {
+    {
+        std::lock_guard lock(paused_->mutex);
+        paused_->finished = true;
+    }
+    paused_->wake.notify_all();
+}
+
+bool ReportFixture::waitForScan(CleanerModel& model, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (model.isScanning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !model.isScanning();
+}
+
+} // namespace sorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// Models over reports described in a few lines, for the views' tests, the screenshots and
+// the benchmark. A description is a map (from QML, or JSON):
+//   categories: [{id, title, tracksActivity}]       // every category of the report
+//   findings:   [{category, title, path, bytes, exclusiveBytes, daysAgo (absent: no date),
+//                 risk: "safe"|"review"|"careful", reportOnly: reason, inGit, unreadable,
+//                 kind: "knownLocation"|"projectArtifact"|"worktree"|"snapshot"}]
+//   volumeTotal, volumeFree, warnings: [text], scannedHoursAgo
+//   unusedDays (a number, or null for any age), fullDiskAccess (default true),
+//   scan (default true: the model has scanned once before it is handed out)
+// Every model works in a temporary folder of its own and is owned by the fixture.
+
+#include "CleanerModel.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sorvane {
+
+class ReportFixture : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ReportFixture(QObject* parent = nullptr);
+    ~ReportFixture() override;
+
+    static ScanReport reportFrom(const QVariantMap& description);
+
+    // A model whose scans hand back the described report.
+    Q_INVOKABLE sorvane::CleanerModel* model(const QVariantMap& description);
+    // A model whose scans run until finishScan(), reporting what progress() is given.
+    Q_INVOKABLE sorvane::CleanerModel* pausedModel(const QVariantMap& description);
+    Q_INVOKABLE void progress(int phase, const QString& message, const QVariant& count = {},
+                              const QVariant& total = {});
+    Q_INVOKABLE void finishScan();
+    // A model over real folders: options as given, owned here.
+    CleanerModel* adopt(std::unique_ptr<CleanerModel> model);
+    CleanerModelOptions options(const QVariantMap& description);
+
+    // Lets queued work run until the model's scan ends; false after `milliseconds`.
+    static bool waitForScan(CleanerModel& model, int milliseconds = 60'000);
+
+private:
+    struct Paused {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<ScanProgress> steps;
+        bool finished = false;
+    };
+
+    QTemporaryDir root_;
+    int made_ = 0;
+    std::shared_ptr<Paused> paused_ = std::make_shared<Paused>();
+    std::vector<std::unique_ptr<CleanerModel>> models_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,38 @@
+// Runs the views' Qt Quick tests. Each test file gets the app's QML module, its fonts and
+// symbols, and `Fixture` (import Sorvane.Testing): models over described reports.
+
+#include "ReportFixture.h"
+#include "UiSetup.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest>
+
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable() {
+        // Whatever falls back on the user's folders lands in a scratch folder.
+        ::setenv("HOME", qPrintable(scratch_.path()), 1);
+        ::setenv("XDG_CONFIG_HOME", qPrintable(scratch_.filePath("config")), 1);
+        ::setenv("XDG_DATA_HOME", qPrintable(scratch_.filePath("data")), 1);
+        fixture_ = new sorvane::ReportFixture(this);
+        qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Fixture", fixture_);
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) { sorvane::setUpEngine(*engine); }
+
+private:
+    QTemporaryDir scratch_;
+    sorvane::ReportFixture* fixture_ = nullptr;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(sorvane, Setup)
+
+#include "QmlTestMain.moc"

@@ -1,0 +1,290 @@
+// The C++ side of the views: the window's state over a real model, the colour scheme
+// against a settings portal on a private session bus, relative times, the stored form of
+// the expanded sections, and the symbol images.
+
+#include "ColorScheme.h"
+#include "ContentState.h"
+#include "ExpandedSections.h"
+#include "Format.h"
+#include "ReportFixture.h"
+#include "SymbolProvider.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace sorvane;
+
+namespace {
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+QVariantMap finding(const QString& category, const QString& title, double bytes,
+                    QVariant daysAgo = {}) {
+    QVariantMap m{{"category", category}, {"title", title}, {"bytes", bytes}};
+    if (daysAgo.isValid())
+        m.insert("daysAgo", daysAgo);
+    return m;
+}
+
+// Three categories in two sections: "Projects" (project-artifacts) and "JavaScript"
+// (npm-cache, yarn-cache).
+QVariantMap threeCategories() {
+    return {{"categories",
+             QVariantList{QVariantMap{{"id", "project-artifacts"}, {"title", "Build output"}},
+                          QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}},
+                          QVariantMap{{"id", "yarn-cache"}, {"title", "Yarn cache"}}}},
+            {"findings",
+             QVariantList{finding("project-artifacts", "a", 3e9, 200),
+                          finding("npm-cache", "b", 1.5e9, 100), finding("npm-cache", "c", 20e6, 2),
+                          finding("yarn-cache", "d", 40e6, 300)}},
+            {"unusedDays", QVariant()}};
+}
+
+} // namespace
+
+TEST(RelativeTime, NamesRecentTimesInWords) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
+    struct Case {
+        QDateTime then;
+        const char* words;
+    };
+    const Case cases[] = {
+        {now.addSecs(-20), "just now"},
+        {now.addSecs(-60), "1 minute ago"},
+        {now.addSecs(-59 * 60), "59 minutes ago"},
+        {now.addSecs(-3 * 3600), "3 hours ago"},
+        {QDateTime(QDate(2026, 3, 9), QTime(23, 0)), "yesterday"}, // 16 hours, but yesterday
+        {QDateTime(QDate(2026, 3, 9), QTime(9, 0)), "yesterday"},
+        {QDateTime(QDate(2026, 3, 7), QTime(9, 0)), "3 days ago"},
+        {QDateTime(QDate(2026, 2, 20), QTime(9, 0)), "2 weeks ago"},
+        {QDateTime(QDate(2025, 12, 1), QTime(9, 0)), "3 months ago"},
+        {QDateTime(QDate(2024, 1, 1), QTime(9, 0)), "2 years ago"},
+        {now.addSecs(600), "just now"}, // a clock that went back
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(Format::relativeTime(c.then, now)), c.words) << text(c.then.toString());
+}
+
+TEST(ExpandedSections, ReadsLooseValuesAndStoresTheSortedForm) {
+    const QString stored = QStringLiteral(",Apple,,Projects");
+    EXPECT_EQ(expanded::decode(stored), (QStringList{"Apple", "Projects"}));
+    EXPECT_TRUE(expanded::contains(stored, "Apple"));
+    EXPECT_EQ(text(expanded::set(stored, "Apple", false)), "Projects");
+    EXPECT_EQ(text(expanded::set("Projects", "JavaScript", true)), "JavaScript,Projects");
+    EXPECT_EQ(text(expanded::toggle("JavaScript,Projects", "Projects")), "JavaScript");
+    EXPECT_EQ(text(expanded::toggle("", "Docker & tools")), "Docker & tools");
+}
+
+TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
+    ReportFixture fixture;
+    ContentState state;
+    state.setModel(fixture.model(threeCategories()));
+    ASSERT_EQ(text(state.screen()), "browser");
+    QSignalSpy shown(&state, &ContentState::shownSelectionChanged);
+
+    state.setSidebarSelection("project-artifacts");
+    QTest::qWait(10);
+    state.setSidebarSelection("npm-cache");
+    QTest::qWait(10);
+    state.setSidebarSelection("yarn-cache");
+    EXPECT_TRUE(state.switching());
+    EXPECT_EQ(text(state.shownSelection()), "overview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 2000));
+    EXPECT_EQ(text(state.shownSelection()), "yarn-cache");
+    EXPECT_EQ(shown.count(), 1) << "the earlier selections were never shown";
+    EXPECT_EQ(text(state.shownCategory()), "yarn-cache");
+    EXPECT_EQ(text(state.title()), "Yarn cache");
+    EXPECT_TRUE(state.subtitle().startsWith("1 item · scanned ")) << text(state.subtitle());
+
+    // An identifier no group has shows the overview.
+    state.setSidebarSelection("docker");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 2000));
+    EXPECT_EQ(text(state.shownCategory()), "");
+    EXPECT_EQ(text(state.title()), "Overview");
+    EXPECT_TRUE(state.subtitle().endsWith(" · nothing is cleaned until you choose"))
+        << text(state.subtitle());
+}
+
+TEST(ContentStateTest, SelectingACategoryExpandsItsSectionAndTogglingStoresTheTitles) {
+    ReportFixture fixture;
+    CleanerModel* model = fixture.model(threeCategories());
+    ContentState state;
+    state.setModel(model);
+    EXPECT_TRUE(state.expandedSections().isEmpty()) << "every section starts collapsed";
+
+    state.setSidebarSelection("npm-cache");
+    EXPECT_EQ(text(model->expandedSections()), "JavaScript");
+    state.toggleSection("Projects");
+    EXPECT_EQ(text(model->expandedSections()), "JavaScript,Projects");
+    EXPECT_TRUE(state.isExpanded("Projects"));
+    state.toggleSection("JavaScript");
+    EXPECT_EQ(text(model->expandedSections()), "Projects");
+    // The overview and unknown identifiers change nothing.
+    state.setSidebarSelection("overview");
+    state.setSidebarSelection("no-such-category");
+    EXPECT_EQ(text(model->expandedSections()), "Projects");
+}
+
+TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
+    ReportFixture fixture;
+    QVariantMap description = threeCategories();
+    description.insert("fullDiskAccess", false);
+    description.insert("scan", false);
+    CleanerModel* model = fixture.pausedModel(description);
+    ContentState state;
+    state.setModel(model);
+    EXPECT_EQ(text(state.screen()), "permission");
+    state.startFirstScan();
+    EXPECT_FALSE(model->isScanning()) << "no scan starts while permission is needed";
+
+    QSignalSpy screens(&state, &ContentState::screenChanged);
+    model->setSkippedFullDiskAccess(true);
+    EXPECT_EQ(text(state.screen()), "scanning");
+    EXPECT_EQ(screens.count(), 1);
+    state.startFirstScan();
+    ASSERT_TRUE(model->isScanning());
+    EXPECT_FALSE(state.canScan());
+    EXPECT_FALSE(state.canClean());
+    EXPECT_EQ(text(state.subtitle()), "Scanning…");
+    fixture.progress(1, "Looking in ~/src", 12, 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->progress().has_value(); }, 2000));
+    EXPECT_EQ(text(state.subtitle()), "Looking in ~/src");
+
+    fixture.finishScan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    EXPECT_EQ(text(state.screen()), "browser");
+    EXPECT_TRUE(state.canScan());
+    EXPECT_FALSE(state.canClean());
+    EXPECT_EQ(text(state.cleanLabel()), "Nothing selected");
+
+    model->toggle(QString::fromStdString(model->categoryFindings("npm-cache")[0]->id()));
+    EXPECT_TRUE(state.canClean());
+    EXPECT_EQ(text(state.cleanLabel()), "Clean 1.50 GB");
+    state.clean();
+    EXPECT_TRUE(model->cleanPhase().has_value());
+
+    // A report already there: no new scan when the window shows again.
+    model->closeCleanFlow();
+    state.startFirstScan();
+    EXPECT_FALSE(model->isScanning());
+}
+
+namespace {
+
+// A settings portal on a private session bus: answers Read and announces changes.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    uint scheme = 0;
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString& group, const QString& key) {
+        if (group != "org.freedesktop.appearance" || key != "color-scheme")
+            return QDBusVariant(QVariant());
+        // The portal wraps the value in a second variant.
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+    }
+};
+
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+            return;
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus("portal");
+        QDBusConnection::disconnectFromBus("app");
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+    QProcess daemon;
+    QString address;
+};
+
+} // namespace
+
+TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
+    ::unsetenv("SORVANE_COLOR_SCHEME");
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address, "portal");
+    QDBusConnection appSide = QDBusConnection::connectToBus(bus.address, "app");
+    ASSERT_TRUE(portalSide.isConnected() && appSide.isConnected());
+
+    FakePortal portal;
+    portal.scheme = 1;
+    ASSERT_TRUE(portalSide.registerObject("/org/freedesktop/portal/desktop", &portal,
+                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(portalSide.registerService("org.test.Portal"));
+
+    ColorScheme scheme(appSide, "org.test.Portal");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 5000)) << "the portal said dark";
+    EXPECT_EQ(text(scheme.source()), "portal");
+
+    QSignalSpy changes(&scheme, &ColorScheme::darkChanged);
+    const auto announce = [&](uint value) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+        signal << QString("org.freedesktop.appearance") << QString("color-scheme")
+               << QVariant::fromValue(QDBusVariant(value));
+        portalSide.send(signal);
+    };
+    announce(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 5000)) << "light";
+    EXPECT_EQ(changes.count(), 1);
+    announce(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 5000)) << "dark again";
+    // No preference: the palette decides (the offscreen palette is light).
+    announce(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 5000));
+    EXPECT_EQ(text(scheme.source()), "palette");
+
+    // Without a portal on the bus the palette decides too.
+    ColorScheme alone(appSide, "org.test.Nobody");
+    QTest::qWait(100);
+    EXPECT_FALSE(alone.dark());
+    EXPECT_EQ(text(alone.source()), "palette");
+}
+
+TEST(Symbols, DrawEveryNamedSymbolInItsColourAndCutFilledOnesOut) {
+    for (const char* name : {"clock", "chevron.right", "lock.shield", "arrow.clockwise", "power",
+                             "checkmark.circle.fill", "diamond.fill", "lock.fill", "xmark"}) {
+        const QImage image = SymbolProvider::render(name, QColor("#E8B155"), 400, {48, 48});
+        ASSERT_FALSE(image.isNull()) << name;
+        int painted = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                if (qAlpha(image.pixel(x, y)) == 255) {
+                    ++painted;
+                    EXPECT_EQ(QColor(image.pixel(x, y)).name().toStdString(), "#e8b155") << name;
+                }
+        EXPECT_GT(painted, 20) << name;
+    }
+    EXPECT_TRUE(SymbolProvider::render("no.such.symbol", Qt::black, 400, {16, 16}).isNull());
+
+    // The filled circle is solid where the check is not, and open along the check.
+    const QImage filled = SymbolProvider::render("checkmark.circle.fill", Qt::red, 400, {96, 96});
+    EXPECT_EQ(qAlpha(filled.pixel(30, 60)), 255) << "inside the circle, off the check";
+    int cut = 0;
+    for (int x = 36; x < 64; ++x)
+        for (int y = 30; y < 66; ++y)
+            cut += qAlpha(filled.pixel(x, y)) == 0;
+    EXPECT_GT(cut, 30) << "the check is cut out of the fill";
+}
+
+#include "ViewStateTests.moc"
