@@ -116,6 +116,9 @@ CleanerModelOptions ReportFixture::options(const QVariantMap& description) {
 }
 
 CleanerModel* ReportFixture::adopt(std::unique_ptr<CleanerModel> model) {
+    // A model handed to QML without a parent would belong to its garbage collector, which
+    // may delete it before the fixture does.
+    model->setParent(this);
     models_.push_back(std::move(model));
     return models_.back().get();
 }
