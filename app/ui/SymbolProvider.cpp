@@ -154,9 +154,10 @@ QImage SymbolProvider::render(const QString& name, const QColor& color, int weig
     } else {
         paint(painter, document(parts.head, {parts.shapes.first()}, opaque, stroke, true), size);
         if (parts.shapes.size() > 1) {
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            paint(painter, document(parts.head, parts.shapes.mid(1), Qt::black, stroke, false),
-                  size);
+            // The other strokes are cut out of the filled shape where they cross it and
+            // drawn where they lie outside it (a lock's shackle above its body).
+            painter.setCompositionMode(QPainter::CompositionMode_Xor);
+            paint(painter, document(parts.head, parts.shapes.mid(1), opaque, stroke, false), size);
         }
     }
     painter.end();

@@ -285,6 +285,11 @@ TEST(Symbols, DrawEveryNamedSymbolInItsColourAndCutFilledOnesOut) {
         for (int y = 30; y < 66; ++y)
             cut += qAlpha(filled.pixel(x, y)) == 0;
     EXPECT_GT(cut, 30) << "the check is cut out of the fill";
+
+    // Strokes outside the filled shape are drawn: the lock keeps its shackle.
+    const QImage lock = SymbolProvider::render("lock.fill", Qt::red, 400, {96, 96});
+    EXPECT_EQ(qAlpha(lock.pixel(28, 34)), 255) << "the shackle's left arm";
+    EXPECT_EQ(qAlpha(lock.pixel(48, 70)), 255) << "the body";
 }
 
 #include "ViewStateTests.moc"
