@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include "model/FindingSort.h"
 #include "model/TextFormat.h"
 
 #include <QLocale>
@@ -147,6 +148,59 @@ int Format::customDays(const QString& text, int fallback) {
         return static_cast<int>(std::clamp<qlonglong>(plain, 1, 999));
     }
     return static_cast<int>(std::clamp<qlonglong>(value, 1, 999));
+}
+
+QString Format::customSegmentTitle(const QVariant& days) {
+    return isCustomDays(days) ? thresholdLabel(days) : QStringLiteral("Custom\u2026");
+}
+
+QString Format::filterChipText(const QVariant& days) {
+    if (!daysOf(days))
+        return thresholdLabel(days);
+    return QStringLiteral("Unused %1+").arg(thresholdLabel(days));
+}
+
+QString Format::filterChipAccessibleName(const QVariant& days) {
+    if (!daysOf(days))
+        return QStringLiteral("Any age, filter");
+    return QStringLiteral("Unused for %1 or more, filter").arg(thresholdLabel(days));
+}
+
+QString Format::matchesText(int count, double bytes, bool acrossAllCategories) {
+    return QStringLiteral("Matches %1 items \u00b7 %2 %3")
+        .arg(count)
+        .arg(formatBytes(bytes))
+        .arg(acrossAllCategories ? QStringLiteral("across all categories")
+                                 : QStringLiteral("in this category"));
+}
+
+QStringList Format::sortOrders() {
+    QStringList orders;
+    for (FindingSort sort : allFindingSorts)
+        orders.append(QString::fromLatin1(rawValue(sort)));
+    return orders;
+}
+
+QString Format::sortLabel(const QString& order) {
+    const auto sort = findingSortFromRaw(order.toStdString());
+    return sort ? QString::fromLatin1(label(*sort)) : QString();
+}
+
+QVariantList Format::diskSegmentWidths(const QVariantList& bytes, double width) {
+    constexpr double gap = 2;
+    constexpr double minimum = 4;
+    const auto n = static_cast<double>(bytes.size());
+    double total = 0;
+    for (const QVariant& b : bytes)
+        total += std::max(0.0, b.toDouble());
+    total = std::max(total, 1.0);
+    const double space = std::max(0.0, width - gap * (n - 1));
+    QVariantList widths;
+    for (const QVariant& b : bytes) {
+        const double value = b.toDouble();
+        widths.append(value >= 1 ? std::max(minimum, space * value / total) : 0.0);
+    }
+    return widths;
 }
 
 } // namespace sorvane

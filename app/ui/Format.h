@@ -50,6 +50,24 @@ public:
     // What the custom-days field's text means: a whole number clamped to 1…999, or
     // `fallback` when it is not one.
     Q_INVOKABLE static int customDays(const QString& text, int fallback);
+
+    // The threshold controls' texts for `days` (null/undefined for any age): the custom
+    // segment's title ("45 days" or "Custom…"), the filter chip's label ("Any age",
+    // "Unused 3 months+") and its accessibility label ("Unused for 3 months or more,
+    // filter"), and the custom popover's preview line.
+    Q_INVOKABLE static QString customSegmentTitle(const QVariant& days);
+    Q_INVOKABLE static QString filterChipText(const QVariant& days);
+    Q_INVOKABLE static QString filterChipAccessibleName(const QVariant& days);
+    Q_INVOKABLE static QString matchesText(int count, double bytes, bool acrossAllCategories);
+
+    // The sort orders by raw value ("size", "oldest") and their labels.
+    Q_INVOKABLE static QStringList sortOrders();
+    Q_INVOKABLE static QString sortLabel(const QString& order);
+
+    // The widths of a disk bar's segments in a bar `width` wide with 2-unit gaps: each
+    // its share of the space left by the gaps, but at least 4 for a segment of 1 byte or
+    // more; 0 for an empty one.
+    Q_INVOKABLE static QVariantList diskSegmentWidths(const QVariantList& bytes, double width);
 };
 
 } // namespace sorvane

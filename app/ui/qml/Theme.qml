@@ -44,6 +44,15 @@ QtObject {
     readonly property color diskFree: alpha(textSecondary, 0.8)
     // Behind the detail column while it switches.
     readonly property color switchingVeil: alpha(background, 0.6)
+    // Under the chosen segment of the threshold segments.
+    readonly property color segmentShadow: alpha("#000000", 0.18)
+    // No colour at all: an unfilled shape or an invisible outline.
+    readonly property color transparent: "transparent"
+
+    // The design's springs (response 0.5 s and 0.35 s, damping near critical) as ease-out
+    // curves of about their settling time, for NumberAnimation and ColorAnimation.
+    readonly property int spring: 450
+    readonly property int quickSpring: 300
 
     // Risk colours by the risk's raw value: "safe", "review", "careful".
     function riskTint(risk) {

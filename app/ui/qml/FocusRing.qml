@@ -1,0 +1,17 @@
+import QtQuick
+import Sorvane.App
+
+// The outline a control shows while it has keyboard focus: 1.5 units of the accent line,
+// 2 units outside the control's edge, following its corners.
+Rectangle {
+    property bool shown: false
+    property real controlRadius: 0
+
+    anchors.fill: parent
+    anchors.margins: -2
+    radius: controlRadius + 2
+    color: Theme.transparent
+    border.width: 1.5
+    border.color: Theme.accentLine
+    visible: shown
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// An item of a pull-down menu: its title, and a `subtitle` under it when there is one.
+// Items of a choice (`checkable`) keep a column for the check mark, shown when `chosen`;
+// `indented` keeps it for another item of the same menu, so that all titles line up.
+MenuItem {
+    id: item
+    property string subtitle: ""
+    property bool chosen: false
+    property bool indented: checkable
+
+    // A menu item is a button in a list: it takes part in the menu's own keyboard
+    // navigation (arrows, Return, Space) rather than in Tab order.
+    implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: visible ? implicitContentHeight + topPadding + bottomPadding : 0
+    height: visible ? implicitHeight : 0
+    leftPadding: 8
+    rightPadding: 12
+    topPadding: 4
+    bottomPadding: 4
+    font.family: Theme.fontFamily
+    font.pointSize: Theme.pt(13)
+
+    indicator: null
+    arrow: null
+
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: text
+    Accessible.description: subtitle
+    Accessible.checkable: checkable
+    Accessible.checked: chosen
+
+    contentItem: Row {
+        spacing: 4
+        Item {
+            width: 16
+            height: 18
+            visible: item.indented
+            Symbol {
+                anchors.centerIn: parent
+                visible: item.chosen
+                name: "checkmark"
+                size: 12
+                weight: Font.DemiBold
+                color: item.enabled ? Theme.textPrimary : Theme.textTertiary
+            }
+        }
+        Column {
+            spacing: 1
+            Text {
+                height: 18
+                verticalAlignment: Text.AlignVCenter
+                text: item.text
+                font: item.font
+                color: item.enabled ? Theme.textPrimary : Theme.textTertiary
+            }
+            Text {
+                visible: item.subtitle.length > 0
+                text: item.subtitle
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.pt(11.5)
+                color: Theme.textTertiary
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: 5
+        color: item.highlighted ? Theme.fill : Theme.transparent
+    }
+}

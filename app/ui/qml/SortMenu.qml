@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// The sort order of a category's list: a chip with the current order and a pull-down
+// menu of the orders.
+Button {
+    id: sortChip
+    required property CleanerModel model
+
+    implicitHeight: 28
+    implicitWidth: implicitContentWidth + 20
+    leftPadding: 10
+    rightPadding: 10
+    topPadding: 0
+    bottomPadding: 0
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    onClicked: sortMenu.openBelow()
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Sort: " + Format.sortLabel(sortChip.model.sortOrder)
+    contentItem: Item {
+        implicitWidth: sortRow.implicitWidth
+        implicitHeight: sortRow.implicitHeight
+        Row {
+            id: sortRow
+            anchors.centerIn: parent
+            spacing: 7
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow.up.arrow.down"
+                size: 12
+                color: Theme.textPrimary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Format.sortLabel(sortChip.model.sortOrder)
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.pt(12.5)
+                font.weight: Font.Medium
+                color: Theme.textPrimary
+            }
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.down"
+                size: 9
+                weight: Font.DemiBold
+                color: Theme.textPrimary
+            }
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: Theme.fill
+        border.width: 1
+        border.color: Theme.border
+        FocusRing {
+            shown: sortChip.visualFocus
+            controlRadius: parent.radius
+        }
+    }
+
+    PullDownMenu {
+        id: sortMenu
+        objectName: "sortMenu"
+        PullDownMenuHeader {
+            text: "Sort"
+        }
+        Instantiator {
+            model: Format.sortOrders()
+            delegate: PullDownMenuItem {
+                required property string modelData
+                objectName: "sort-" + modelData
+                text: Format.sortLabel(modelData)
+                checkable: true
+                chosen: sortChip.model.sortOrder === modelData
+                onTriggered: sortChip.model.sortOrder = modelData
+            }
+            onObjectAdded: (index, item) => sortMenu.insertItem(index + 1, item)
+            onObjectRemoved: (index, item) => sortMenu.removeItem(item)
+        }
+    }
+}

@@ -1,0 +1,108 @@
+// The rules behind the shared controls that are not drawing: the disk bar's segment
+// widths and the threshold controls' texts.
+
+#include "Format.h"
+
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace sorvane;
+
+namespace {
+
+std::vector<double> widths(const QVariantList& bytes, double width) {
+    std::vector<double> result;
+    for (const QVariant& w : Format::diskSegmentWidths(bytes, width))
+        result.push_back(w.toDouble());
+    return result;
+}
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+} // namespace
+
+TEST(DiskSegmentWidths, ShareTheSpaceLeftByTheGaps) {
+    struct Case {
+        const char* what;
+        QVariantList bytes;
+        double width;
+        std::vector<double> widths;
+    };
+    const Case cases[] = {
+        {"shares of 102 minus one gap", {30.0, 70.0}, 102, {30, 70}},
+        {"four segments leave three gaps", {1e9, 1e9, 1e9, 1e9}, 106, {25, 25, 25, 25}},
+        {"all empty: nothing but gaps", {0.0, 0.0, 0.0, 0.0}, 300, {0, 0, 0, 0}},
+        {"a few bytes still show 4 wide", {1e12, 3.0, 0.0, 1e12}, 206, {100, 4, 0, 100}},
+        {"one byte counts as a whole", {1.0}, 50, {50}},
+        {"a sum of 1 counts as 1", {1.0, 0.0}, 52, {50, 0}},
+        {"negative bytes draw nothing", {-5e9, 10.0}, 52, {0, 50}},
+        {"narrower than the gaps", {5.0, 5.0, 5.0}, 3, {4, 4, 4}},
+        {"no segments", {}, 100, {}},
+    };
+    for (const Case& c : cases) {
+        const auto got = widths(c.bytes, c.width);
+        ASSERT_EQ(got.size(), c.widths.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.widths[i], 1e-6) << c.what << ", segment " << i;
+    }
+}
+
+TEST(ThresholdTexts, NameTheChosenThreshold) {
+    struct Case {
+        QVariant days;
+        const char* custom;
+        const char* chip;
+        const char* accessible;
+    };
+    const Case cases[] = {
+        {QVariant(), "Custom\u2026", "Any age", "Any age, filter"},
+        {QVariant::fromValue(nullptr), "Custom\u2026", "Any age", "Any age, filter"},
+        {14, "Custom\u2026", "Unused 2 weeks+", "Unused for 2 weeks or more, filter"},
+        {90, "Custom\u2026", "Unused 3 months+", "Unused for 3 months or more, filter"},
+        {45, "45 days", "Unused 45 days+", "Unused for 45 days or more, filter"},
+        {1, "1 days", "Unused 1 days+", "Unused for 1 days or more, filter"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = text(c.days.toString());
+        EXPECT_EQ(text(Format::customSegmentTitle(c.days)), c.custom) << what;
+        EXPECT_EQ(text(Format::filterChipText(c.days)), c.chip) << what;
+        EXPECT_EQ(text(Format::filterChipAccessibleName(c.days)), c.accessible) << what;
+    }
+}
+
+TEST(ThresholdTexts, PreviewLineNamesItsScope) {
+    EXPECT_EQ(text(Format::matchesText(3, 4.2e9, true)),
+              "Matches 3 items \u00b7 4.20 GB across all categories");
+    EXPECT_EQ(text(Format::matchesText(1, 350e6, false)),
+              "Matches 1 items \u00b7 350 MB in this category");
+    EXPECT_EQ(text(Format::matchesText(0, 0, false)),
+              "Matches 0 items \u00b7 0 MB in this category");
+}
+
+TEST(SortOrders, ListEveryOrderWithItsLabel) {
+    EXPECT_EQ(Format::sortOrders(), (QStringList{"size", "oldest"}));
+    EXPECT_EQ(text(Format::sortLabel("size")), "Size");
+    EXPECT_EQ(text(Format::sortLabel("oldest")), "Oldest first");
+    EXPECT_EQ(text(Format::sortLabel("name")), "");
+}
+
+TEST(CustomDays, ReadsWholeNumbersClampedAndKeepsTheLastValueOtherwise) {
+    struct Case {
+        const char* typed;
+        int fallback;
+        int days;
+    };
+    const Case cases[] = {
+        {"45", 7, 45},   {" 120 ", 7, 120}, {"5000", 7, 999}, {"999", 7, 999},
+        {"0", 7, 1},     {"-3", 7, 1},      {"", 60, 60},     {"abc", 60, 60},
+        {"4.5", 60, 60}, {"12d", 60, 60},   {"", 2000, 999},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Format::customDays(QString::fromUtf8(c.typed), c.fallback), c.days)
+            << '"' << c.typed << "\" after " << c.fallback;
+}
