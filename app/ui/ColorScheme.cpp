@@ -67,6 +67,11 @@ QString ColorScheme::source() const {
     return QStringLiteral("palette");
 }
 
+void ColorScheme::setOverride(std::optional<bool> dark) {
+    override_ = dark;
+    update();
+}
+
 void ColorScheme::readPortal() {
     QDBusMessage call = QDBusMessage::createMethodCall(service_, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));

@@ -27,17 +27,19 @@ class ColorScheme : public QObject {
     Q_PROPERTY(QString source READ source NOTIFY darkChanged)
 
 public:
-    // Reads the portal on `bus` at `service` (the desktop's portal by default).
-    explicit ColorScheme(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                         const QString& service = QStringLiteral("org.freedesktop.portal.Desktop"),
-                         QObject* parent = nullptr);
+    // Reads the portal on `bus` at `service`. Not default-constructible on purpose: QML
+    // would otherwise make its own instance instead of asking create().
+    ColorScheme(const QDBusConnection& bus, const QString& service, QObject* parent = nullptr);
 
-    // The application's one instance, made on first use.
+    // The application's one instance (the desktop's portal on the session bus), made on
+    // first use.
     static ColorScheme* instance();
     static ColorScheme* create(QQmlEngine*, QJSEngine*);
 
     bool dark() const { return dark_; }
     QString source() const;
+    // Fixes the answer (true dark, false light), or follows the desktop again (nullopt).
+    void setOverride(std::optional<bool> dark);
 
 Q_SIGNALS:
     void darkChanged();

@@ -13,7 +13,8 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 29> symbols{{
+constexpr std::array<SymbolEntry, 30> symbols{{
+    {"Logo", "sorvane-logo", false},
     {"app.window", "app-window", false},
     {"arrow.clockwise", "rotate-cw", false},
     {"arrow.counterclockwise", "rotate-ccw", false},

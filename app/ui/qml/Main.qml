@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvane.App
 
-// The main window: the menus and the content.
+// The main window: the menus, the content, and the About box.
 ApplicationWindow {
     id: window
+    objectName: "mainWindow"
     required property CleanerModel model
 
     title: "Sorvane"
@@ -16,9 +17,22 @@ ApplicationWindow {
     color: Theme.background
     palette.highlight: Theme.accent
     font.family: Theme.fontFamily
+    font.pointSize: Theme.pt(13)
+
+    menuBar: AppMenuBar {
+        model: window.model
+        state: content.state
+        onAboutRequested: about.open()
+    }
 
     ContentView {
+        id: content
         anchors.fill: parent
         model: window.model
+    }
+
+    AboutDialog {
+        id: about
+        anchors.centerIn: parent
     }
 }

@@ -42,6 +42,8 @@ QtObject {
     readonly property color sand: pick("#A8977A", "#CDBB95")
     // The free part of the disk bar.
     readonly property color diskFree: alpha(textSecondary, 0.8)
+    // Behind a modal dialog.
+    readonly property color scrim: alpha("#000000", dark ? 0.45 : 0.25)
     // Behind the detail column while it switches.
     readonly property color switchingVeil: alpha(background, 0.6)
     // Under the chosen segment of the threshold segments.

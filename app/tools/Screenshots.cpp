@@ -1,0 +1,175 @@
+// Writes pictures of the real app windows, light and dark, at the default and the minimum
+// size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
+// and the browser on the overview and on a category.
+//
+//   sorvane-app-screenshots OUTDIR
+//
+// Run it on the offscreen platform with the software renderer (scripts/screenshots does).
+
+#include "CleanerModel.h"
+#include "ColorScheme.h"
+#include "ContentState.h"
+#include "ReportFixture.h"
+#include "UiSetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
+
+using namespace sorvane;
+
+namespace {
+
+QString outDir;
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+};
+const Size sizes[] = {{"default", 1180, 760}, {"minimum", 900, 600}};
+
+// One main window over `model`.
+class Window {
+public:
+    explicit Window(CleanerModel* model) {
+        setUpEngine(engine);
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
+        window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (!window) {
+            std::fprintf(stderr, "the main window did not load\n");
+            std::exit(1);
+        }
+        (void)QTest::qWaitForWindowExposed(window);
+    }
+    ContentState* state() const { return window ? window->findChild<ContentState*>() : nullptr; }
+
+    void shoot(const QString& name) {
+        if (!window)
+            return;
+        for (const Size& size : sizes) {
+            // The minimum is the content's; the menu bar comes on top of it.
+            const int extra = window->minimumHeight() - 600;
+            window->resize(size.width, size.height + (size.height == 600 ? extra : 0));
+            QTest::qWait(450); // layouts and the short animations settle
+            const QString file = QDir(outDir).filePath(QStringLiteral("%1-%2-%3.png")
+                                                           .arg(name, QLatin1String(size.name),
+                                                                ColorScheme::instance()->dark()
+                                                                    ? QStringLiteral("dark")
+                                                                    : QStringLiteral("light")));
+            if (!window->grabWindow().save(file))
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            else
+                std::printf("%s\n", qPrintable(file));
+        }
+    }
+
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+// A real scan of $HOME that holds still once it reaches the disk-usage phase.
+struct Pause {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool holding = false;
+    bool released = false;
+};
+
+CleanerModelOptions realScan(ReportFixture& fixture, std::shared_ptr<Pause> pause) {
+    CleanerModelOptions options = fixture.options({});
+    options.home = QDir::homePath().toStdString();
+    options.scanFunction = [pause](const ScanOptions& scanOptions, ToolRunning& runner,
+                                   const Scanner::Progress& progress, std::stop_token stop) {
+        const Scanner::Progress holding = [&](const ScanProgress& event) {
+            progress(event);
+            if (event.phase != ScanPhase::diskUsage || !event.count || *event.count < 3)
+                return;
+            std::unique_lock lock(pause->mutex);
+            pause->holding = true;
+            pause->wake.notify_all();
+            pause->wake.wait(lock, [&] { return pause->released || stop.stop_requested(); });
+        };
+        return Scanner(scanOptions, runner).scan(holding, stop);
+    };
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sorvane-app-screenshots OUTDIR\n");
+        return 2;
+    }
+    outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+
+    for (const bool dark : {false, true}) {
+        ColorScheme::instance()->setOverride(dark);
+        ReportFixture fixture;
+        {
+            CleanerModel* model = fixture.model({{"fullDiskAccess", false}, {"scan", false}});
+            Window window(model);
+            window.shoot(QStringLiteral("permission"));
+        }
+
+        auto pause = std::make_shared<Pause>();
+        CleanerModel* model =
+            fixture.adopt(std::make_unique<CleanerModel>(realScan(fixture, pause)));
+        model->setUnusedDays(90);
+        model->setExpandedSections(QString());
+        Window window(model); // starts the first scan
+        {
+            std::unique_lock lock(pause->mutex);
+            while (!pause->holding) {
+                lock.unlock();
+                QTest::qWait(20);
+                lock.lock();
+            }
+        }
+        QTest::qWait(100); // the held event reaches the model
+        window.shoot(QStringLiteral("scanning"));
+        {
+            std::lock_guard lock(pause->mutex);
+            pause->released = true;
+        }
+        pause->wake.notify_all();
+        if (!ReportFixture::waitForScan(*model, 300'000)) {
+            std::fprintf(stderr, "the scan did not end\n");
+            return 1;
+        }
+        window.shoot(QStringLiteral("overview"));
+
+        ContentState* state = window.state();
+        if (state && model->groupModel()->rowCount() > 0) {
+            const QString first =
+                model->groupModel()
+                    ->data(model->groupModel()->index(0), GroupListModel::CategoryIdRole)
+                    .toString();
+            state->toggleSection(QStringLiteral("JavaScript"));
+            state->setSidebarSelection(first);
+            QTest::qWait(100);
+            window.shoot(QStringLiteral("category"));
+        }
+    }
+    return 0;
+}

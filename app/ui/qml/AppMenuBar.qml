@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// The application's menus. Shortcuts belong to the actions, so they work with every
+// menu closed; Ctrl+1 is deliberately free.
+MenuBar {
+    id: bar
+    required property CleanerModel model
+    required property ContentState state
+    signal aboutRequested()
+
+    background: Rectangle {
+        implicitHeight: 28
+        color: Theme.background
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Theme.border
+        }
+    }
+    delegate: AppMenuBarItem {}
+
+    Action {
+        id: quitAction
+        objectName: "quitAction"
+        text: "Quit Sorvane"
+        shortcut: StandardKey.Quit
+        onTriggered: Qt.quit()
+    }
+    Action {
+        id: scanAction
+        objectName: "scanAction"
+        text: "Scan"
+        shortcut: "Ctrl+R"
+        enabled: bar.state.canScan
+        onTriggered: bar.state.scan()
+    }
+    Action {
+        id: cleanAction
+        objectName: "cleanAction"
+        text: "Clean Selection…"
+        shortcut: "Ctrl+Backspace"
+        enabled: bar.state.canClean
+        onTriggered: bar.state.clean()
+    }
+    Action {
+        id: anyAgeAction
+        objectName: "anyAgeAction"
+        text: "Any Age"
+        shortcut: "Ctrl+0"
+        onTriggered: bar.model.unusedDays = null
+    }
+    Action {
+        id: unused14Action
+        objectName: "unused14Action"
+        text: "Unused " + Format.thresholdLabel(14) + "+"
+        shortcut: "Ctrl+2"
+        onTriggered: bar.model.unusedDays = 14
+    }
+    Action {
+        id: unused30Action
+        objectName: "unused30Action"
+        text: "Unused " + Format.thresholdLabel(30) + "+"
+        shortcut: "Ctrl+3"
+        onTriggered: bar.model.unusedDays = 30
+    }
+    Action {
+        id: unused90Action
+        objectName: "unused90Action"
+        text: "Unused " + Format.thresholdLabel(90) + "+"
+        shortcut: "Ctrl+4"
+        onTriggered: bar.model.unusedDays = 90
+    }
+    Action {
+        id: unused180Action
+        objectName: "unused180Action"
+        text: "Unused " + Format.thresholdLabel(180) + "+"
+        shortcut: "Ctrl+5"
+        onTriggered: bar.model.unusedDays = 180
+    }
+
+    AppMenu {
+        title: "Sorvane"
+        AppMenuItem {
+            objectName: "aboutItem"
+            text: "About Sorvane"
+            onTriggered: bar.aboutRequested()
+        }
+        MenuSeparator {}
+        AppMenuItem { action: quitAction }
+    }
+    AppMenu {
+        title: "File"
+        AppMenuItem { action: scanAction }
+        AppMenuItem { action: cleanAction }
+    }
+    AppMenu {
+        id: filterMenu
+        objectName: "filterMenu"
+        title: "Filter"
+        AppMenuItem { action: anyAgeAction }
+        AppMenuItem { action: unused14Action }
+        AppMenuItem { action: unused30Action }
+        AppMenuItem { action: unused90Action }
+        AppMenuItem { action: unused180Action }
+        MenuSeparator {}
+        AppMenu {
+            title: "Sort"
+            AppMenuItem {
+                objectName: "sortSizeItem"
+                text: "Size"
+                marked: bar.model.sortOrder === "size"
+                onTriggered: bar.model.sortOrder = "size"
+            }
+            AppMenuItem {
+                objectName: "sortOldestItem"
+                text: "Oldest first"
+                marked: bar.model.sortOrder === "oldest"
+                onTriggered: bar.model.sortOrder = "oldest"
+            }
+        }
+    }
+}

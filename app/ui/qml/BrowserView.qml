@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// The two columns of a report: the sidebar, and the overview or one category with the
+// toolbar above it. While the selection settles the detail column is veiled.
+SplitView {
+    id: browser
+    objectName: "browser"
+    required property CleanerModel model
+    required property ContentState state
+
+    orientation: Qt.Horizontal
+    handle: Rectangle {
+        implicitWidth: 1
+        color: Theme.borderStrong
+    }
+
+    SidebarView {
+        SplitView.minimumWidth: 220
+        SplitView.preferredWidth: 272
+        SplitView.maximumWidth: 320
+        model: browser.model
+        state: browser.state
+    }
+
+    Item {
+        id: detail
+        objectName: "detailColumn"
+        SplitView.fillWidth: true
+        SplitView.minimumWidth: 560
+
+        DetailToolbar {
+            id: toolbar
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            state: browser.state
+        }
+
+        Loader {
+            id: page
+            objectName: "detailLoader"
+            anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
+            sourceComponent: browser.state.shownCategory === "" ? overview : category
+        }
+
+        Component {
+            id: overview
+            OverviewView {
+                model: browser.model
+                open: id => browser.state.sidebarSelection = id
+            }
+        }
+        Component {
+            id: category
+            CategoryView {
+                model: browser.model
+                categoryId: browser.state.shownCategory
+            }
+        }
+
+        // Covers the column until the selection settles.
+        Rectangle {
+            objectName: "switchingVeil"
+            anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
+            visible: browser.state.switching
+            color: Theme.switchingVeil
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                running: parent.visible
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvane.App
+
+// Above the detail column: the screen's title and subtitle, then Scan and Clean.
+Rectangle {
+    id: toolbar
+    required property ContentState state
+
+    implicitHeight: 56
+    color: Theme.background
+
+    RowLayout {
+        anchors { fill: parent; leftMargin: 20; rightMargin: 16 }
+        spacing: 10
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                objectName: "windowTitle"
+                Layout.fillWidth: true
+                text: toolbar.state.title
+                elide: Text.ElideRight
+                font.pointSize: Theme.pt(15)
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+            }
+            Text {
+                objectName: "windowSubtitle"
+                Layout.fillWidth: true
+                text: toolbar.state.subtitle
+                elide: Text.ElideRight
+                font.pointSize: Theme.pt(12)
+                color: Theme.textSecondary
+            }
+        }
+
+        CapsuleButtonStyle {
+            objectName: "scanButton"
+            kind: "secondary"
+            symbol: "arrow.clockwise"
+            text: "Scan"
+            enabled: toolbar.state.canScan
+            help: "Scan again (Ctrl+R)"
+            onClicked: toolbar.state.scan()
+        }
+        CapsuleButtonStyle {
+            objectName: "cleanButton"
+            kind: "primary"
+            text: toolbar.state.cleanLabel
+            enabled: toolbar.state.canClean
+            help: "Review and clean everything selected (Ctrl+Backspace)"
+            onClicked: toolbar.state.clean()
+        }
+    }
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: Theme.border
+    }
+}

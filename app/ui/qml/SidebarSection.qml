@@ -1,0 +1,61 @@
+import QtQuick
+import Sorvane.App
+
+// One section of the sidebar: its header row and, while expanded, its category rows,
+// which fade and slide in from the top.
+Column {
+    id: section
+    required property CleanerModel model
+    required property ContentState state
+    required property bool filtered
+    // The section's row of the model's sidebar sections.
+    required property string title
+    required property int groupCount
+    required property double bytes
+    required property int selectedCount
+    required property bool withoutDates
+
+    readonly property bool expanded: state.expandedSections.indexOf(title) >= 0
+    spacing: 2
+
+    SidebarSectionRow {
+        objectName: "section-" + section.title
+        width: section.width
+        title: section.title
+        groupCount: section.groupCount
+        bytes: section.bytes
+        selectedCount: section.selectedCount
+        withoutDates: section.withoutDates
+        isExpanded: section.expanded
+        onActivated: section.state.toggleSection(section.title)
+    }
+
+    Item {
+        id: reveal
+        width: section.width
+        height: section.expanded ? categories.implicitHeight + 6 : 0
+        opacity: section.expanded ? 1 : 0
+        clip: true
+        Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        Column {
+            id: categories
+            width: parent.width
+            spacing: 2
+            y: section.expanded ? 0 : -Math.min(24, implicitHeight)
+            Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+            Repeater {
+                model: section.model.groups
+                delegate: SidebarCategoryRow {
+                    width: categories.width
+                    visible: sectionTitle === section.title
+                    filtered: section.filtered
+                    isActive: section.state.sidebarSelection === categoryId
+                    onActivated: section.state.sidebarSelection = categoryId
+                }
+            }
+        }
+    }
+}

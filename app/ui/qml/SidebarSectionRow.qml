@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane.App
+
+// A section's header: chevron, title, number of categories, selected count and size.
+// Pressing it shows or hides the section's categories.
+SidebarButton {
+    id: row
+    property string title
+    property int groupCount
+    property double bytes
+    property int selectedCount
+    property bool withoutDates
+    property bool isExpanded
+
+    isActive: false
+    accessibleName: title
+    accessibleValue: isExpanded ? "expanded" : "collapsed"
+    accessibleHint: "Shows or hides its categories"
+
+    contentItem: RowLayout {
+        implicitHeight: 32
+        spacing: 8
+        Item {
+            implicitWidth: 12
+            implicitHeight: 12
+            Symbol {
+                anchors.centerIn: parent
+                name: "chevron.right"
+                size: 10
+                weight: Font.DemiBold
+                color: Theme.textTertiary
+                rotation: row.isExpanded ? 90 : 0
+                Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            }
+        }
+        Text {
+            text: row.title
+            elide: Text.ElideRight
+            Layout.maximumWidth: implicitWidth
+            Layout.fillWidth: true
+            font.pointSize: Theme.pt(13.5)
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+        }
+        Text {
+            text: row.groupCount
+            font.pointSize: Theme.pt(11)
+            color: Theme.textTertiary
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+        SelectionBadge {
+            visible: row.selectedCount >= 1
+            count: row.selectedCount
+        }
+        Text {
+            objectName: "sectionSize"
+            text: row.withoutDates ? "no date" : row.bytes > 0 ? Format.formatBytesShort(row.bytes) : "—"
+            font.pointSize: Theme.pt(12.5)
+            color: row.withoutDates || row.bytes <= 0 ? Theme.textTertiary : Theme.textSecondary
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvane.App
+
+// The left column: the logo, the overview row, the active age filter, the sections with
+// their categories, and the disk summary at the foot.
+Rectangle {
+    id: sidebar
+    objectName: "sidebar"
+    required property CleanerModel model
+    required property ContentState state
+    readonly property bool filtered: model.unusedDays !== null && model.unusedDays !== undefined
+
+    color: Theme.background
+
+    Item {
+        id: logoBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        Symbol {
+            anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+            name: "Logo"
+            size: 18
+            color: Theme.textPrimary
+            Accessible.ignored: false
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Sorvane"
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors { left: parent.left; right: parent.right; top: logoBar.bottom; bottom: summary.top }
+        contentHeight: rows.implicitHeight + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+
+        Column {
+            id: rows
+            x: 10
+            y: 8
+            width: scroller.width - 20
+            spacing: 2
+
+            SidebarButton {
+                objectName: "overviewRow"
+                width: rows.width
+                isActive: sidebar.state.sidebarSelection === "overview"
+                accessibleName: "Overview"
+                onActivated: sidebar.state.sidebarSelection = "overview"
+                contentItem: RowLayout {
+                    spacing: 9
+                    Rectangle {
+                        implicitWidth: 24
+                        implicitHeight: 22
+                        radius: 6
+                        color: parent.parent.isActive ? Theme.accent : Theme.fill
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: "chart.bar.fill"
+                            size: 11
+                            weight: Font.DemiBold
+                            color: parent.parent.parent.isActive ? Theme.textOnAccent : Theme.textSecondary
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Overview"
+                        font.pointSize: Theme.pt(13.5)
+                        font.weight: Font.Medium
+                        color: Theme.textPrimary
+                    }
+                }
+            }
+            Item { width: 1; height: 8 }
+
+            // The active age filter.
+            Item {
+                objectName: "ageFilterLabel"
+                width: rows.width
+                height: sidebar.filtered ? filterLabel.implicitHeight + 6 : 0
+                opacity: sidebar.filtered ? 1 : 0
+                clip: true
+                Behavior on height { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                RowLayout {
+                    id: filterLabel
+                    x: 10
+                    spacing: 6
+                    Symbol {
+                        name: "clock"
+                        size: 12
+                        weight: Font.DemiBold
+                        color: Theme.accentText
+                    }
+                    Text {
+                        text: sidebar.filtered ? "Unused " + Math.round(sidebar.model.unusedDays) + "+ days" : ""
+                        font.pointSize: Theme.pt(12)
+                        font.weight: Font.DemiBold
+                        color: Theme.accentText
+                    }
+                }
+            }
+
+            Repeater {
+                model: sidebar.model.sidebarSections
+                delegate: SidebarSection {
+                    width: rows.width
+                    model: sidebar.model
+                    state: sidebar.state
+                    filtered: sidebar.filtered
+                }
+            }
+        }
+    }
+
+    SidebarDiskSummary {
+        id: summary
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: sidebar.model.hasReport
+        height: visible ? implicitHeight : 0
+        model: sidebar.model
+        filtered: sidebar.filtered
+    }
+}
