@@ -1,10 +1,16 @@
-// sorvane-app: one model for the life of the process, one main window.
+// sorvane-app: one model for the life of the process, one main window, one process per
+// session.
 
 #include "CleanerModel.h"
+#include "QuitOnSignals.h"
+#include "SingleInstance.h"
 #include "UiSetup.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
@@ -15,7 +21,25 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("dev.sorvane.Sorvane"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("dev.sorvane.Sorvane"),
+                         QIcon(QStringLiteral(":/sorvane/dev.sorvane.Sorvane.svg"))));
 
+    // Installed first, so that a signal during start-up waits in the pipe until the event
+    // loop runs, and kept until after the model, so that a second Ctrl-C cannot cut a
+    // removal short while the model waits for it.
+    sorvane::QuitOnSignals quitOnSignals;
+    QObject::connect(&quitOnSignals, &sorvane::QuitOnSignals::quitRequested, &app,
+                     &QCoreApplication::quit);
+
+    sorvane::SingleInstance instance(QDBusConnection::sessionBus());
+    if (instance.claim() == sorvane::SingleInstance::Claim::Activated)
+        return 0;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance,
+                     &sorvane::SingleInstance::release);
+
+    // The model outlives the engine (its views) and goes before the application; its
+    // destructor waits for a running scan or clean.
     sorvane::CleanerModel model;
     QQmlApplicationEngine engine;
     sorvane::setUpEngine(engine);
@@ -23,5 +47,13 @@ int main(int argc, char** argv) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst())) {
+        QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, window, [window] {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
+    }
     return QApplication::exec();
 }
