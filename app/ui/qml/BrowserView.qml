@@ -18,7 +18,7 @@ SplitView {
 
     SidebarView {
         SplitView.minimumWidth: 220
-        SplitView.preferredWidth: 272
+        SplitView.preferredWidth: 256
         SplitView.maximumWidth: 320
         model: browser.model
         state: browser.state

@@ -24,7 +24,6 @@ SidebarButton {
     property double animatedBytes: shownBytes
     Behavior on animatedBytes { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
-    objectName: "category-" + categoryId
     accessibleName: shownTitle
     leftInset: 18
     leftPadding: 28

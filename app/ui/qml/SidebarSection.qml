@@ -35,6 +35,8 @@ Column {
         width: section.width
         height: section.expanded ? categories.implicitHeight + 6 : 0
         opacity: section.expanded ? 1 : 0
+        // Hidden rows take no focus once the section has closed.
+        visible: height > 0
         clip: true
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
@@ -48,9 +50,11 @@ Column {
 
             Repeater {
                 model: section.model.groups
+                // Every section repeats all groups and shows its own.
                 delegate: SidebarCategoryRow {
                     width: categories.width
                     visible: sectionTitle === section.title
+                    objectName: sectionTitle === section.title ? "category-" + categoryId : ""
                     filtered: section.filtered
                     isActive: section.state.sidebarSelection === categoryId
                     onActivated: section.state.sidebarSelection = categoryId

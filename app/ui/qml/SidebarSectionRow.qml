@@ -37,8 +37,10 @@ SidebarButton {
         Text {
             text: row.title
             elide: Text.ElideRight
-            Layout.maximumWidth: implicitWidth
-            Layout.fillWidth: true
+            // Its natural width, giving way only when the row is too narrow.
+            Layout.fillWidth: false
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: 24
             font.pointSize: Theme.pt(13.5)
             font.weight: Font.DemiBold
             color: Theme.textPrimary

@@ -1,0 +1,115 @@
+// The app window's start-up and memory, for bench/app-window.
+//
+//   sorvane-app-window-bench start    prints the CLOCK_MONOTONIC time (ns) at which the
+//                                      scanning screen's first frame was drawn
+//   sorvane-app-window-bench memory N prints the peak RSS (KiB) once the browser shows a
+//                                      report of N findings, on the overview and then on
+//                                      its largest category
+//
+// Run on the offscreen platform with the software renderer.
+
+#include "CleanerModel.h"
+#include "ContentState.h"
+#include "ReportFixture.h"
+#include "UiSetup.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <QVariantList>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
+
+using namespace sorvane;
+
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+// N findings over 31 categories, dated and sized like a large developer home.
+QVariantMap largeReport(int count) {
+    const char* ids[] = {
+        "project-artifacts", "worktrees",    "npm-cache",          "pnpm-store",
+        "pnpm-cache",        "yarn-cache",   "bun-cache",          "playwright-browsers",
+        "cypress-binaries",  "nvm-node",     "xcode-derived-data", "xcode-device-support",
+        "xcode-archives",    "xcode-caches", "simulators",         "cocoapods-cache",
+        "gradle-cache",      "android-avd",  "android-sdk",        "language-caches",
+        "go-modules",        "python-venvs", "toolchains",         "docker",
+        "homebrew-cache",    "dot-cache",    "user-caches",        "logs",
+        "ios-backups",       "trash",        "snapshots"};
+    QVariantList categories;
+    for (const char* id : ids)
+        categories.append(QVariantMap{{"id", id}, {"title", QString::fromLatin1(id)}});
+    QVariantList findings;
+    for (int i = 0; i < count; ++i) {
+        QVariantMap f{{"category", ids[i % 31 == 0 ? 0 : (i * 7) % 31]},
+                      {"title", QStringLiteral("item-%1").arg(i)},
+                      {"bytes", 11e6 + double((i * 7919) % 5000) * 1e6}};
+        if (i % 5 != 0)
+            f.insert("daysAgo", (i * 37) % 700);
+        findings.append(f);
+    }
+    return {{"categories", categories}, {"findings", findings}, {"unusedDays", 90}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const bool start = argc >= 2 && std::strcmp(argv[1], "start") == 0;
+    const int count = argc >= 3 ? std::atoi(argv[2]) : 20'000;
+
+    ReportFixture fixture;
+    // The start-up case shows the scanning screen: the scan waits for progress.
+    CleanerModel* model = start ? fixture.pausedModel({}) : fixture.model(largeReport(count));
+
+    QQmlApplicationEngine engine;
+    setUpEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}});
+    long long firstFrame = 0;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
+                     [&](QObject* object, const QUrl&) {
+                         if (auto* window = qobject_cast<QQuickWindow*>(object))
+                             QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+                                 if (!firstFrame)
+                                     firstFrame = monotonicNs();
+                             });
+                     });
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!QTest::qWaitFor([&] { return firstFrame != 0; }, 10'000))
+        return 1;
+
+    if (start) {
+        std::printf("%lld\n", firstFrame);
+        fixture.finishScan();
+        return 0;
+    }
+    // The overview, then the largest category.
+    QTest::qWait(300);
+    if (ContentState* state = window->findChild<ContentState*>()) {
+        state->setSidebarSelection(
+            model->groupModel()
+                ->data(model->groupModel()->index(0), GroupListModel::CategoryIdRole)
+                .toString());
+        QTest::qWait(300);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}

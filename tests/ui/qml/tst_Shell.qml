@@ -1,0 +1,254 @@
+import QtQuick
+import QtTest
+import Sorvane.App
+import Sorvane.Testing
+
+// The window's content, menus and shortcuts over real models: which screen shows, the
+// scanning screen's phases, the toolbar's texts and enabled states, the menus' shortcuts,
+// the sidebar's rows and the detail column's switching.
+Item {
+    id: root
+    width: 1180
+    height: 760
+
+    // Two sections: "JavaScript" (tracked, one category of unreadable findings) and
+    // "Docker & tools" (no dates at all).
+    function report(extra) {
+        const r = {
+            categories: [
+                { id: "npm-cache", title: "npm cache" },
+                { id: "yarn-cache", title: "Yarn cache" },
+                { id: "pnpm-store", title: "pnpm store" },
+                { id: "docker", title: "Docker", tracksActivity: false },
+                { id: "homebrew-cache", title: "Homebrew cache", tracksActivity: false }
+            ],
+            findings: [
+                { category: "npm-cache", title: "npm", bytes: 1.5e9, daysAgo: 200 },
+                { category: "npm-cache", title: "npm-new", bytes: 40e6, daysAgo: 2 },
+                { category: "yarn-cache", title: "yarn", bytes: 30e6, daysAgo: 3 },
+                { category: "pnpm-store", title: "store", bytes: 20e6, unreadable: true },
+                { category: "docker", title: "vm", bytes: 4e9 },
+                { category: "homebrew-cache", title: "brew", bytes: 300e6 }
+            ],
+            unusedDays: null
+        }
+        for (const k in extra)
+            r[k] = extra[k]
+        return r
+    }
+
+    Component {
+        id: shell
+        Item {
+            id: frame
+            property alias content: content
+            property alias menus: menus
+            anchors.fill: parent
+            required property CleanerModel model
+            ContentView {
+                id: content
+                anchors.fill: parent
+                model: frame.model
+            }
+            AppMenuBar {
+                id: menus
+                visible: false
+                model: frame.model
+                state: content.state
+            }
+        }
+    }
+
+    TestCase {
+        name: "Shell"
+        when: windowShown
+
+        function make(model) {
+            const frame = createTemporaryObject(shell, root, { model: model })
+            verify(frame)
+            return frame
+        }
+        function item(frame, name) {
+            const found = findChild(frame, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function test_agePresetShortcutsAndCtrlOneDoesNothing() {
+            const model = Fixture.model(report({}))
+            make(model)
+            const cases = [
+                { key: Qt.Key_4, days: 90 }, { key: Qt.Key_2, days: 14 },
+                { key: Qt.Key_1, days: 14 }, { key: Qt.Key_5, days: 180 },
+                { key: Qt.Key_3, days: 30 }, { key: Qt.Key_0, days: null }
+            ]
+            for (const c of cases) {
+                keyClick(c.key, Qt.ControlModifier)
+                compare(model.unusedDays === undefined ? null : model.unusedDays, c.days,
+                        "after Ctrl+" + (c.key - Qt.Key_0))
+            }
+        }
+
+        function test_sortSubmenuMarksExactlyOneEntry() {
+            const model = Fixture.model(report({}))
+            const frame = make(model)
+            const size = item(frame.menus, "sortSizeItem")
+            const oldest = item(frame.menus, "sortOldestItem")
+            for (const order of ["oldest", "size", "oldest"]) {
+                model.sortOrder = order
+                compare(size.marked, order === "size")
+                compare(oldest.marked, order === "oldest")
+            }
+            oldest.triggered()
+            compare(model.sortOrder, "oldest", "choosing the marked entry keeps it")
+            size.triggered()
+            compare(model.sortOrder, "size")
+        }
+
+        function test_permissionScanningAndBrowser() {
+            const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
+            const frame = make(model)
+            const state = frame.content.state
+            item(frame, "permissionView")
+            compare(model.isScanning, false, "no scan while permission is needed")
+
+            mouseClick(item(frame, "scanWhatICanButton"))
+            tryCompare(state, "screen", "scanning")
+            tryCompare(model, "isScanning", true)
+            item(frame, "scanningView")
+            for (let i = 0; i < 4; ++i)
+                compare(item(frame, "phase-" + i).phaseState, "pending", "before any progress")
+            compare(item(frame, "phase-0").hasCount, false)
+
+            // A count without a total: the count alone, no bar.
+            Fixture.progress(1, "Looking in ~/src", 7)
+            tryCompare(item(frame, "phase-1"), "phaseState", "current")
+            compare(item(frame, "phase-0").phaseState, "done")
+            compare(item(frame, "phase-2").phaseState, "pending")
+            const current = item(frame, "phase-1")
+            tryCompare(item(current, "phaseCount"), "text", "7")
+            compare(item(current, "phaseBar").visible, false)
+            compare(item(current, "phaseMessage").text, "Looking in ~/src")
+
+            // Both, and a count past the total: a full bar.
+            Fixture.progress(3, "Measured 50 of 40 items", 50, 40)
+            tryCompare(item(frame, "phase-3"), "phaseState", "current")
+            const last = item(frame, "phase-3")
+            tryCompare(item(last, "phaseCount"), "text", "50 of 40")
+            verify(item(last, "phaseBar").visible)
+            compare(item(last, "phaseBar").position, 1)
+            compare(state.subtitle, "Measured 50 of 40 items")
+
+            Fixture.finishScan()
+            tryCompare(state, "screen", "browser")
+            item(frame, "browser")
+        }
+
+        function test_toolbarAndMenuActionsFollowScanningAndSelection() {
+            const model = Fixture.pausedModel(report({}))
+            const frame = make(model)
+            const scan = item(frame.menus, "scanAction")
+            const clean = item(frame.menus, "cleanAction")
+            tryCompare(model, "isScanning", true) // the first scan starts on its own
+            compare(scan.enabled, false)
+            compare(clean.enabled, false)
+            Fixture.finishScan()
+            tryCompare(model, "isScanning", false)
+
+            const scanButton = item(frame, "scanButton")
+            const cleanButton = item(frame, "cleanButton")
+            compare(scan.enabled, true)
+            compare(scanButton.enabled, true)
+            compare(cleanButton.text, "Nothing selected")
+            compare(cleanButton.enabled, false)
+            compare(clean.enabled, false)
+
+            const npm = model.listsFor("npm-cache")
+            npm.selectMatching()
+            compare(model.selectionCount, 2)
+            compare(cleanButton.text, "Clean 1.54 GB")
+            verify(cleanButton.enabled)
+            verify(clean.enabled)
+            keyClick(Qt.Key_Backspace, Qt.ControlModifier)
+            compare(model.cleanPhase, "confirm", "Ctrl+Backspace begins the review")
+            model.closeCleanFlow()
+
+            keyClick(Qt.Key_R, Qt.ControlModifier)
+            tryCompare(model, "isScanning", true)
+            compare(scanButton.enabled, false)
+            compare(cleanButton.enabled, false)
+            compare(item(frame, "windowSubtitle").text, "Scanning…")
+            Fixture.finishScan()
+            tryCompare(model, "isScanning", false)
+        }
+
+        function test_sidebarRowsSectionsAndSwitching() {
+            const model = Fixture.model(report({ unusedDays: 30 }))
+            const frame = make(model)
+            const state = frame.content.state
+            compare(item(frame, "ageFilterLabel").visible, true)
+
+            const tools = item(frame, "section-Docker & tools")
+            compare(item(tools, "sectionSize").text, "no date")
+            const js = item(frame, "section-JavaScript")
+            compare(item(js, "sectionSize").text, "1.5 GB", "only what is unused for 30 days")
+            compare(js.accessibleValue, "collapsed")
+
+            mouseClick(js)
+            compare(model.expandedSections, "JavaScript")
+            compare(js.accessibleValue, "expanded")
+            const docker = item(frame, "category-docker")
+            compare(docker.visible, false, "its section is collapsed")
+
+            compare(item(item(frame, "category-pnpm-store"), "categorySize").text, "unknown")
+            const yarn = item(frame, "category-yarn-cache")
+            compare(yarn.dimmed, true, "nothing of it is unused for 30 days")
+            compare(item(yarn, "categorySize").text, "—")
+
+            // Selecting a category in a collapsed section expands it; the column waits.
+            state.sidebarSelection = "docker"
+            compare(model.expandedSections, "Docker & tools,JavaScript")
+            verify(item(frame, "switchingVeil").visible)
+            tryCompare(state, "shownCategory", "docker")
+            compare(item(frame, "switchingVeil").visible, false)
+            compare(item(frame, "windowTitle").text, "Docker")
+            verify(item(frame, "windowSubtitle").text.startsWith("1 item · scanned "))
+            compare(item(item(frame, "category-docker"), "categorySize").text, "no date")
+            verify(item(item(frame, "category-docker"), "noDateMark").visible)
+            verify(item(frame, "category-docker").isActive)
+
+            // Any age: sizes again, and the label goes.
+            keyClick(Qt.Key_0, Qt.ControlModifier)
+            tryCompare(item(frame, "ageFilterLabel"), "height", 0)
+            tryCompare(item(item(frame, "category-docker"), "categorySize"), "text", "4.0 GB")
+            // The sections were rebuilt with the new figures.
+            compare(item(item(frame, "section-Docker & tools"), "sectionSize").text, "4.3 GB")
+        }
+        function test_keyboardReachesTheRowsAndButtons() {
+            const model = Fixture.model(report({}))
+            const frame = make(model)
+            model.listsFor("npm-cache").selectMatching() // so that Clean takes focus too
+            const reached = []
+            for (let i = 0; i < 40; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = root.Window.activeFocusItem
+                if (focused && focused.objectName !== "" && reached.indexOf(focused.objectName) < 0)
+                    reached.push(focused.objectName)
+            }
+            for (const name of ["overviewRow", "section-JavaScript", "section-Docker & tools",
+                                "scanButton", "cleanButton"])
+                verify(reached.indexOf(name) >= 0, name + " is reachable with Tab: " + reached)
+            verify(reached.indexOf("category-npm-cache") < 0, "collapsed rows take no focus")
+
+            const js = item(frame, "section-JavaScript")
+            js.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(model.expandedSections, "JavaScript", "Space presses a row")
+            const npm = item(frame, "category-npm-cache")
+            tryCompare(npm, "visible", true)
+            npm.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(frame.content.state.sidebarSelection, "npm-cache", "so does Return")
+        }
+    }
+}
