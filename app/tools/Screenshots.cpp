@@ -170,6 +170,15 @@ int main(int argc, char** argv) {
             QTest::qWait(100);
             window.shoot(QStringLiteral("category"));
         }
+        // The Filter menu and the About box, over the browser.
+        for (const char* name : {"filterMenu", "aboutDialog"}) {
+            QObject* popup = window.window->findChild<QObject*>(QLatin1String(name));
+            if (!popup)
+                continue;
+            QMetaObject::invokeMethod(popup, "open");
+            window.shoot(QLatin1String(name));
+            QMetaObject::invokeMethod(popup, "close");
+        }
     }
     return 0;
 }
