@@ -1,6 +1,7 @@
 #include "FindingListModel.h"
 
 #include "CleanerModel.h"
+#include "FindingDetails.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -42,7 +43,20 @@ QHash<int, QByteArray> FindingListModel::roleNames() const {
             {SelectedRole, "selected"},
             {UnreadableRole, "unreadable"},
             {InGitRole, "inGit"},
-            {StatusRole, "status"}};
+            {StatusRole, "status"},
+            {ReasonRole, "reason"},
+            {HomePathRole, "homePath"},
+            {RealPathRole, "realPath"},
+            {ContextRole, "context"},
+            {AccessibleLabelRole, "accessibleLabel"},
+            {FreesTextRole, "freesText"},
+            {RowNotesRole, "rowNotes"},
+            {NoticeRole, "notice"},
+            {CleanSummaryRole, "cleanSummary"},
+            {CleanDetailRole, "cleanDetail"},
+            {HeadlineRole, "headline"},
+            {HeadlineSourceRole, "headlineSource"},
+            {FootnoteRole, "footnote"}};
 }
 
 namespace {
@@ -106,6 +120,32 @@ QVariant FindingListModel::data(const QModelIndex& index, int role) const {
         const auto status = model_.status(f.id());
         return status ? text(rawValue(*status)) : QString();
     }
+    case ReasonRole:
+        return f.action.kind == CleanupAction::Case::reportOnly ? text(f.action.reason) : QString();
+    case HomePathRole:
+        return details::homePath(f.path, model_.home());
+    case RealPathRole:
+        return details::isRealPath(f.path);
+    case ContextRole:
+        return details::contextMap(f, model_.home(), std::chrono::system_clock::now());
+    case AccessibleLabelRole:
+        return details::accessibleLabel(f, model_.isSelected(f), std::chrono::system_clock::now());
+    case FreesTextRole:
+        return details::freesText(f);
+    case RowNotesRole:
+        return details::rowNotes(f);
+    case NoticeRole:
+        return details::notice(f);
+    case CleanSummaryRole:
+        return details::cleanSummary(f);
+    case CleanDetailRole:
+        return details::cleanDetail(f);
+    case HeadlineRole:
+        return details::headline(f, std::chrono::system_clock::now());
+    case HeadlineSourceRole:
+        return details::headlineSource(f);
+    case FootnoteRole:
+        return details::footnote(f);
     default:
         return {};
     }
@@ -123,7 +163,7 @@ void FindingListModel::endRefresh() {
     Q_EMIT countChanged();
 }
 
-void FindingListModel::notifyRows(std::vector<int> rows, int role) {
+void FindingListModel::notifyRows(std::vector<int> rows, const QList<int>& roles) {
     // One signal per run of neighbouring rows.
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -131,7 +171,7 @@ void FindingListModel::notifyRows(std::vector<int> rows, int role) {
         std::size_t j = i;
         while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
             ++j;
-        Q_EMIT dataChanged(index(rows[i]), index(rows[j]), {role});
+        Q_EMIT dataChanged(index(rows[i]), index(rows[j]), roles);
         i = j + 1;
     }
 }
@@ -140,7 +180,8 @@ void FindingListModel::selectionChanged(const std::vector<const Finding*>* chang
     if (!rows_ || rows_->empty())
         return; // nobody has seen rows that could change
     if (!changed || changed->size() * 4 >= rows_->size()) {
-        Q_EMIT dataChanged(index(0), index(static_cast<int>(rows_->size()) - 1), {SelectedRole});
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(rows_->size()) - 1),
+                           {SelectedRole, AccessibleLabelRole});
         return;
     }
     if (rowOf_.empty())
@@ -150,7 +191,8 @@ void FindingListModel::selectionChanged(const std::vector<const Finding*>* chang
     for (const Finding* f : *changed)
         if (auto it = rowOf_.find(f); it != rowOf_.end())
             rows.push_back(it->second);
-    notifyRows(std::move(rows), SelectedRole);
+    // The accessibility label says whether the row is selected.
+    notifyRows(std::move(rows), {SelectedRole, AccessibleLabelRole});
 }
 
 void FindingListModel::statusChanged(const std::string& id) {
@@ -164,7 +206,7 @@ void FindingListModel::statusChanged(const std::string& id) {
     for (std::size_t row = 0; row < rows_->size(); ++row)
         if ((*rows_)[row]->id() == id)
             rows.push_back(static_cast<int>(row));
-    notifyRows(std::move(rows), StatusRole);
+    notifyRows(std::move(rows), {StatusRole});
 }
 
 } // namespace sorvane

@@ -42,6 +42,20 @@ public:
         UnreadableRole,
         InGitRole,
         StatusRole, // the clean status, "" outside a clean
+        // What the row and its details panel show (FindingDetails.h).
+        ReasonRole,          // a report-only action's reason, else ""
+        HomePathRole,        // the path with the home folder written "~"
+        RealPathRole,        // the path begins with "/" (snapshots have pseudo paths)
+        ContextRole,         // the activity context as a map, or nothing
+        AccessibleLabelRole, // changes with the selection
+        FreesTextRole,
+        RowNotesRole,
+        NoticeRole,
+        CleanSummaryRole,
+        CleanDetailRole,
+        HeadlineRole,
+        HeadlineSourceRole,
+        FootnoteRole,
     };
     Q_ENUM(Role)
 
@@ -68,7 +82,7 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    void notifyRows(std::vector<int> rows, int role);
+    void notifyRows(std::vector<int> rows, const QList<int>& roles);
 
     const CleanerModel& model_;
     Source source_;

@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 
 #include "model/CleanupAction.h"
+#include "model/ToolCommand.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +34,64 @@ FindingKind kindFrom(const QString& text) {
     return FindingKind::knownLocation;
 }
 
+// A date `key` days ago (fractions allowed), or nothing when the key is absent or null.
+std::optional<Date> daysAgo(const QVariantMap& m, const char* key, Date now) {
+    const QVariant days = m.value(QLatin1String(key));
+    if (!days.isValid() || days.isNull())
+        return std::nullopt;
+    return now - std::chrono::milliseconds(static_cast<std::int64_t>(days.toDouble() * 86'400'000));
+}
+
+std::optional<std::string> optionalText(const QVariantMap& m, const char* key) {
+    const QVariant value = m.value(QLatin1String(key));
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString().toStdString();
+}
+
+std::string inHome(const QString& path, const QString& home) {
+    if (!home.isEmpty() && (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))))
+        return (home + path.mid(1)).toStdString();
+    return path.toStdString();
+}
+
+CleanupAction actionFrom(const QVariantMap& m) {
+    const QString name =
+        m.value("action", m.contains("reportOnly") ? "reportOnly" : "delete").toString();
+    switch (cleanupCaseFromName(name.toStdString()).value_or(CleanupAction::Case::delete_)) {
+    case CleanupAction::Case::reportOnly:
+        return CleanupAction::reportOnly(m.value("reportOnly").toString().toStdString());
+    case CleanupAction::Case::command:
+        return CleanupAction::command(toolCommandFromRaw(m.value("tool").toString().toStdString())
+                                          .value_or(ToolCommand::dockerPrune),
+                                      false);
+    case CleanupAction::Case::deleteContents:
+        return CleanupAction::deleteContents();
+    case CleanupAction::Case::moveToTrash:
+        return CleanupAction::moveToTrash();
+    case CleanupAction::Case::delete_:
+        break;
+    }
+    return CleanupAction::delete_();
+}
+
+ActivityContext contextFrom(const QVariantMap& m, const QString& home, Date now) {
+    ActivityContext context;
+    context.source = activitySourceFromRaw(m.value("source").toString().toStdString())
+                         .value_or(ActivityContext::Source::folder);
+    if (const auto repository = optionalText(m, "repositoryPath"))
+        context.repositoryPath = inHome(QString::fromStdString(*repository), home);
+    context.branch = optionalText(m, "branch");
+    context.lastCommitDate = daysAgo(m, "lastCommitDaysAgo", now);
+    context.lastCommitSubject = optionalText(m, "lastCommitSubject");
+    context.gitActivityDate = daysAgo(m, "gitActivityDaysAgo", now);
+    context.manifestDate = daysAgo(m, "manifestDaysAgo", now);
+    context.manifestName = optionalText(m, "manifestName");
+    context.folderDate = daysAgo(m, "folderDaysAgo", now);
+    context.finderMetadataDate = daysAgo(m, "finderMetadataDaysAgo", now);
+    return context;
+}
+
 std::optional<bool> optionalBool(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -49,7 +108,7 @@ ReportFixture::~ReportFixture() {
     models_.clear();
 }
 
-ScanReport ReportFixture::reportFrom(const QVariantMap& description) {
+ScanReport ReportFixture::reportFrom(const QVariantMap& description, const QString& home) {
     ScanReport report;
     const Date now = std::chrono::system_clock::now();
     report.scannedAt = now - std::chrono::milliseconds(static_cast<std::int64_t>(
@@ -74,29 +133,28 @@ ScanReport ReportFixture::reportFrom(const QVariantMap& description) {
         const std::string category = m.value("category").toString().toStdString();
         const std::string title = m.value("title").toString().toStdString();
         const std::string path =
-            m.value("path", QString::fromStdString("/home/me/" + category + "/" + title))
-                .toString()
-                .toStdString();
+            inHome(m.value("path", QString::fromStdString("/home/me/" + category + "/" + title))
+                       .toString(),
+                   home);
         const auto bytes = static_cast<std::int64_t>(m.value("bytes").toDouble());
         const auto exclusive =
             static_cast<std::int64_t>(m.value("exclusiveBytes", double(bytes)).toDouble());
-        std::optional<Date> last;
-        if (m.contains("daysAgo") && !m.value("daysAgo").isNull())
-            last = now - std::chrono::milliseconds(
-                             static_cast<std::int64_t>(m.value("daysAgo").toDouble() * 86'400'000));
-        CleanupAction action =
-            m.contains("reportOnly")
-                ? CleanupAction::reportOnly(m.value("reportOnly").toString().toStdString())
-                : CleanupAction::delete_();
         std::map<std::string, std::string> metadata;
         if (m.value("inGit").toBool())
             metadata[MetadataKey::inGit] = "true";
         if (m.value("unreadable").toBool())
             metadata[MetadataKey::unreadable] = "true";
-        report.findings.emplace_back(category, kindFrom(m.value("kind").toString()), title, path,
-                                     bytes, exclusive, last, riskFrom(m.value("risk").toString()),
-                                     std::move(action), std::vector<std::string>{},
-                                     std::move(metadata));
+        if (m.contains("kindLabel"))
+            metadata[MetadataKey::kind] = m.value("kindLabel").toString().toStdString();
+        std::vector<std::string> notes;
+        for (const QVariant& note : m.value("notes").toList())
+            notes.push_back(note.toString().toStdString());
+        Finding& finding = report.findings.emplace_back(
+            category, kindFrom(m.value("kind").toString()), title, path, bytes, exclusive,
+            daysAgo(m, "daysAgo", now), riskFrom(m.value("risk").toString()), actionFrom(m),
+            std::move(notes), std::move(metadata));
+        if (m.contains("context"))
+            finding.context = contextFrom(m.value("context").toMap(), home, now);
     }
     for (const QVariant& w : description.value("warnings").toList())
         report.warnings.push_back(w.toString().toStdString());
@@ -125,7 +183,7 @@ CleanerModel* ReportFixture::adopt(std::unique_ptr<CleanerModel> model) {
 
 CleanerModel* ReportFixture::model(const QVariantMap& description) {
     CleanerModelOptions options = this->options(description);
-    const ScanReport report = reportFrom(description);
+    const ScanReport report = reportFrom(description, QString::fromStdString(options.home));
     options.scanFunction = [report](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
                                     std::stop_token) { return report; };
     CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
@@ -142,7 +200,7 @@ CleanerModel* ReportFixture::model(const QVariantMap& description) {
 
 CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
     CleanerModelOptions options = this->options(description);
-    const ScanReport report = reportFrom(description);
+    const ScanReport report = reportFrom(description, QString::fromStdString(options.home));
     paused_ = std::make_shared<Paused>();
     options.scanFunction = [report, paused = paused_](const ScanOptions&, ToolRunning&,
                                                       const Scanner::Progress& progress,

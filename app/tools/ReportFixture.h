@@ -5,7 +5,17 @@
 //   categories: [{id, title, tracksActivity}]       // every category of the report
 //   findings:   [{category, title, path, bytes, exclusiveBytes, daysAgo (absent: no date),
 //                 risk: "safe"|"review"|"careful", reportOnly: reason, inGit, unreadable,
-//                 kind: "knownLocation"|"projectArtifact"|"worktree"|"snapshot"}]
+//                 kind: "knownLocation"|"projectArtifact"|"worktree"|"snapshot",
+//                 kindLabel, notes: [text],
+//                 action: "delete"|"deleteContents"|"moveToTrash"|"command"|"reportOnly"
+//                         (default "delete", or "reportOnly" with `reportOnly`),
+//                 tool: a command's raw name (default "dockerPrune"),
+//                 context: {source: "lastCommit"|"gitActivity"|"manifest"|"folder",
+//                           repositoryPath, branch, lastCommitDaysAgo, lastCommitSubject,
+//                           gitActivityDaysAgo, manifestDaysAgo, manifestName,
+//                           folderDaysAgo, finderMetadataDaysAgo}}]
+//   Paths beginning with "~/" (a finding's path, a context's repositoryPath) lie in the
+//   model's home folder.
 //   volumeTotal, volumeFree, warnings: [text], scannedHoursAgo
 //   unusedDays (a number, or null for any age), fullDiskAccess (default true),
 //   scan (default true: the model has scanned once before it is handed out)
@@ -32,7 +42,8 @@ public:
     explicit ReportFixture(QObject* parent = nullptr);
     ~ReportFixture() override;
 
-    static ScanReport reportFrom(const QVariantMap& description);
+    // `home` stands for "~" in the described paths.
+    static ScanReport reportFrom(const QVariantMap& description, const QString& home = {});
 
     // A model whose scans hand back the described report.
     Q_INVOKABLE sorvane::CleanerModel* model(const QVariantMap& description);

@@ -1,8 +1,5 @@
 #include "ColorScheme.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -10,39 +7,17 @@
 
 namespace sorvane {
 
-namespace {
-
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// The portal's Read wraps the value in one variant more than ReadOne does.
-std::optional<uint> schemeValue(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    bool ok = false;
-    const uint scheme = value.toUInt(&ok);
-    return ok ? std::optional(scheme) : std::nullopt;
-}
-
-} // namespace
-
 ColorScheme::ColorScheme(const QDBusConnection& bus, const QString& service, QObject* parent)
-    : QObject(parent)
-    , bus_(bus)
-    , service_(service) {
+    : QObject(parent) {
     const QByteArray forced = qgetenv("SORVANE_COLOR_SCHEME");
     if (forced == "dark" || forced == "light")
         override_ = forced == "dark";
     if (qApp)
         qApp->installEventFilter(this);
-    if (!override_ && bus_.isConnected()) {
-        // The slot's argument type is looked up by name: it must be registered first.
-        qRegisterMetaType<QDBusVariant>();
-        bus_.connect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                     this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-        readPortal();
+    if (!override_) {
+        portal_ = new PortalSetting(bus, service, QStringLiteral("org.freedesktop.appearance"),
+                                    QStringLiteral("color-scheme"), this);
+        connect(portal_, &PortalSetting::changed, this, &ColorScheme::update);
     }
     dark_ = override_ ? *override_ : paletteIsDark();
 }
@@ -62,7 +37,7 @@ ColorScheme* ColorScheme::create(QQmlEngine*, QJSEngine*) {
 QString ColorScheme::source() const {
     if (override_)
         return QStringLiteral("override");
-    if (portalValue_ && (*portalValue_ == 1 || *portalValue_ == 2))
+    if (const auto value = portalValue(); value && (*value == 1 || *value == 2))
         return QStringLiteral("portal");
     return QStringLiteral("palette");
 }
@@ -72,29 +47,13 @@ void ColorScheme::setOverride(std::optional<bool> dark) {
     update();
 }
 
-void ColorScheme::readPortal() {
-    QDBusMessage call = QDBusMessage::createMethodCall(service_, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
-    call << appearance << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                const QDBusMessage reply = finished->reply();
-                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                    setPortalValue(schemeValue(reply.arguments().constFirst()));
-            });
-}
-
-void ColorScheme::portalSettingChanged(const QString& group, const QString& key,
-                                       const QDBusVariant& value) {
-    if (group == appearance && key == colorSchemeKey)
-        setPortalValue(schemeValue(value.variant()));
-}
-
-void ColorScheme::setPortalValue(std::optional<uint> value) {
-    portalValue_ = value;
-    update();
+// 1 dark, 2 light, 0 no preference; nothing before the portal answers.
+std::optional<uint> ColorScheme::portalValue() const {
+    if (!portal_ || !portal_->value())
+        return std::nullopt;
+    bool ok = false;
+    const uint scheme = portal_->value()->toUInt(&ok);
+    return ok ? std::optional(scheme) : std::nullopt;
 }
 
 bool ColorScheme::eventFilter(QObject* watched, QEvent* event) {
@@ -105,11 +64,12 @@ bool ColorScheme::eventFilter(QObject* watched, QEvent* event) {
 
 void ColorScheme::update() {
     bool dark = paletteIsDark();
+    const auto portal = portalValue();
     if (override_)
         dark = *override_;
-    else if (portalValue_ && *portalValue_ == 1)
+    else if (portal && *portal == 1)
         dark = true;
-    else if (portalValue_ && *portalValue_ == 2)
+    else if (portal && *portal == 2)
         dark = false;
     if (dark == dark_)
         return;

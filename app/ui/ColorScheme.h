@@ -6,10 +6,11 @@
 // than its text is dark). SORVANE_COLOR_SCHEME=dark|light overrides both.
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqml.h>
+
+#include "PortalSetting.h"
 
 #include <optional>
 
@@ -44,21 +45,14 @@ public:
 Q_SIGNALS:
     void darkChanged();
 
-public Q_SLOTS:
-    // The portal's SettingChanged signal (a public slot: the bus only calls those).
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void readPortal();
-    void setPortalValue(std::optional<uint> value);
+    std::optional<uint> portalValue() const;
     void update();
     static bool paletteIsDark();
 
-    QDBusConnection bus_;
-    QString service_;
     std::optional<bool> override_;
-    std::optional<uint> portalValue_; // the portal's last answer
+    PortalSetting* portal_ = nullptr; // none while overridden
     bool dark_ = false;
 };
 

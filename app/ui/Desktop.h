@@ -1,9 +1,18 @@
 #pragma once
 
-// What the app asks of the desktop around it.
+// What the app asks of the desktop around it: its privacy settings, showing an item in
+// the file manager, opening a folder, and the clipboard.
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QString>
+#include <QUrl>
 #include <QtQml/qqml.h>
+
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace sorvane {
 
@@ -13,11 +22,42 @@ class Desktop : public QObject {
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    // Hands a URL to the desktop (QDesktopServices::openUrl unless replaced).
+    using Opener = std::function<bool(const QUrl&)>;
+
+    // Asks the file manager that owns `service` on `bus`. Not default-constructible on
+    // purpose: QML would otherwise make its own instance instead of asking create().
+    Desktop(const QDBusConnection& bus, const QString& service, QObject* parent = nullptr);
+
+    // The application's one instance (the session bus's file manager), made on first use.
+    static Desktop* instance();
+    static Desktop* create(QQmlEngine*, QJSEngine*);
+
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    void setFileManager(const QDBusConnection& bus, const QString& service);
 
     // Opens the desktop's privacy settings (GNOME's or KDE's, whichever is installed);
     // false when neither is.
     Q_INVOKABLE static bool openPrivacySettings();
+
+    // Shows the item selected in its folder: the file manager's ShowItems, asked without
+    // waiting; when no file manager answers, the parent folder is opened instead.
+    Q_INVOKABLE void reveal(const QString& path);
+    // A folder is opened; anything else (a file, or nothing there any more) is revealed.
+    Q_INVOKABLE void open(const QString& path);
+    // The clipboard holds the path as plain text, and nothing else.
+    Q_INVOKABLE static void copyPath(const QString& path);
+
+Q_SIGNALS:
+    // A reveal ended: shown by the file manager, or its parent folder opened instead.
+    void revealed(const QString& path, bool byFileManager);
+
+private:
+    bool openUrl(const QUrl& url) const;
+
+    QDBusConnection bus_;
+    QString service_;
+    Opener opener_;
 };
 
 } // namespace sorvane

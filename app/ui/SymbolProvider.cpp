@@ -33,7 +33,7 @@ constexpr std::array<SymbolEntry, 30> symbols{{
     {"exclamationmark.triangle.fill", "triangle-alert", true},
     {"folder", "folder", false},
     {"hourglass", "hourglass", false},
-    {"info", "info", false},
+    {"info", "info-letter", false},
     {"leaf", "leaf", false},
     {"lock.fill", "lock", true},
     {"lock.shield", "shield-check", false},

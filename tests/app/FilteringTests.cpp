@@ -375,8 +375,14 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows[0][0].toModelIndex().row(), 3);
     EXPECT_EQ(rows[0][1].toModelIndex().row(), 3);
-    EXPECT_EQ(rows[0][2].value<QList<int>>(), QList<int>{FindingListModel::SelectedRole});
+    EXPECT_EQ(rows[0][2].value<QList<int>>(),
+              (QList<int>{FindingListModel::SelectedRole, FindingListModel::AccessibleLabelRole}));
     EXPECT_TRUE(lists->matching()->index(3).data(FindingListModel::SelectedRole).toBool());
+    EXPECT_TRUE(lists->matching()
+                    ->index(3)
+                    .data(FindingListModel::AccessibleLabelRole)
+                    .toString()
+                    .endsWith(", selected"));
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(groupRows.count(), 1);
     EXPECT_EQ(groupRows[0][0].toModelIndex().row(),

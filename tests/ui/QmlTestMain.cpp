@@ -1,6 +1,8 @@
 // Runs the views' Qt Quick tests. Each test file gets the app's QML module, its fonts and
-// symbols, and `Fixture` (import Sorvane.Testing): models over described reports.
+// symbols, and `Fixture` (import Sorvane.Testing): models over described reports. The
+// desktop's file manager and URL opener are out of reach.
 
+#include "Desktop.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -23,6 +25,9 @@ public Q_SLOTS:
         ::setenv("HOME", qPrintable(scratch_.path()), 1);
         ::setenv("XDG_CONFIG_HOME", qPrintable(scratch_.filePath("config")), 1);
         ::setenv("XDG_DATA_HOME", qPrintable(scratch_.filePath("data")), 1);
+        // Location actions reach no file manager and open nothing.
+        sorvane::Desktop::instance()->setFileManager(QDBusConnection(QStringLiteral("none")), {});
+        sorvane::Desktop::instance()->setOpener([](const QUrl&) { return true; });
         fixture_ = new sorvane::ReportFixture(this);
         qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Fixture", fixture_);
     }

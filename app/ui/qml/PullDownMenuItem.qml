@@ -5,15 +5,19 @@ import Sorvane.App
 // An item of a pull-down menu: its title, and a `subtitle` under it when there is one.
 // Items of a choice (`checkable`) keep a column for the check mark, shown when `chosen`;
 // `indented` keeps it for another item of the same menu, so that all titles line up.
+// `shortcutHint` ("Ctrl+O") is shown at the trailing edge as a reminder only: it is not a
+// shortcut of the window.
 MenuItem {
     id: item
     property string subtitle: ""
+    property string shortcutHint: ""
     property bool chosen: false
     property bool indented: checkable
 
     // A menu item is a button in a list: it takes part in the menu's own keyboard
     // navigation (arrows, Return, Space) rather than in Tab order.
-    implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding
+                                 + (hint.visible ? hint.implicitWidth + 24 : 0))
     implicitHeight: visible ? implicitContentHeight + topPadding + bottomPadding : 0
     height: visible ? implicitHeight : 0
     leftPadding: 8
@@ -63,6 +67,21 @@ MenuItem {
                 font.pointSize: Theme.pt(11.5)
                 color: Theme.textTertiary
             }
+        }
+    }
+
+    Text {
+        id: hint
+        objectName: "shortcutHint"
+        anchors { right: parent.right; rightMargin: item.rightPadding; verticalCenter: parent.verticalCenter }
+        visible: item.shortcutHint.length > 0
+        text: hintSequence.nativeText
+        font: item.font
+        color: Theme.textTertiary
+        Shortcut {
+            id: hintSequence
+            enabled: false
+            sequence: item.shortcutHint
         }
     }
 

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// One finding of a list: its line, wide or compact, and under it, when expanded, the
+// details panel. The row's data come from the finding list's roles (FindingListModel),
+// the selection and the threshold from `model`; whether it is expanded and compact is
+// the list's to say. Right-clicking a row with a real path offers the location actions.
+Item {
+    id: root
+    objectName: "findingRow"
+
+    property CleanerModel model
+    property bool isExpanded: false
+    property bool compact: false
+    signal toggleExpanded()
+
+    required property string id
+    required property string categoryId
+    required property string title
+    required property string path
+    required property string kind
+    required property string kindLabel
+    required property double allocatedBytes
+    required property double exclusiveBytes
+    required property var lastActivity
+    required property string risk
+    required property string action
+    required property string actionSummary
+    required property var notes
+    required property bool selectable
+    required property bool selected
+    required property bool unreadable
+    required property bool inGit
+    required property string reason
+    required property string homePath
+    required property bool realPath
+    required property var context
+    required property string accessibleLabel
+    required property string freesText
+    required property var rowNotes
+    required property string notice
+    required property string cleanSummary
+    required property string cleanDetail
+    required property string headline
+    required property string headlineSource
+    required property string footnote
+
+    readonly property alias line: line.item
+    readonly property alias detailsPanel: details.item
+    readonly property alias contextMenu: menu
+
+    function toggleSelection() {
+        if (model)
+            model.toggle(id)
+    }
+
+    implicitWidth: 760
+    implicitHeight: column.height + (compact ? 8 : 0)
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: accessibleLabel
+
+    Rectangle {
+        objectName: "rowBackground"
+        width: parent.width
+        height: column.height
+        radius: root.compact ? 12 : 9
+        color: root.selected ? Theme.rowSelected : root.compact ? Theme.card : Theme.transparent
+        border.width: root.compact ? 1 : 0
+        border.color: root.selected ? Theme.accentLine : Theme.border
+    }
+    Rectangle {
+        objectName: "topLine"
+        visible: !root.compact
+        width: parent.width
+        height: 1
+        color: Theme.border
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        Loader {
+            id: line
+            width: parent.width
+            sourceComponent: root.compact ? compactLine : wideLine
+        }
+        // The panel appears and disappears with the row's expansion, without a
+        // transition of its own (it fades itself in).
+        Loader {
+            id: details
+            active: root.isExpanded
+            visible: active
+            x: root.compact ? 8 : 42
+            width: parent.width - x - 8
+            sourceComponent: DetailsPanel {
+                row: root
+                threshold: root.model ? root.model.unusedDays : null
+            }
+        }
+        Item {
+            width: 1
+            height: 12
+            visible: root.isExpanded
+        }
+    }
+
+    Component {
+        id: wideLine
+        FindingRowWide { row: root }
+    }
+    Component {
+        id: compactLine
+        FindingRowCompact { row: root }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: root.realPath
+        onTapped: menu.popup()
+    }
+
+    PullDownMenu {
+        id: menu
+        objectName: "rowContextMenu"
+        PullDownMenuItem {
+            objectName: "revealItem"
+            text: "Show in File Manager"
+            shortcutHint: "Ctrl+Alt+R"
+            onTriggered: Desktop.reveal(root.path)
+        }
+        PullDownMenuItem {
+            objectName: "openItem"
+            text: "Open"
+            shortcutHint: "Ctrl+O"
+            onTriggered: Desktop.open(root.path)
+        }
+        PullDownMenuItem {
+            objectName: "copyPathItem"
+            text: "Copy Path"
+            shortcutHint: "Ctrl+Alt+C"
+            onTriggered: Desktop.copyPath(root.path)
+        }
+    }
+}
