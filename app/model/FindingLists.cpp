@@ -1,6 +1,7 @@
 #include "FindingLists.h"
 
 #include "CleanerModel.h"
+#include "SidebarSection.h"
 
 #include <algorithm>
 
@@ -23,6 +24,39 @@ const FindingList& FindingLists::findings() const {
 
 const FindingList& FindingLists::matchingList() const {
     return model_.visibleFindings(findings()).matching;
+}
+
+std::optional<CategoryInfo> FindingLists::category() const {
+    if (categoryId_.isEmpty() || !model_.report())
+        return std::nullopt;
+    return model_.report()->category(categoryId_.toStdString());
+}
+
+QString FindingLists::title() const {
+    const auto info = category();
+    return info ? QString::fromStdString(info->title) : QString();
+}
+
+QString FindingLists::explanation() const {
+    const auto info = category();
+    return info ? QString::fromStdString(info->explanation) : QString();
+}
+
+QString FindingLists::restoreHint() const {
+    const auto info = category();
+    return info && info->restoreHint ? QString::fromStdString(*info->restoreHint) : QString();
+}
+
+bool FindingLists::tracksActivity() const {
+    const auto info = category();
+    return !info || info->hasActivityDates();
+}
+
+QString FindingLists::sectionTitle() const {
+    if (categoryId_.isEmpty())
+        return {};
+    const std::string_view section = sorvane::title(sidebarKind(categoryId_.toStdString()));
+    return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
 int FindingLists::findingCount() const {
@@ -78,6 +112,14 @@ double FindingLists::qmlTotalBytes() const {
 
 double FindingLists::qmlSelectableMatchBytes() const {
     return double(model_.exclusiveBytes(model_.selectableMatches(findings())));
+}
+
+double FindingLists::qmlSafeBytes() const {
+    FindingList safe;
+    for (const Finding* f : findings())
+        if (f->risk == Risk::safe && f->action.isActionable())
+            safe.push_back(f);
+    return double(model_.exclusiveBytes(safe));
 }
 
 void FindingLists::selectSafe() {

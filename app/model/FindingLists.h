@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace sorvane {
 
 class CleanerModel;
@@ -17,6 +19,13 @@ class CleanerModel;
 class FindingLists : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString categoryId READ categoryId CONSTANT)
+    // The category itself ("" and true for the whole report or an unknown category).
+    Q_PROPERTY(QString title READ title NOTIFY listsChanged)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY listsChanged)
+    Q_PROPERTY(QString restoreHint READ restoreHint NOTIFY listsChanged)
+    Q_PROPERTY(bool tracksActivity READ tracksActivity NOTIFY listsChanged)
+    // The title of the sidebar section that holds it.
+    Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT)
     Q_PROPERTY(sorvane::FindingListModel* matching READ matching CONSTANT)
     Q_PROPERTY(sorvane::FindingListModel* undated READ undated CONSTANT)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY listsChanged)
@@ -28,6 +37,8 @@ class FindingLists : public QObject {
     Q_PROPERTY(int selectableMatchCount READ selectableMatchCount NOTIFY listsChanged)
     Q_PROPERTY(double selectableMatchBytes READ qmlSelectableMatchBytes NOTIFY listsChanged)
     Q_PROPERTY(int carefulMatchCount READ carefulMatchCount NOTIFY listsChanged)
+    // What removing every selectable safe finding of the list would free.
+    Q_PROPERTY(double safeBytes READ qmlSafeBytes NOTIFY listsChanged)
     Q_PROPERTY(int lockedInGitCount READ lockedInGitCount NOTIFY listsChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(int matchingSelectedCount READ matchingSelectedCount NOTIFY selectionChanged)
@@ -42,6 +53,12 @@ public:
 
     // The whole list: the category's findings, or the report's for "".
     const FindingList& findings() const;
+
+    QString title() const;
+    QString explanation() const;
+    QString restoreHint() const;
+    bool tracksActivity() const;
+    QString sectionTitle() const;
 
     int findingCount() const;
     int matchingCount() const;
@@ -80,7 +97,9 @@ private:
     double qmlMatchingBytes() const;
     double qmlTotalBytes() const;
     double qmlSelectableMatchBytes() const;
+    double qmlSafeBytes() const;
     const FindingList& matchingList() const;
+    std::optional<CategoryInfo> category() const;
 
     CleanerModel& model_;
     QString categoryId_;

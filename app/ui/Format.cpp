@@ -203,4 +203,33 @@ QVariantList Format::diskSegmentWidths(const QVariantList& bytes, double width) 
     return widths;
 }
 
+QVariantMap Format::groupFigure(double totalBytes, double matchingBytes, double knownBytes,
+                                bool unreadable, bool undated, bool filtered) {
+    const auto figure = [](QString strong, QString rest = {}, bool quiet = false) {
+        return QVariantMap{{"strong", strong}, {"rest", rest}, {"quiet", quiet}};
+    };
+    if (unreadable)
+        return figure(QStringLiteral("unknown"), QStringLiteral(" · could not be read"));
+    if (totalBytes <= 0)
+        return figure(formatBytes(knownBytes), QStringLiteral(" · report only"));
+    if (!filtered)
+        return figure(formatBytes(totalBytes));
+    if (undated)
+        return figure(formatBytes(totalBytes) + QStringLiteral(" · no date"), {}, true);
+    return figure(matchingBytes < 1 ? QStringLiteral("—") : formatBytes(matchingBytes),
+                  QStringLiteral(" / ") + formatBytes(totalBytes));
+}
+
+QVariantMap Format::groupBar(double totalBytes, double matchingBytes, double knownBytes,
+                             double scale, double width, bool undated, bool filtered) {
+    const bool reportOnly = totalBytes <= 0;
+    const double base = std::max(0.0, (reportOnly ? knownBytes : totalBytes) /
+                                          std::max(scale, 1.0) * std::max(width, 0.0));
+    const double length = std::max(base, 4.0);
+    double amber = 0;
+    if (filtered && !undated && !reportOnly && matchingBytes >= 1)
+        amber = std::min(length, std::max(4.0, base * matchingBytes / std::max(totalBytes, 1.0)));
+    return {{"base", length}, {"amber", amber}, {"hatched", filtered && undated}};
+}
+
 } // namespace sorvane

@@ -67,6 +67,17 @@ public:
     // The widths of a disk bar's segments in a bar `width` wide with 2-unit gaps: each
     // its share of the space left by the gaps, but at least 4 for a segment of 1 byte or
     // more; 0 for an empty one.
+    // A category's figure in the overview's ranked list: {strong, rest, quiet}: `strong` is
+    // set in semibold, `rest` follows it in the tertiary colour, and `quiet` makes all of it
+    // tertiary and regular (an undated category under a threshold).
+    Q_INVOKABLE static QVariantMap groupFigure(double totalBytes, double matchingBytes,
+                                               double knownBytes, bool unreadable, bool undated,
+                                               bool filtered);
+    // Its bar in a width of `width`: {base, amber, hatched}: the length of the bar, of its
+    // amber part (0 for none) and whether it is hatched instead.
+    Q_INVOKABLE static QVariantMap groupBar(double totalBytes, double matchingBytes,
+                                            double knownBytes, double scale, double width,
+                                            bool undated, bool filtered);
     Q_INVOKABLE static QVariantList diskSegmentWidths(const QVariantList& bytes, double width);
 };
 

@@ -3,83 +3,78 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvane.App
 
-// One category of the report: its header and its items.
+// One category: its header, the age and selection controls, the items that pass the age
+// filter (built lazily as they scroll into view), the undated items apart and dimmed, and
+// how many the filter hides. One row's details are open at a time.
 Item {
     id: view
     objectName: "categoryView"
     required property CleanerModel model
     required property string categoryId
     readonly property FindingLists lists: model.listsFor(categoryId)
-    readonly property int row: model.groups.count >= 0 ? model.groups.rowOf(categoryId) : -1
+    readonly property bool filtered: model.unusedDays !== null && model.unusedDays !== undefined
+    readonly property bool tracks: lists.tracksActivity
+    readonly property string expandedID: state.expandedID
+    readonly property real listWidth: list.width
+    readonly property bool compact: listWidth < 860
+    property alias list: list
 
-    ColumnLayout {
-        anchors { fill: parent; margins: 24 }
-        spacing: 16
+    function toggleExpanded(id) {
+        state.expandedID = state.expandedID === id ? "" : id
+    }
 
-        RowLayout {
-            spacing: 14
-            TokenView { categoryID: view.categoryId; isActive: true; size: Qt.size(46, 46) }
-            ColumnLayout {
-                spacing: 2
-                Text {
-                    objectName: "categoryCount"
-                    text: Format.itemCount(view.lists.findingCount) + " · " + Format.formatBytes(view.lists.totalBytes)
-                    font.pointSize: Theme.pt(13)
-                    color: Theme.textSecondary
-                }
-            }
+    QtObject {
+        id: state
+        property string expandedID: ""
+    }
+    onCategoryIdChanged: state.expandedID = ""
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    ListView {
+        id: list
+        objectName: "findingList"
+        anchors.fill: parent
+        leftMargin: 24
+        rightMargin: 24
+        topMargin: 24
+        bottomMargin: 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 400
+        ScrollBar.vertical: ScrollBar {}
+        model: view.lists.matching
+
+        header: CategoryListHeader {
+            width: list.width - list.leftMargin - list.rightMargin
+            model: view.model
+            lists: view.lists
+            categoryId: view.categoryId
+            filtered: view.filtered
+            tracks: view.tracks
+            compact: view.compact
         }
 
-        ListView {
-            id: list
-            objectName: "findingList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            model: view.lists.matching
-            spacing: 2
-            ScrollBar.vertical: ScrollBar {}
-            delegate: Rectangle {
-                id: finding
-                required property string id
-                required property string title
-                required property string path
-                required property double allocatedBytes
-                required property bool selected
-                width: list.width
-                height: 44
-                radius: 8
-                color: selected ? Theme.rowSelected : "transparent"
-                RowLayout {
-                    anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
-                    spacing: 10
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Text {
-                            Layout.fillWidth: true
-                            text: finding.title
-                            elide: Text.ElideRight
-                            font.pointSize: Theme.pt(13)
-                            font.weight: Font.Medium
-                            color: Theme.textPrimary
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: finding.path
-                            elide: Text.ElideMiddle
-                            font.family: Theme.monoFamily
-                            font.pointSize: Theme.pt(11)
-                            color: Theme.textTertiary
-                        }
-                    }
-                    Text {
-                        text: Format.formatBytes(finding.allocatedBytes)
-                        font.pointSize: Theme.pt(12.5)
-                        color: Theme.textSecondary
-                    }
-                }
-            }
+        delegate: FindingRow {
+            width: list.width - list.leftMargin - list.rightMargin
+            model: view.model
+            compact: view.compact
+            isExpanded: view.expandedID === id
+            onToggleExpanded: view.toggleExpanded(id)
+        }
+
+        footer: CategoryListFooter {
+            width: list.width - list.leftMargin - list.rightMargin
+            model: view.model
+            lists: view.lists
+            filtered: view.filtered
+            compact: view.compact
+            expandedID: view.expandedID
+            onToggleExpanded: id => view.toggleExpanded(id)
         }
     }
 }

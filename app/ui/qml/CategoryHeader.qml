@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvane.App
+
+// The category's token, its section, what it holds, and how much of it is freeable.
+RowLayout {
+    id: header
+    objectName: "categoryHeader"
+    required property FindingLists lists
+    required property string categoryId
+    required property bool filtered
+
+    readonly property int count: filtered ? lists.matchingCount : lists.findingCount
+    property double animatedCount: count
+    Behavior on animatedCount { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+    readonly property string countLine: filtered
+        ? "<b>" + Math.round(animatedCount) + "</b> of " + lists.findingCount + " items · <b>"
+          + Format.formatBytes(lists.matchingBytes) + "</b> freeable"
+        : "<b>" + Math.round(animatedCount) + "</b> items · <b>" + Format.formatBytes(lists.totalBytes)
+          + "</b> freeable"
+
+    spacing: 16
+
+    TokenView {
+        Layout.alignment: Qt.AlignTop
+        categoryID: header.categoryId
+        isActive: false
+        size: Qt.size(46, 46)
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        Overline {
+            Layout.bottomMargin: -4
+            text: header.lists.sectionTitle
+        }
+        Text {
+            objectName: "categoryExplanation"
+            Layout.fillWidth: true
+            text: header.lists.explanation
+            wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.ceil(fontInfo.pixelSize * 1.36) + 3
+            font.pointSize: Theme.pt(13)
+            color: Theme.textSecondary
+        }
+        // Count line and restore hint side by side when they fit, else stacked.
+        GridLayout {
+            id: facts
+            Layout.fillWidth: true
+            readonly property bool sideBySide: countText.implicitWidth + 14 + hint.implicitWidth <= width
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
+            columns: sideBySide ? 2 : 1
+            columnSpacing: 14
+            rowSpacing: 6
+            Text {
+                id: countText
+                objectName: "categoryCount"
+                textFormat: Text.StyledText
+                text: header.countLine
+                font.pointSize: Theme.pt(13.5)
+                color: Theme.textPrimary
+            }
+            RowLayout {
+                id: hint
+                objectName: "restoreHint"
+                visible: header.lists.restoreHint !== ""
+                spacing: 5
+                Symbol {
+                    name: "arrow.counterclockwise"
+                    size: 11
+                    color: Theme.textTertiary
+                }
+                Text {
+                    text: header.lists.restoreHint
+                    elide: Text.ElideRight
+                    font.family: Theme.monoFamily
+                    font.pointSize: Theme.pt(11.5)
+                    color: Theme.textTertiary
+                    HoverHandler { id: hintHover }
+                    ToolTip.visible: hintHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "How it comes back after cleaning"
+                }
+            }
+        }
+    }
+}

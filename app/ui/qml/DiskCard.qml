@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane.App
+
+// The volume: free space, its size, the disk bar and a legend of the bar's four parts.
+Card {
+    id: card
+    objectName: "diskCard"
+    required property CleanerModel model
+    required property double cleanable
+    required property double matching
+    required property bool filtered
+
+    readonly property var segments: Theme.diskSegments(cleanable, matching, model.volumeTotalBytes,
+                                                       model.volumeFreeBytes)
+    readonly property var free: Format.splitBytes(model.volumeFreeBytes)
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 0
+        Overline { text: "Your disk" }
+        RowLayout {
+            Layout.topMargin: 14
+            spacing: 6
+            Text {
+                objectName: "diskFreeNumber"
+                text: card.free[0]
+                font.pointSize: Theme.pt(40)
+                font.weight: Font.DemiBold
+                font.letterSpacing: -1
+                color: Theme.textPrimary
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                text: card.free[1] + " free"
+                font.pointSize: Theme.pt(17)
+                font.weight: Font.Medium
+                color: Theme.textSecondary
+            }
+        }
+        Text {
+            text: "of " + Format.formatBytes(card.model.volumeTotalBytes)
+            font.pointSize: Theme.pt(13)
+            color: Theme.textSecondary
+        }
+        DiskBar {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
+            height: 12
+            segments: card.segments
+        }
+        ColumnLayout {
+            objectName: "diskLegend"
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: [
+                    { label: "System, apps, files", color: Theme.textSecondary, shown: true },
+                    { label: "Freeable, in use", color: Theme.textSecondary, shown: true },
+                    { label: "Unused " + Format.thresholdLabel(card.model.unusedDays).toLowerCase() + (card.filtered ? "+" : ""),
+                      color: Theme.accentText, shown: card.filtered },
+                    { label: "Free", color: Theme.textSecondary, shown: true }
+                ]
+                delegate: RowLayout {
+                    id: legendRow
+                    required property var modelData
+                    required property int index
+                    property double animated: card.segments[index].bytes
+                    Behavior on animated { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+                    objectName: "legend-" + index
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle {
+                        implicitWidth: 9
+                        implicitHeight: 9
+                        radius: 2
+                        color: card.segments[legendRow.index].color
+                    }
+                    Text {
+                        objectName: "legendLabel"
+                        Layout.fillWidth: true
+                        text: legendRow.modelData.label
+                        elide: Text.ElideRight
+                        font.pointSize: Theme.pt(12.5)
+                        color: legendRow.modelData.color
+                    }
+                    Text {
+                        objectName: "legendFigure"
+                        text: legendRow.modelData.shown ? Format.formatBytes(legendRow.animated) : "—"
+                        font.pointSize: Theme.pt(12.5)
+                        font.weight: Font.DemiBold
+                        color: Theme.textPrimary
+                    }
+                }
+            }
+        }
+    }
+}

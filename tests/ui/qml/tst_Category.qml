@@ -1,0 +1,148 @@
+import QtQuick
+import QtTest
+import Sorvane.App
+import Sorvane.Testing
+
+// The category screen over real models: the count line, the banner's choices, the
+// selection buttons, the matching, undated and hidden items, the compact switch and the
+// one expanded row.
+Item {
+    id: root
+    width: 1100
+    height: 2400
+
+    // The example of a 90-day threshold: 4 unused, 2 undated, 4 used recently.
+    function tenFindings() {
+        const findings = []
+        const ages = [100, 200, 300, 400, null, null, 5, 10, 20, 30]
+        const risks = ["safe", "review", "careful", "safe", "safe", "safe", "safe", "safe", "safe", "safe"]
+        for (let i = 0; i < ages.length; ++i) {
+            const f = { category: "xcode-derived-data", title: "item-" + i, bytes: (20 + i) * 1e6, risk: risks[i] }
+            if (ages[i] !== null)
+                f.daysAgo = ages[i]
+            if (i === 3)
+                f.inGit = true, f.reportOnly = "tracked by git"
+            findings.push(f)
+        }
+        return {
+            categories: [
+                { id: "xcode-derived-data", title: "Derived data", explanation: "Build products.", restoreHint: "rebuilt by Xcode" },
+                { id: "npm-cache", title: "npm cache", tracksActivity: false },
+                { id: "gradle-cache", title: "Gradle" }
+            ],
+            findings: findings.concat([
+                { category: "npm-cache", title: "cache", bytes: 3e9 },
+                { category: "gradle-cache", title: "recent", bytes: 1e9, daysAgo: 2 }
+            ]),
+            unusedDays: 90
+        }
+    }
+
+    Component {
+        id: category
+        CategoryView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Category"
+        when: windowShown
+
+        function make(model, id) {
+            const view = createTemporaryObject(category, root, { model: model, categoryId: id })
+            verify(view)
+            return view
+        }
+        function item(parent, name) {
+            const found = findChild(parent, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+        function plain(text) { return text.replace(/<[^>]*>/g, "") }
+
+        function test_ninetyDayExample() {
+            const model = Fixture.model(tenFindings())
+            const view = make(model, "xcode-derived-data")
+            tryCompare(item(view, "categoryCount"), "text", "<b>4</b> of 10 items · <b>"
+                       + Format.formatBytes(view.lists.matchingBytes) + "</b> freeable")
+            compare(view.list.count, 4)
+            compare(item(view, "noActivityCount").text, "2")
+            compare(item(view, "hiddenText").text, "4 items used more recently are hidden by the filter.")
+            verify(item(view, "noActivityFooter").visible)
+            verify(item(view, "restoreHint").visible)
+
+            // Safe and review matches only; careful left, the git-tracked one counted.
+            const banner = item(view, "selectBanner")
+            verify(banner.visible)
+            compare(plain(item(banner, "selectBannerText").text), "2 items unused for 3 months+ · 41 MB")
+            compare(item(banner, "carefulLeft").text, "· 1 careful left for you")
+            compare(item(banner, "lockedInGit").text, "· 1 in git can’t be selected")
+
+            const deselect = item(view, "deselectButton")
+            compare(deselect.enabled, false)
+            mouseClick(item(view, "selectSafeButton"))
+            compare(model.selectionCount, 1, "only the safe, selectable match")
+            verify(deselect.enabled)
+            mouseClick(item(view, "selectAllButton"))
+            compare(model.selectionCount, 3, "never the report-only or undated ones")
+            mouseClick(deselect)
+            compare(model.selectionCount, 0)
+
+            mouseClick(item(view, "clearFilterButton"))
+            compare(model.unusedDays, undefined)
+            tryCompare(view.list, "count", 10)
+            tryCompare(item(view, "categoryCount"), "text", "<b>10</b> items · <b>"
+                       + Format.formatBytes(view.lists.totalBytes) + "</b> freeable")
+            compare(item(view, "hiddenRow").visible, false)
+            compare(item(view, "selectBanner").visible, false)
+        }
+
+        function test_emptyAndSharedCache() {
+            const model = Fixture.model(tenFindings())
+            const gradle = make(model, "gradle-cache")
+            compare(item(gradle, "emptyText").text, "Nothing here has been unused for 3 months or more.")
+            verify(item(gradle, "emptyText").visible)
+            compare(item(gradle, "undatedCategoryNote").visible, false)
+
+            const npm = make(model, "npm-cache")
+            verify(item(npm, "undatedCategoryNote").visible)
+            compare(item(npm, "selectBanner").visible, false)
+            compare(item(npm, "emptyText").visible, false)
+            compare(item(npm, "noActivityCount").text, "1")
+
+            model.unusedDays = null
+            compare(item(gradle, "emptyText").visible, false)
+            compare(item(npm, "undatedCategoryNote").visible, false)
+        }
+
+        function test_compactSwitchAndOneExpandedRow() {
+            const model = Fixture.model(tenFindings())
+            const view = make(model, "xcode-derived-data")
+            verify(item(view, "filterBar").sideBySide, "chips and buttons share a line when they fit")
+            root.width = 520
+            tryCompare(item(view, "filterBar"), "sideBySide", false)
+            root.width = 859
+            tryCompare(view, "compact", true)
+            compare(item(view, "columnHeaders").visible, false)
+            root.width = 860
+            tryCompare(view, "compact", false)
+            verify(item(view, "columnHeaders").visible)
+            root.width = 1100
+
+            view.list.forceLayout()
+            tryVerify(() => view.list.itemAtIndex(1) !== null)
+            const ids = [view.list.itemAtIndex(0).id, view.list.itemAtIndex(1).id]
+            view.list.itemAtIndex(0).toggleExpanded()
+            compare(view.expandedID, ids[0])
+            view.list.itemAtIndex(1).toggleExpanded()
+            compare(view.expandedID, ids[1], "opening a second row closes the first")
+            verify(view.list.itemAtIndex(1).isExpanded)
+            compare(view.list.itemAtIndex(0).isExpanded, false)
+            view.list.itemAtIndex(1).toggleExpanded()
+            compare(view.expandedID, "")
+
+            view.list.itemAtIndex(0).toggleExpanded()
+            view.categoryId = "gradle-cache"
+            compare(view.expandedID, "", "another category starts with every row closed")
+        }
+    }
+}
