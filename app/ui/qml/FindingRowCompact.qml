@@ -59,7 +59,8 @@ Item {
             PathText {
                 visible: compact.row.realPath
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: compact.row.homePath
                 fullPath: compact.row.path
             }

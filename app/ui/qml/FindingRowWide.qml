@@ -45,7 +45,8 @@ Item {
                 PathText {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 60
-                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: wide.row.homePath
                     fullPath: wide.row.path
                 }

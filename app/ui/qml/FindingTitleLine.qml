@@ -17,7 +17,10 @@ RowLayout {
         Layout.alignment: Qt.AlignBaseline
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.maximumWidth: implicitWidth
+        // Layouts round widths to whole units: a width just under the text's own would
+        // shorten it for nothing.
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         text: line.row.title
         maximumLineCount: 1
         elide: Text.ElideRight

@@ -255,6 +255,9 @@ TestCase {
             if (compact)
                 verify(Qt.colorEqual(background.border.color, Theme.border))
             verify(r.Accessible.name.endsWith(", not selected"), r.Accessible.name)
+            // With room to spare nothing is shortened.
+            verify(!part(r, "title").truncated)
+            verify(!part(r, "shownPath").truncated)
 
             mouseClick(part(r, "checkbox"))
             compare(r.selected, true)
