@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -110,6 +111,62 @@ CleanerModelOptions realScan(ReportFixture& fixture, std::shared_ptr<Pause> paus
     return options;
 }
 
+// A report described in full, for the screens a real scan of the fixture home does not
+// show: notices, and a project with every activity signal.
+QVariantMap described(bool notices) {
+    QVariantList categories{
+        QVariantMap{{"id", "project-artifacts"}, {"title", "Project build output and dependencies"},
+                    {"explanation", "Dependencies and build output inside your projects. Each "
+                                    "comes back when you install or build again."}},
+        QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}, {"tracksActivity", false}},
+        QVariantMap{{"id", "gradle-cache"}, {"title", "Gradle caches"}},
+        QVariantMap{{"id", "docker"}, {"title", "Docker"}, {"tracksActivity", false}}};
+    const QVariantMap context{{"source", "lastCommit"},
+                              {"repositoryPath", "~/src/storefront"},
+                              {"branch", "main"},
+                              {"lastCommitDaysAgo", 130},
+                              {"lastCommitSubject", "Release 2.4"},
+                              {"gitActivityDaysAgo", 160},
+                              {"manifestDaysAgo", 240},
+                              {"manifestName", "package.json"},
+                              {"folderDaysAgo", 300},
+                              {"finderMetadataDaysAgo", 6}};
+    QVariantList findings{
+        QVariantMap{{"category", "project-artifacts"}, {"title", "storefront · node_modules"},
+                    {"path", "~/src/storefront/node_modules"}, {"bytes", 1.84e9},
+                    {"exclusiveBytes", 1.1e9}, {"daysAgo", 130}, {"kind", "projectArtifact"},
+                    {"kindLabel", "node_modules"},
+                    {"notes", QVariantList{"Comes back with npm install.",
+                                           "Part of it is shared with other projects."}},
+                    {"context", context}},
+        QVariantMap{{"category", "project-artifacts"}, {"title", "blog · target"},
+                    {"path", "~/src/blog/target"}, {"bytes", 2.9e9}, {"daysAgo", 45},
+                    {"kind", "projectArtifact"}, {"kindLabel", "target"}},
+        QVariantMap{{"category", "project-artifacts"}, {"title", "site · dist"},
+                    {"path", "~/src/site/dist"}, {"bytes", 120e6}, {"daysAgo", 400},
+                    {"kind", "projectArtifact"}, {"kindLabel", "dist"}, {"inGit", true},
+                    {"reportOnly", "committed to git"}},
+        QVariantMap{{"category", "npm-cache"}, {"title", "npm cache"}, {"path", "~/.npm/_cacache"},
+                    {"bytes", 3.2e9}},
+        QVariantMap{{"category", "gradle-cache"}, {"title", "Gradle caches"},
+                    {"path", "~/.gradle/caches"}, {"bytes", 5.6e9}, {"daysAgo", 200},
+                    {"risk", "review"}},
+        QVariantMap{{"category", "docker"}, {"title", "Docker"}, {"path", "~/.docker/desktop/vms"},
+                    {"bytes", 14e9}, {"risk", "careful"}}};
+    QVariantMap description{{"categories", categories},
+                            {"findings", findings},
+                            {"volumeTotal", 994.7e9},
+                            {"volumeFree", 212.4e9},
+                            {"unusedDays", 90}};
+    if (notices) {
+        description.insert("fullDiskAccess", false);
+        description.insert("warnings",
+                           QVariantList{"Docker did not answer in time; its size may be missing.",
+                                        "Some folders in ~/Library could not be read."});
+    }
+    return description;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +227,14 @@ int main(int argc, char** argv) {
             QTest::qWait(100);
             window.shoot(QStringLiteral("category"));
         }
+        // A category that keeps no dates, with the age filter on: the shared-cache note and
+        // every item under "No activity data".
+        if (state) {
+            state->setSidebarSelection(QStringLiteral("npm-cache"));
+            QTest::qWait(100);
+            window.shoot(QStringLiteral("category-undated"));
+        }
+
         // The Filter menu and the About box, over the browser.
         for (const char* name : {"filterMenu", "aboutDialog"}) {
             QObject* popup = window.window->findChild<QObject*>(QLatin1String(name));
@@ -178,6 +243,36 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(popup, "open");
             window.shoot(QLatin1String(name));
             QMetaObject::invokeMethod(popup, "close");
+        }
+    }
+    for (const bool dark : {false, true}) {
+        ColorScheme::instance()->setOverride(dark);
+        ReportFixture fixture;
+        // The overview with both notices, without and with an age filter.
+        {
+            CleanerModel* model = fixture.model(described(true));
+            model->setSkippedFullDiskAccess(true);
+            Window window(model);
+            model->setUnusedDays(std::nullopt);
+            window.shoot(QStringLiteral("overview-notices-any-age"));
+            model->setUnusedDays(90);
+            window.shoot(QStringLiteral("overview-notices-90-days"));
+        }
+        // A project's details open, with its signals and timeline.
+        {
+            CleanerModel* model = fixture.model(described(false));
+            Window window(model);
+            ContentState* state = window.state();
+            state->setSidebarSelection(QStringLiteral("project-artifacts"));
+            QTest::qWait(150);
+            QObject* list = window.window->findChild<QObject*>(QStringLiteral("findingList"));
+            QQuickItem* first = nullptr;
+            if (list)
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
+                                          Q_ARG(int, 0));
+            if (first)
+                QMetaObject::invokeMethod(first, "toggleExpanded");
+            window.shoot(QStringLiteral("details"));
         }
     }
     return 0;
