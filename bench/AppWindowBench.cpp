@@ -5,6 +5,13 @@
 //   sorvane-app-window-bench memory N prints the peak RSS (KiB) once the browser shows a
 //                                      report of N findings, on the overview and then on
 //                                      its largest category
+//   sorvane-app-window-bench category N  prints the time (ms) from choosing a category of N
+//                                      findings in the sidebar to the first frame of its
+//                                      list, then the time of every frame of scrolling it
+//                                      from top to bottom
+//   sorvane-app-window-bench overview N  prints the time (ms) from each change of the age
+//                                      threshold to the overview's next frame, on a report
+//                                      of N findings
 //
 // Run on the offscreen platform with the software renderer.
 
@@ -15,6 +22,7 @@
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QVariantList>
@@ -64,16 +72,51 @@ QVariantMap largeReport(int count) {
     return {{"categories", categories}, {"findings", findings}, {"unusedDays", 90}};
 }
 
+// N findings in one category.
+QVariantMap oneCategory(int count) {
+    QVariantList findings;
+    for (int i = 0; i < count; ++i) {
+        QVariantMap f{{"category", "project-artifacts"},
+                      {"title", QStringLiteral("project-%1 · node_modules").arg(i)},
+                      {"path", QStringLiteral("~/src/project-%1/node_modules").arg(i)},
+                      {"bytes", 11e6 + double((i * 7919) % 5000) * 1e6},
+                      {"kind", "projectArtifact"},
+                      {"kindLabel", "node_modules"}};
+        if (i % 7 != 0)
+            f.insert("daysAgo", (i * 37) % 700);
+        findings.append(f);
+    }
+    return {{"categories",
+             QVariantList{QVariantMap{{"id", "project-artifacts"}, {"title", "Project folders"}}}},
+            {"findings", findings},
+            {"unusedDays", QVariant()}};
+}
+
+// Waits for the window's next frame and returns when it was drawn.
+long long nextFrame(QQuickWindow* window) {
+    long long drawn = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                             [&] { drawn = monotonicNs(); });
+    window->requestUpdate();
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool start = argc >= 2 && std::strcmp(argv[1], "start") == 0;
-    const int count = argc >= 3 ? std::atoi(argv[2]) : 20'000;
+    const QByteArray mode = argc >= 2 ? QByteArray(argv[1]) : QByteArray("memory");
+    const bool start = mode == "start";
+    const int count = argc >= 3 ? std::atoi(argv[2]) : (mode == "category" ? 10'000 : 20'000);
 
     ReportFixture fixture;
     // The start-up case shows the scanning screen: the scan waits for progress.
-    CleanerModel* model = start ? fixture.pausedModel({}) : fixture.model(largeReport(count));
+    CleanerModel* model = start                ? fixture.pausedModel({})
+                          : mode == "category" ? fixture.model(oneCategory(count))
+                                               : fixture.model(largeReport(count));
 
     QQmlApplicationEngine engine;
     setUpEngine(engine);
@@ -99,8 +142,38 @@ int main(int argc, char** argv) {
         fixture.finishScan();
         return 0;
     }
-    // The overview, then the largest category.
     QTest::qWait(300);
+    ContentState* content = window->findChild<ContentState*>();
+    if (mode == "category" && content) {
+        const long long chosen = monotonicNs();
+        content->setSidebarSelection(QStringLiteral("project-artifacts"));
+        QQuickItem* list = nullptr;
+        long long shown = 0;
+        while (!list || !list->isVisible()) {
+            shown = nextFrame(window);
+            list = window->findChild<QQuickItem*>(QStringLiteral("findingList"));
+        }
+        std::printf("open %.1f\n", (shown - chosen) / 1e6);
+        // Scroll at a steady 96 points a frame (a brisk flick), top to bottom.
+        const double end = list->property("contentHeight").toDouble();
+        for (double y = 0; y < end - list->height(); y += 96) {
+            const long long asked = monotonicNs();
+            list->setProperty("contentY", y + list->property("originY").toDouble());
+            std::printf("frame %.2f\n", (nextFrame(window) - asked) / 1e6);
+        }
+        return 0;
+    }
+    if (mode == "overview") {
+        const QVariant thresholds[] = {30, 14, 90, 180, QVariant(), 90, 30, 180, 14, QVariant()};
+        for (const QVariant& days : thresholds) {
+            const long long asked = monotonicNs();
+            model->setProperty("unusedDays", days);
+            std::printf("redraw %.2f\n", (nextFrame(window) - asked) / 1e6);
+        }
+        return 0;
+    }
+
+    // The overview, then the largest category.
     if (ContentState* state = window->findChild<ContentState*>()) {
         state->setSidebarSelection(
             model->groupModel()

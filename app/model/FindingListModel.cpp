@@ -43,6 +43,7 @@ QHash<int, QByteArray> FindingListModel::roleNames() const {
             {SelectedRole, "selected"},
             {UnreadableRole, "unreadable"},
             {InGitRole, "inGit"},
+            {UndatedRole, "undated"},
             {StatusRole, "status"},
             {ReasonRole, "reason"},
             {HomePathRole, "homePath"},
@@ -116,6 +117,8 @@ QVariant FindingListModel::data(const QModelIndex& index, int role) const {
         return f.isUnreadable();
     case InGitRole:
         return f.isInGit();
+    case UndatedRole:
+        return model_.unusedDays().has_value() && !f.lastActivity;
     case StatusRole: {
         const auto status = model_.status(f.id());
         return status ? text(rawValue(*status)) : QString();

@@ -56,6 +56,8 @@ public:
         HeadlineRole,
         HeadlineSourceRole,
         FootnoteRole,
+        // Listed apart for want of a date: a threshold is set and the finding has none.
+        UndatedRole,
     };
     Q_ENUM(Role)
 

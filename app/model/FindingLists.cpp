@@ -14,7 +14,16 @@ FindingLists::FindingLists(CleanerModel& model, QString categoryId, QObject* par
     , matching_(new FindingListModel(
           model, [this] { return matchingList(); }, this))
     , undated_(new FindingListModel(
-          model, [this] { return model_.visibleFindings(findings()).undated; }, this)) {}
+          model, [this] { return model_.visibleFindings(findings()).undated; }, this))
+    , rows_(new FindingListModel(
+          model,
+          [this] {
+              const auto& visible = model_.visibleFindings(findings());
+              FindingList rows = visible.matching;
+              rows.insert(rows.end(), visible.undated.begin(), visible.undated.end());
+              return rows;
+          },
+          this)) {}
 
 const FindingList& FindingLists::findings() const {
     if (categoryId_.isEmpty())
@@ -154,11 +163,13 @@ QVariantMap FindingLists::thresholdPreview(int days) const {
 void FindingLists::beginRefresh() {
     matching_->beginRefresh();
     undated_->beginRefresh();
+    rows_->beginRefresh();
 }
 
 void FindingLists::endRefresh() {
     matching_->endRefresh();
     undated_->endRefresh();
+    rows_->endRefresh();
     Q_EMIT listsChanged();
     Q_EMIT selectionChanged();
 }
@@ -166,6 +177,7 @@ void FindingLists::endRefresh() {
 void FindingLists::selectionChangedFor(const std::vector<const Finding*>* changed) {
     matching_->selectionChanged(changed);
     undated_->selectionChanged(changed);
+    rows_->selectionChanged(changed);
     Q_EMIT selectionChanged();
 }
 

@@ -28,6 +28,8 @@ class FindingLists : public QObject {
     Q_PROPERTY(QString sectionTitle READ sectionTitle CONSTANT)
     Q_PROPERTY(sorvane::FindingListModel* matching READ matching CONSTANT)
     Q_PROPERTY(sorvane::FindingListModel* undated READ undated CONSTANT)
+    // The matching rows, then the undated ones: what a category screen lists.
+    Q_PROPERTY(sorvane::FindingListModel* rows READ rows CONSTANT)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY listsChanged)
     Q_PROPERTY(int matchingCount READ matchingCount NOTIFY listsChanged)
     Q_PROPERTY(int undatedCount READ undatedCount NOTIFY listsChanged)
@@ -50,6 +52,7 @@ public:
     const QString& categoryId() const { return categoryId_; }
     FindingListModel* matching() const { return matching_; }
     FindingListModel* undated() const { return undated_; }
+    FindingListModel* rows() const { return rows_; }
 
     // The whole list: the category's findings, or the report's for "".
     const FindingList& findings() const;
@@ -105,6 +108,7 @@ private:
     QString categoryId_;
     FindingListModel* matching_;
     FindingListModel* undated_;
+    FindingListModel* rows_;
 };
 
 } // namespace sorvane

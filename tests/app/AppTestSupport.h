@@ -99,6 +99,7 @@ public:
     void add(FindingLists* lists) {
         add(lists->matching());
         add(lists->undated());
+        add(lists->rows());
     }
 
 private:

@@ -44,10 +44,20 @@ Item {
         bottomMargin: 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         cacheBuffer: 400
         ScrollBar.vertical: ScrollBar {}
-        model: view.lists.matching
+        // The matching rows, then the undated ones under their own heading: all built
+        // only as they scroll into view.
+        model: view.lists.rows
+        section.property: "undated"
+        section.criteria: ViewSection.FullString
+        section.delegate: NoActivityHeader {
+            required property string section
+            width: list.width - list.leftMargin - list.rightMargin
+            visible: section === "true"
+            height: visible ? implicitHeight : 0
+            count: view.lists.undatedCount
+        }
 
         header: CategoryListHeader {
             width: list.width - list.leftMargin - list.rightMargin
@@ -61,6 +71,7 @@ Item {
 
         delegate: FindingRow {
             width: list.width - list.leftMargin - list.rightMargin
+            opacity: undated ? 0.6 : 1
             model: view.model
             compact: view.compact
             isExpanded: view.expandedID === id
@@ -72,9 +83,6 @@ Item {
             model: view.model
             lists: view.lists
             filtered: view.filtered
-            compact: view.compact
-            expandedID: view.expandedID
-            onToggleExpanded: id => view.toggleExpanded(id)
         }
     }
 }

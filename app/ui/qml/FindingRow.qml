@@ -45,6 +45,8 @@ Item {
     required property string headline
     required property string headlineSource
     required property string footnote
+    // Listed apart, dimmed, for want of a date under an age threshold.
+    required property bool undated
 
     readonly property alias line: line.item
     readonly property alias detailsPanel: details.item

@@ -64,7 +64,7 @@ Item {
             const view = make(model, "xcode-derived-data")
             tryCompare(item(view, "categoryCount"), "text", "<b>4</b> of 10 items · <b>"
                        + Format.formatBytes(view.lists.matchingBytes) + "</b> freeable")
-            compare(view.list.count, 4)
+            compare(view.list.count, 6, "4 matching, then the 2 undated")
             compare(item(view, "noActivityCount").text, "2")
             compare(item(view, "hiddenText").text, "4 items used more recently are hidden by the filter.")
             verify(item(view, "noActivityFooter").visible)
@@ -107,6 +107,7 @@ Item {
             verify(item(npm, "undatedCategoryNote").visible)
             compare(item(npm, "selectBanner").visible, false)
             compare(item(npm, "emptyText").visible, false)
+            tryVerify(() => findChild(npm, "noActivityCount") !== null)
             compare(item(npm, "noActivityCount").text, "1")
 
             model.unusedDays = null
