@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "ReportFixture.h"
 #include "SymbolProvider.h"
+#include "desktop/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -198,32 +199,14 @@ public Q_SLOTS:
     }
 };
 
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
-            return;
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus("portal");
-        QDBusConnection::disconnectFromBus("app");
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
-
 } // namespace
 
 TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
     ::unsetenv("SORVANE_COLOR_SCHEME");
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
-    QDBusConnection portalSide = QDBusConnection::connectToBus(bus.address, "portal");
-    QDBusConnection appSide = QDBusConnection::connectToBus(bus.address, "app");
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection portalSide = bus.connect("portal");
+    QDBusConnection appSide = bus.connect("app");
     ASSERT_TRUE(portalSide.isConnected() && appSide.isConnected());
 
     FakePortal portal;
