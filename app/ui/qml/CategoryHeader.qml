@@ -46,14 +46,15 @@ RowLayout {
             color: Theme.textSecondary
         }
         // Count line and restore hint side by side when they fit, else stacked.
-        GridLayout {
+        Item {
             id: facts
             Layout.fillWidth: true
-            readonly property bool sideBySide: countText.implicitWidth + 14 + hint.implicitWidth <= width
-            Layout.maximumWidth: Number.POSITIVE_INFINITY
-            columns: sideBySide ? 2 : 1
-            columnSpacing: 14
-            rowSpacing: 6
+            // Measured against the room the column has.
+            readonly property bool sideBySide: !hint.visible
+                || countText.implicitWidth + 14 + hint.implicitWidth <= width
+            implicitHeight: !hint.visible ? countText.implicitHeight
+                : sideBySide ? Math.max(countText.implicitHeight, hint.implicitHeight)
+                : countText.implicitHeight + 6 + hint.implicitHeight
             Text {
                 id: countText
                 objectName: "categoryCount"
@@ -65,6 +66,10 @@ RowLayout {
             RowLayout {
                 id: hint
                 objectName: "restoreHint"
+                x: facts.sideBySide ? countText.implicitWidth + 14 : 0
+                y: facts.sideBySide ? (countText.implicitHeight - implicitHeight) / 2
+                                    : countText.implicitHeight + 6
+                width: Math.min(implicitWidth, facts.width - x)
                 visible: header.lists.restoreHint !== ""
                 spacing: 5
                 Symbol {
@@ -73,6 +78,7 @@ RowLayout {
                     color: Theme.textTertiary
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: header.lists.restoreHint
                     elide: Text.ElideRight
                     font.family: Theme.monoFamily

@@ -119,8 +119,13 @@ Item {
             const model = Fixture.model(tenFindings())
             const view = make(model, "xcode-derived-data")
             verify(item(view, "filterBar").sideBySide, "chips and buttons share a line when they fit")
+            const facts = item(view, "categoryCount").parent
+            verify(facts.sideBySide, "so do the count line and the restore hint")
+            verify(item(view, "restoreHint").x > item(view, "categoryCount").width)
             root.width = 520
             tryCompare(item(view, "filterBar"), "sideBySide", false)
+            root.width = 380
+            tryCompare(facts, "sideBySide", false)
             root.width = 859
             tryCompare(view, "compact", true)
             compare(item(view, "columnHeaders").visible, false)
