@@ -51,12 +51,20 @@ Item {
         model: view.lists.rows
         section.property: "undated"
         section.criteria: ViewSection.FullString
-        section.delegate: NoActivityHeader {
-            required property string section
+        // The list shows and hides section items itself, so the heading sits inside one
+        // that is empty for the matching rows.
+        section.delegate: Item {
+            // The section's text comes in as a context property on Qt 6.4.
+            readonly property bool undated: String(section) === "true"
             width: list.width - list.leftMargin - list.rightMargin
-            visible: section === "true"
-            height: visible ? implicitHeight : 0
-            count: view.lists.undatedCount
+            height: undated ? heading.implicitHeight : 0
+            NoActivityHeader {
+                id: heading
+                objectName: parent.undated ? "noActivityHeader" : ""
+                width: parent.width
+                visible: parent.undated
+                count: view.lists.undatedCount
+            }
         }
 
         header: CategoryListHeader {

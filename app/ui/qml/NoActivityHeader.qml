@@ -4,7 +4,6 @@ import Sorvane.App
 
 // Above the items that carry no activity date.
 Item {
-    objectName: "noActivityHeader"
     property int count
     implicitHeight: row.implicitHeight + 30
 

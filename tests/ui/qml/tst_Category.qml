@@ -65,7 +65,15 @@ Item {
             tryCompare(item(view, "categoryCount"), "text", "<b>4</b> of 10 items · <b>"
                        + Format.formatBytes(view.lists.matchingBytes) + "</b> freeable")
             compare(view.list.count, 6, "4 matching, then the 2 undated")
-            compare(item(view, "noActivityCount").text, "2")
+            view.list.forceLayout()
+            tryVerify(() => view.list.itemAtIndex(4) !== null)
+            tryVerify(() => findChild(view, "noActivityHeader") !== null)
+            const heading = item(view, "noActivityHeader")
+            compare(item(heading, "noActivityCount").text, "2")
+            verify(heading.mapToItem(view, 0, 0).y > view.list.itemAtIndex(3).mapToItem(view, 0, 0).y,
+                   "the heading comes after the matching rows")
+            verify(heading.mapToItem(view, 0, 0).y < view.list.itemAtIndex(4).mapToItem(view, 0, 0).y,
+                   "and before the undated ones")
             compare(item(view, "hiddenText").text, "4 items used more recently are hidden by the filter.")
             verify(item(view, "noActivityFooter").visible)
             verify(item(view, "restoreHint").visible)
@@ -107,8 +115,9 @@ Item {
             verify(item(npm, "undatedCategoryNote").visible)
             compare(item(npm, "selectBanner").visible, false)
             compare(item(npm, "emptyText").visible, false)
-            tryVerify(() => findChild(npm, "noActivityCount") !== null)
-            compare(item(npm, "noActivityCount").text, "1")
+            tryVerify(() => findChild(npm, "noActivityHeader") !== null)
+            compare(item(item(npm, "noActivityHeader"), "noActivityCount").text, "1")
+            compare(findChild(gradle, "noActivityHeader"), null, "no heading without undated items")
 
             model.unusedDays = null
             compare(item(gradle, "emptyText").visible, false)
