@@ -28,27 +28,33 @@ RowLayout {
         isActive: false
         size: Qt.size(46, 46)
     }
-    ColumnLayout {
+    // A positioner, not a layout: it places each line by its real height, also after the
+    // explanation wraps anew.
+    Column {
+        id: about
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         spacing: 10
         Overline {
-            Layout.bottomMargin: -4
+            // 4 points closer to the next line.
+            height: implicitHeight - 4
             text: header.lists.sectionTitle
         }
         Text {
             objectName: "categoryExplanation"
-            Layout.fillWidth: true
+            width: about.width
             text: header.lists.explanation
             wrapMode: Text.Wrap
-            lineHeightMode: Text.FixedHeight
-            lineHeight: Math.ceil(fontInfo.pixelSize * 1.36) + 3
+            // About 3 points between lines at this size.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.2
             font.pointSize: Theme.pt(13)
             color: Theme.textSecondary
         }
         // Count line and restore hint side by side when they fit, else stacked.
         Item {
             id: facts
-            Layout.fillWidth: true
+            width: about.width
             // Measured against the room the column has.
             readonly property bool sideBySide: !hint.visible
                 || countText.implicitWidth + 14 + hint.implicitWidth <= width
