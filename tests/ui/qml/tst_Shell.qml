@@ -214,7 +214,8 @@ Item {
             compare(item(frame, "windowTitle").text, "Docker")
             verify(item(frame, "windowSubtitle").text.startsWith("1 item · scanned "))
             compare(item(item(frame, "category-docker"), "categorySize").text, "no date")
-            verify(item(item(frame, "category-docker"), "noDateMark").visible)
+            // Visible once its section has opened (an animation; slow under the sanitizers).
+            tryVerify(() => item(item(frame, "category-docker"), "noDateMark").visible)
             verify(item(frame, "category-docker").isActive)
 
             // Any age: sizes again, and the label goes.
