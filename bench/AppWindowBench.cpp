@@ -165,11 +165,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "overview") {
         const QVariant thresholds[] = {30, 14, 90, 180, QVariant(), 90, 30, 180, 14, QVariant()};
-        for (const QVariant& days : thresholds) {
-            const long long asked = monotonicNs();
-            model->setProperty("unusedDays", days);
-            std::printf("redraw %.2f\n", (nextFrame(window) - asked) / 1e6);
-        }
+        for (int round = 0; round < 3; ++round)
+            for (const QVariant& days : thresholds) {
+                const long long asked = monotonicNs();
+                model->setProperty("unusedDays", days);
+                std::printf("redraw %.2f\n", (nextFrame(window) - asked) / 1e6);
+            }
         return 0;
     }
 

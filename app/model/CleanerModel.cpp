@@ -150,7 +150,7 @@ void CleanerModel::installReport(ScanReport report, std::optional<std::string> s
         // the old report, so they go even when those happen to match.
         cacheKey_.reset();
         selectedBytesCache_.reset();
-        endListChange();
+        endListChange(ListChange::report);
         Q_EMIT reportChanged();
         Q_EMIT selectedBytesChanged();
     }
@@ -238,7 +238,7 @@ void CleanerModel::setUnusedDays(std::optional<int> days) {
         return;
     beginListChange();
     unusedDays_ = days;
-    endListChange();
+    endListChange(ListChange::threshold);
     Q_EMIT unusedDaysChanged();
 }
 
@@ -248,7 +248,7 @@ void CleanerModel::setSortOrder(FindingSort order) {
         return;
     beginListChange();
     sortOrder_ = order;
-    endListChange();
+    endListChange(ListChange::sortOrder);
     Q_EMIT sortOrderChanged();
 }
 

@@ -193,6 +193,10 @@ public:
     FindingList carefulMatches(const FindingList& list) const;
     std::int64_t matchingBytes(const FindingList& list) const;
     std::int64_t totalBytes(const FindingList& list) const;
+    // What selecting the list's selectable matches would free.
+    std::int64_t selectableMatchBytes(const FindingList& list) const;
+    // What the list's safe, actionable findings would free, whatever the threshold.
+    std::int64_t safeBytes(const FindingList& list) const;
     ThresholdPreview thresholdPreview(int days, const FindingList& list) const;
     // The bytes that order a group: its matching bytes while a threshold is set and the
     // category tracks activity, else its total.
@@ -331,7 +335,10 @@ private:
     const ExclusiveBytesIndex& reportIndex() const;
     // Every list model around a change of the derived lists: resets them.
     void beginListChange();
-    void endListChange();
+    // A byte total of `list` kept until the caches go stale; `kind` tells the totals apart.
+    std::int64_t cachedBytes(char kind, const FindingList& list,
+                             const std::function<FindingList()>& members) const;
+    void endListChange(ListChange change);
 
     // Selection.
     void changeSelection(const FindingList& added, const FindingList& removed);

@@ -100,15 +100,13 @@ std::int64_t CleanerModel::exclusiveBytes(const FindingList& list) const {
 }
 
 void CleanerModel::beginListChange() {
-    groupModel_->beginRefresh();
-    sectionModel_->beginRefresh();
     for (auto& [id, lists] : lists_)
         lists->beginRefresh();
 }
 
-void CleanerModel::endListChange() {
-    groupModel_->endRefresh();
-    sectionModel_->endRefresh();
+void CleanerModel::endListChange(ListChange change) {
+    groupModel_->refresh(change);
+    sectionModel_->refresh(change);
     for (auto& [id, lists] : lists_)
         lists->endRefresh();
     Q_EMIT listsChanged();
@@ -176,26 +174,38 @@ FindingList selectableOf(const FindingList& list) {
 
 } // namespace
 
-std::int64_t CleanerModel::matchingBytes(const FindingList& list) const {
-    const FindingList& matching = visibleFindings(list).matching; // validates the caches
-    std::string key = "f" + listKey(list);
+std::int64_t CleanerModel::cachedBytes(char kind, const FindingList& list,
+                                       const std::function<FindingList()>& members) const {
+    validateCaches();
+    std::string key = kind + listKey(list);
     if (auto it = bytesCache_.find(key); it != bytesCache_.end())
         return it->second;
     ++statistics_.byteTotals;
-    const std::int64_t bytes = exclusiveBytes(selectableOf(matching));
+    const std::int64_t bytes = exclusiveBytes(members());
     bytesCache_.emplace(std::move(key), bytes);
     return bytes;
 }
 
+std::int64_t CleanerModel::matchingBytes(const FindingList& list) const {
+    return cachedBytes('f', list, [&] { return selectableOf(visibleFindings(list).matching); });
+}
+
 std::int64_t CleanerModel::totalBytes(const FindingList& list) const {
-    validateCaches();
-    std::string key = "t" + listKey(list);
-    if (auto it = bytesCache_.find(key); it != bytesCache_.end())
-        return it->second;
-    ++statistics_.byteTotals;
-    const std::int64_t bytes = exclusiveBytes(selectableOf(list));
-    bytesCache_.emplace(std::move(key), bytes);
-    return bytes;
+    return cachedBytes('t', list, [&] { return selectableOf(list); });
+}
+
+std::int64_t CleanerModel::selectableMatchBytes(const FindingList& list) const {
+    return cachedBytes('s', list, [&] { return selectableMatches(list); });
+}
+
+std::int64_t CleanerModel::safeBytes(const FindingList& list) const {
+    return cachedBytes('k', list, [&] {
+        FindingList safe;
+        for (const Finding* f : list)
+            if (f->risk == Risk::safe && f->action.isActionable())
+                safe.push_back(f);
+        return safe;
+    });
 }
 
 CleanerModel::ThresholdPreview CleanerModel::thresholdPreview(int days,

@@ -120,15 +120,11 @@ double FindingLists::qmlTotalBytes() const {
 }
 
 double FindingLists::qmlSelectableMatchBytes() const {
-    return double(model_.exclusiveBytes(model_.selectableMatches(findings())));
+    return double(model_.selectableMatchBytes(findings()));
 }
 
 double FindingLists::qmlSafeBytes() const {
-    FindingList safe;
-    for (const Finding* f : findings())
-        if (f->risk == Risk::safe && f->action.isActionable())
-            safe.push_back(f);
-    return double(model_.exclusiveBytes(safe));
+    return double(model_.safeBytes(findings()));
 }
 
 void FindingLists::selectSafe() {

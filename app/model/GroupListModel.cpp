@@ -19,17 +19,17 @@ QString text(std::string_view value) {
 } // namespace
 
 GroupListModel::GroupListModel(const CleanerModel& model, QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedListModel(parent)
     , model_(model) {}
 
 int GroupListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
     seen_ = true;
-    return static_cast<int>(model_.groups().size());
+    return KeyedListModel::rowCount(parent);
 }
 
-QHash<int, QByteArray> GroupListModel::roleNames() const {
+QHash<int, QByteArray> GroupListModel::roles() {
     return {{CategoryIdRole, "categoryId"},
             {TitleRole, "title"},
             {ExplanationRole, "explanation"},
@@ -50,7 +50,11 @@ QHash<int, QByteArray> GroupListModel::roleNames() const {
 QVariant GroupListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CategoryGroup& group = model_.groups()[static_cast<std::size_t>(index.row())];
+    const int position = positionOf(index.row());
+    if (position < 0)
+        return {};
+    seen_ = true;
+    const CategoryGroup& group = model_.groups()[static_cast<std::size_t>(position)];
     const CategoryInfo& category = group.category;
     const bool filtered = model_.unusedDays().has_value();
     auto shown = [&] {
@@ -101,22 +105,23 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
 }
 
 int GroupListModel::rowOf(const QString& categoryId) const {
-    const std::string id = categoryId.toStdString();
-    const auto& groups = model_.groups();
-    for (std::size_t row = 0; row < groups.size(); ++row)
-        if (groups[row].category.id == id)
-            return static_cast<int>(row);
-    return -1;
+    return rowOfKey(categoryId.toStdString());
 }
 
-void GroupListModel::beginRefresh() {
-    beginResetModel();
-}
-
-void GroupListModel::endRefresh() {
+void GroupListModel::refresh(ListChange change) {
+    const int before = KeyedListModel::rowCount();
     seen_ = false;
-    endResetModel();
-    Q_EMIT countChanged();
+    std::vector<std::string> keys;
+    for (const CategoryGroup& group : model_.groups())
+        keys.push_back(group.category.id);
+    std::optional<QList<int>> changed; // every role after a new report
+    if (change == ListChange::threshold)
+        changed = QList<int>{MatchingBytesRole, GroupBytesRole, ShownBytesRole, DimmedRole};
+    else if (change == ListChange::sortOrder)
+        changed = QList<int>{};
+    setKeys(keys, changed);
+    if (KeyedListModel::rowCount() != before)
+        Q_EMIT countChanged();
 }
 
 void GroupListModel::selectionChanged(const std::vector<const Finding*>* changed) {

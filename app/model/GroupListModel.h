@@ -2,7 +2,9 @@
 
 #include "CategoryGroup.h"
 
-#include <QAbstractListModel>
+#include "KeyedListModel.h"
+#include "ListChange.h"
+
 #include <QByteArray>
 #include <QHash>
 
@@ -16,7 +18,7 @@ class CleanerModel;
 
 // The model's `groups` for QML: one row per category with findings, in display order, with
 // the figures a sidebar row and the overview need.
-class GroupListModel : public QAbstractListModel {
+class GroupListModel : public KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -44,14 +46,15 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    QHash<int, QByteArray> roleNames() const override { return roles(); }
+    static QHash<int, QByteArray> roles();
 
     int count() const { return rowCount(); }
     // The row of a category, or -1.
     Q_INVOKABLE int rowOf(const QString& categoryId) const;
 
-    void beginRefresh();
-    void endRefresh();
+    // Follows the model's groups after a change, keeping the rows that stay.
+    void refresh(ListChange change);
     void selectionChanged(const std::vector<const Finding*>* changed);
 
 Q_SIGNALS:
@@ -59,7 +62,7 @@ Q_SIGNALS:
 
 private:
     const CleanerModel& model_;
-    mutable bool seen_ = false; // rows were asked for since the last refresh
+    mutable bool seen_ = false; // rows were read since the last refresh
 };
 
 } // namespace sorvane

@@ -20,18 +20,8 @@ QString text(std::string_view value) {
 } // namespace
 
 SectionListModel::SectionListModel(const CleanerModel& model, QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedListModel(parent)
     , model_(model) {}
-
-const std::vector<SidebarSection>& SectionListModel::sections() const {
-    if (!sections_)
-        sections_ = model_.sidebarSections();
-    return *sections_;
-}
-
-int SectionListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(sections().size());
-}
 
 QHash<int, QByteArray> SectionListModel::roleNames() const {
     return {{TitleRole, "title"},
@@ -45,7 +35,10 @@ QHash<int, QByteArray> SectionListModel::roleNames() const {
 QVariant SectionListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SidebarSection& section = sections()[static_cast<std::size_t>(index.row())];
+    const int position = positionOf(index.row());
+    if (position < 0)
+        return {};
+    const SidebarSection& section = sections_[static_cast<std::size_t>(position)];
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
@@ -79,29 +72,35 @@ QVariant SectionListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void SectionListModel::beginRefresh() {
-    beginResetModel();
-}
-
-void SectionListModel::endRefresh() {
-    sections_.reset();
-    endResetModel();
-    Q_EMIT countChanged();
+void SectionListModel::refresh(ListChange change) {
+    const int before = rowCount();
+    sections_ = model_.sidebarSections();
+    std::vector<std::string> keys;
+    for (const SidebarSection& section : sections_)
+        keys.push_back(std::string(title(section.kind)));
+    std::optional<QList<int>> changed; // every role after a new report
+    if (change == ListChange::threshold)
+        changed = QList<int>{CategoryIdsRole, BytesRole, WithoutDatesRole};
+    else if (change == ListChange::sortOrder)
+        changed = QList<int>{};
+    setKeys(keys, changed);
+    if (rowCount() != before)
+        Q_EMIT countChanged();
 }
 
 void SectionListModel::selectionChanged(const std::vector<const Finding*>* changed) {
-    if (!sections_ || sections_->empty())
+    if (sections_.empty())
         return;
     if (!changed) {
-        Q_EMIT dataChanged(index(0), index(static_cast<int>(sections_->size()) - 1),
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(sections_.size()) - 1),
                            {SelectedCountRole});
         return;
     }
     std::set<SidebarSection::Kind> kinds;
     for (const Finding* f : *changed)
         kinds.insert(sidebarKind(f->categoryID));
-    for (std::size_t row = 0; row < sections_->size(); ++row)
-        if (kinds.contains((*sections_)[row].kind))
+    for (std::size_t row = 0; row < sections_.size(); ++row)
+        if (kinds.contains(sections_[row].kind))
             Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)),
                                {SelectedCountRole});
 }

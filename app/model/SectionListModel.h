@@ -2,7 +2,9 @@
 
 #include "SidebarSection.h"
 
-#include <QAbstractListModel>
+#include "KeyedListModel.h"
+#include "ListChange.h"
+
 #include <QByteArray>
 #include <QHash>
 
@@ -15,7 +17,7 @@ class CleanerModel;
 
 // The model's `sidebarSections` for QML: one row per section that has groups, in display
 // order, with its figures and the identifiers of its categories.
-class SectionListModel : public QAbstractListModel {
+class SectionListModel : public KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -32,24 +34,21 @@ public:
 
     explicit SectionListModel(const CleanerModel& model, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return rowCount(); }
 
-    void beginRefresh();
-    void endRefresh();
+    // Follows the model's sections after a change, keeping the rows that stay.
+    void refresh(ListChange change);
     void selectionChanged(const std::vector<const Finding*>* changed);
 
 Q_SIGNALS:
     void countChanged();
 
 private:
-    const std::vector<SidebarSection>& sections() const;
-
     const CleanerModel& model_;
-    mutable std::optional<std::vector<SidebarSection>> sections_; // rebuilt after a refresh
+    std::vector<SidebarSection> sections_; // in the latest order
 };
 
 } // namespace sorvane

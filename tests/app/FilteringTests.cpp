@@ -393,10 +393,52 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     EXPECT_EQ(counts.count(), 1);
     EXPECT_EQ(lists->selectedCount(), 1);
 
-    // A changed threshold resets each list once.
+    // A changed threshold resets each finding list once; the groups and sections keep their
+    // rows and report new figures.
+    groupRows.clear();
+    sectionRows.clear();
+    QSignalSpy sectionResets(model->sectionModel(), &QAbstractItemModel::modelReset);
     model->setUnusedDays(30);
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(groupResets.count(), 1);
+    EXPECT_EQ(groupResets.count(), 0);
+    EXPECT_EQ(sectionResets.count(), 0);
+    EXPECT_EQ(groupRows.count(), 1);
+    EXPECT_EQ(sectionRows.count(), 1);
     model->setUnusedDays(30);
     EXPECT_EQ(resets.count(), 1);
+}
+
+TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
+    // Under a threshold the dated categories come first and go by matching bytes: the big
+    // recent category drops below the small stale one, and the undated one goes last.
+    report.categories = {category("xcode-derived-data"), category("npm-cache", false),
+                         category("gradle-cache")};
+    report.findings.push_back(item("npm-cache", "npm", 500, std::nullopt));
+    report.findings.push_back(item("xcode-derived-data", "recent", 300, daysAgo(1)));
+    report.findings.push_back(item("gradle-cache", "stale", 100, daysAgo(400)));
+    start();
+    model->setUnusedDays(std::nullopt);
+    GroupListModel* groups = model->groupModel();
+    test::ModelTesters testers(*model);
+    const auto order = [groups] {
+        QStringList ids;
+        for (int row = 0; row < groups->rowCount(); ++row)
+            ids << groups->index(row).data(GroupListModel::CategoryIdRole).toString();
+        return ids.join(' ').toStdString();
+    };
+    ASSERT_EQ(order(), "npm-cache xcode-derived-data gradle-cache");
+
+    QSignalSpy moves(groups, &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(groups, &QAbstractItemModel::modelReset);
+    model->setUnusedDays(90);
+    EXPECT_EQ(order(), "gradle-cache xcode-derived-data npm-cache");
+    EXPECT_EQ(groups->rowOf("npm-cache"), 2);
+    EXPECT_EQ(groups->index(0).data(GroupListModel::ShownBytesRole).toDouble(), 100);
+    EXPECT_EQ(groups->index(1).data(GroupListModel::ShownBytesRole).toDouble(), 0);
+    EXPECT_GE(moves.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+
+    model->setUnusedDays(std::nullopt);
+    EXPECT_EQ(order(), "npm-cache xcode-derived-data gradle-cache");
+    EXPECT_EQ(resets.count(), 0);
 }

@@ -7,9 +7,11 @@
 #include "ExpandedSections.h"
 #include "Format.h"
 #include "ReportFixture.h"
+#include "SectionGroups.h"
 #include "SymbolProvider.h"
 #include "desktop/PrivateBus.h"
 
+#include <QAbstractItemModelTester>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -200,6 +202,42 @@ public Q_SLOTS:
 };
 
 } // namespace
+
+TEST(SectionGroupsTest, ShowsItsSectionsGroupsInOrderAndFollowsThemWithoutAReset) {
+    ReportFixture fixture;
+    CleanerModel* model = fixture.model(threeCategories());
+    SectionGroups javascript;
+    QAbstractItemModelTester tester(&javascript,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    javascript.setGroups(model->groupModel());
+    javascript.setSection("JavaScript");
+    SectionGroups projects;
+    projects.setGroups(model->groupModel());
+    projects.setSection("Projects");
+    const auto rows = [](const SectionGroups& groups) {
+        std::string ids;
+        for (int row = 0; row < groups.rowCount(); ++row)
+            ids += text(groups.index(row).data(GroupListModel::CategoryIdRole).toString()) + " ";
+        return ids;
+    };
+    EXPECT_EQ(rows(javascript), "npm-cache yarn-cache ");
+    EXPECT_EQ(rows(projects), "project-artifacts ");
+    EXPECT_EQ(javascript.index(0).data(GroupListModel::TitleRole).toString(), "npm cache");
+
+    // Unused for 200 days, npm's cache frees nothing and Yarn's goes first.
+    QSignalSpy resets(&javascript, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&javascript, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&javascript, &QAbstractItemModel::dataChanged);
+    model->setUnusedDays(200);
+    EXPECT_EQ(rows(javascript), "yarn-cache npm-cache ");
+    EXPECT_EQ(javascript.index(0).data(GroupListModel::ShownBytesRole).toDouble(), 40e6);
+    EXPECT_EQ(javascript.index(1).data(GroupListModel::ShownBytesRole).toDouble(), 0);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 1);
+    ASSERT_GE(changes.count(), 1);
+    EXPECT_TRUE(changes.last()[2].value<QList<int>>().contains(GroupListModel::ShownBytesRole));
+    EXPECT_EQ(rows(projects), "project-artifacts ");
+}
 
 TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
     ::unsetenv("SORVANE_COLOR_SCHEME");

@@ -10,16 +10,17 @@ Rectangle {
 
     readonly property bool hasDate: date instanceof Date && !isNaN(date.getTime())
     readonly property int bucket: hasDate ? Format.ageBucket(date) : -1
-    readonly property string symbol: hasDate ? Theme.ageSymbols[bucket] : "circle.dashed"
-    readonly property string label: hasDate ? Theme.ageLabels[bucket] : "no data"
+    // Read through the bucket alone, so a reused chip never pairs a new date with an old bucket.
+    readonly property string symbol: bucket >= 0 ? Theme.ageSymbols[bucket] : "circle.dashed"
+    readonly property string label: bucket >= 0 ? Theme.ageLabels[bucket] : "no data"
     readonly property string age: hasDate ? Format.shortAge(date) : ""
     readonly property string help: hasDate ? "Last used " + Format.longAge(date) : ""
-    readonly property color foreground: hasDate ? Theme.ageColor(bucket) : Theme.textTertiary
+    readonly property color foreground: bucket >= 0 ? Theme.ageColor(bucket) : Theme.textTertiary
 
     implicitWidth: row.implicitWidth + 7 + 9
     implicitHeight: 22
     radius: height / 2
-    color: hasDate ? Theme.ageTint(bucket) : Theme.transparent
+    color: bucket >= 0 ? Theme.ageTint(bucket) : Theme.transparent
 
     Accessible.role: Accessible.StaticText
     Accessible.name: hasDate ? label + ", " + age : label

@@ -45,6 +45,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 400
+        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         // The matching rows, then the undated ones under their own heading: all built
         // only as they scroll into view.

@@ -50,7 +50,8 @@ Item {
 
     readonly property alias line: line.item
     readonly property alias detailsPanel: details.item
-    readonly property alias contextMenu: menu
+    // Made on the first right-click: most rows never need one.
+    property PullDownMenu contextMenu: null
 
     function toggleSelection() {
         if (model)
@@ -121,29 +122,35 @@ Item {
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: root.realPath
-        onTapped: menu.popup()
+        onTapped: {
+            if (!root.contextMenu)
+                root.contextMenu = contextMenuComponent.createObject(root)
+            root.contextMenu.popup()
+        }
     }
 
-    PullDownMenu {
-        id: menu
-        objectName: "rowContextMenu"
-        PullDownMenuItem {
-            objectName: "revealItem"
-            text: "Show in File Manager"
-            shortcutHint: "Ctrl+Alt+R"
-            onTriggered: Desktop.reveal(root.path)
-        }
-        PullDownMenuItem {
-            objectName: "openItem"
-            text: "Open"
-            shortcutHint: "Ctrl+O"
-            onTriggered: Desktop.open(root.path)
-        }
-        PullDownMenuItem {
-            objectName: "copyPathItem"
-            text: "Copy Path"
-            shortcutHint: "Ctrl+Alt+C"
-            onTriggered: Desktop.copyPath(root.path)
+    Component {
+        id: contextMenuComponent
+        PullDownMenu {
+            objectName: "rowContextMenu"
+            PullDownMenuItem {
+                objectName: "revealItem"
+                text: "Show in File Manager"
+                shortcutHint: "Ctrl+Alt+R"
+                onTriggered: Desktop.reveal(root.path)
+            }
+            PullDownMenuItem {
+                objectName: "openItem"
+                text: "Open"
+                shortcutHint: "Ctrl+O"
+                onTriggered: Desktop.open(root.path)
+            }
+            PullDownMenuItem {
+                objectName: "copyPathItem"
+                text: "Copy Path"
+                shortcutHint: "Ctrl+Alt+C"
+                onTriggered: Desktop.copyPath(root.path)
+            }
         }
     }
 }

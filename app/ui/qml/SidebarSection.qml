@@ -49,12 +49,13 @@ Column {
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
             Repeater {
-                model: section.model.groups
-                // Every section repeats all groups and shows its own.
+                model: SectionGroups {
+                    groups: section.model.groups
+                    section: section.title
+                }
                 delegate: SidebarCategoryRow {
                     width: categories.width
-                    visible: sectionTitle === section.title
-                    objectName: sectionTitle === section.title ? "category-" + categoryId : ""
+                    objectName: "category-" + categoryId
                     filtered: section.filtered
                     isActive: section.state.sidebarSelection === categoryId
                     onActivated: section.state.sidebarSelection = categoryId

@@ -207,7 +207,7 @@ TestCase {
             compare(all(r, "openLink").length, 0)
             mouseClick(r, r.width / 2, 20, Qt.RightButton)
             wait(50)
-            verify(!r.contextMenu.opened, "no context menu")
+            verify(!r.contextMenu || !r.contextMenu.opened, "no context menu")
         }
         // A real path has all three.
         const real = row("newestFile")
@@ -220,8 +220,8 @@ TestCase {
     function test_contextMenuCopiesThePathAndOffersNoWindowShortcut() {
         const r = row("newestFile")
         mouseClick(r, r.width / 2, 20, Qt.RightButton)
+        tryVerify(() => r.contextMenu && r.contextMenu.opened)
         const menu = r.contextMenu
-        tryVerify(() => menu.opened)
         const titles = []
         const hints = []
         for (let i = 0; i < menu.count; ++i) {
