@@ -26,9 +26,9 @@ const char* const usage =
     "with reflinks, files can share storage (cp makes reflinked copies there, and\n"
     "package managers such as pnpm clone files from their store): a file frees only the\n"
     "blocks it shares with no other file, and a file and its copy inside the same path\n"
-    "count as shared, so the figure is a floor, like the Exclusive column of\n"
-    "\u201Cbtrfs filesystem du\u201D. On other file systems a file frees all of its\n"
-    "blocks, unless it has hard links outside the path.\n"
+    "count as shared, so the figure is a floor, like the Exclusive column of \u201Cbtrfs\n"
+    "filesystem du\u201D. On other file systems a file frees all of its blocks, unless it\n"
+    "has hard links outside the path.\n"
     "  --json    print one object keyed by path, with exact byte counts and the\n"
     "            storage each path shares with files outside it\n";
 

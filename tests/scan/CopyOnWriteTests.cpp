@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 using namespace sorvane;
 namespace fs = std::filesystem;
@@ -75,6 +77,29 @@ void overwrite(const fs::path& path, std::int64_t first, std::int64_t count) {
 
 SizeResult measured(const fs::path& path) {
     return DiskUsage::measure(path.string(), true);
+}
+
+// How many FIEMAP calls `sorvane size folder` makes, traced into `trace`; nothing
+// without strace.
+std::optional<int> extentMapReads(const fs::path& folder, const fs::path& trace) {
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0)
+        return std::nullopt;
+    // The leak checker of a sanitizer build stops under ptrace.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+    const auto traced = test::runProcess({strace, "-f", "-qq", "-e", "trace=ioctl", "-o", trace,
+                                          test::sorvaneExecutable(), "size", folder},
+                                         {{"ASAN_OPTIONS", options}});
+    if (traced.status != 0)
+        throw std::runtime_error("strace sorvane size: " + traced.err);
+    const std::string calls = test::readFile(trace);
+    int count = 0;
+    for (auto at = calls.find("FS_IOC_FIEMAP"); at != std::string::npos;
+         at = calls.find("FS_IOC_FIEMAP", at + 1))
+        ++count;
+    return count;
 }
 
 class OnVolume : public ::testing::TestWithParam<Kind> {
@@ -278,15 +303,10 @@ TEST_P(NotSharing, NothingChangesAndNoExtentMapIsRead) {
               blocks(folder / "original") + blocks(folder / "copy") + blocks(folder / "sub/small"));
 
     // Not even asked: `sorvane size` makes no FIEMAP call on such a volume.
-    const std::string strace = "/usr/bin/strace";
-    if (::access(strace.c_str(), X_OK) != 0)
+    const auto calls = extentMapReads(folder, temp / "trace");
+    if (!calls)
         GTEST_SKIP() << "strace is missing";
-    const fs::path trace = temp / "trace";
-    const auto traced = test::runProcess({strace, "-f", "-qq", "-e", "trace=ioctl", "-o", trace,
-                                          test::sorvaneExecutable(), "size", folder});
-    ASSERT_EQ(traced.status, 0) << traced.err;
-    EXPECT_EQ(test::readFile(trace).find("FS_IOC_FIEMAP"), std::string::npos)
-        << test::readFile(trace);
+    EXPECT_EQ(*calls, 0);
 }
 
 TEST_P(Sharing, SorvaneSizeReadsExtentMapsOnlyOfRegularFiles) {
@@ -296,17 +316,8 @@ TEST_P(Sharing, SorvaneSizeReadsExtentMapsOnlyOfRegularFiles) {
     test::writeFile(folder / "empty", "");
     fs::create_symlink("a", folder / "link");
     volume->sync();
-    const std::string strace = "/usr/bin/strace";
-    if (::access(strace.c_str(), X_OK) != 0)
+    const auto calls = extentMapReads(folder, temp / "trace");
+    if (!calls)
         GTEST_SKIP() << "strace is missing";
-    const fs::path trace = temp / "trace";
-    const auto traced = test::runProcess({strace, "-f", "-qq", "-e", "trace=ioctl", "-o", trace,
-                                          test::sorvaneExecutable(), "size", folder});
-    ASSERT_EQ(traced.status, 0) << traced.err;
-    const std::string calls = test::readFile(trace);
-    std::size_t count = 0;
-    for (auto at = calls.find("FS_IOC_FIEMAP"); at != std::string::npos;
-         at = calls.find("FS_IOC_FIEMAP", at + 1))
-        ++count;
-    EXPECT_EQ(count, 2u) << calls; // "a" and "b"; nothing for the empty file and the link
+    EXPECT_EQ(*calls, 2); // "a" and "b"; nothing for the empty file and the link
 }
