@@ -114,6 +114,10 @@ std::optional<std::int64_t> privateBytesAt(int directory, const char* name,
     return privateBytes(file.get(), blockSize);
 }
 
+std::optional<std::int64_t> privateBytesOf(const char* path, std::int64_t blockSize) {
+    return privateBytesAt(AT_FDCWD, path, blockSize);
+}
+
 bool statusAt(int directory, const char* name, FileStatus& status, int& error) {
     error = read(directory, name, status);
     return error == 0;

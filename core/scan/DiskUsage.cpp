@@ -8,7 +8,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -177,7 +176,7 @@ private:
         } else {
             BulkWalker::Entry entry = entryOf(status, path);
             if (walker.readsPrivateSize(status))
-                entry.privateSize = platform::privateBytesAt(AT_FDCWD, path.c_str(), m.blockSize);
+                entry.privateSize = platform::privateBytesOf(path.c_str(), m.blockSize);
             walker.account(entry, result);
         }
         settle(index, std::move(walker), std::move(result));
