@@ -138,7 +138,7 @@ std::unique_ptr<ScratchVolume> ScratchVolume::make(Kind kind, const fs::path& fo
                                                    std::string& whyNot) {
     const std::string label = name(kind);
     if (::geteuid() != 0) {
-        whyNot = "mounting a " + label + " volume needs root";
+        whyNot = "mounting needs root";
         return nullptr;
     }
     const fs::path mountPoint = folder / (kind == Kind::xfsWithoutReflink ? "xfs-plain" : label);
