@@ -21,7 +21,14 @@ const char* const usage =
     "Usage: sorvane size [--json] PATH\u2026\n\n"
     "Measures each path: the space it takes on disk, what removing it alone would free,\n"
     "its file count, the items that could not be read and its newest file\u2019s\n"
-    "modification time. A hard-linked file counts once.\n"
+    "modification time. A hard-linked file counts once.\n\n"
+    "What removing a path frees depends on its file system. On btrfs, bcachefs and XFS\n"
+    "with reflinks, files can share storage (cp makes reflinked copies there, and\n"
+    "package managers such as pnpm clone files from their store): a file frees only the\n"
+    "blocks it shares with no other file, and a file and its copy inside the same path\n"
+    "count as shared, so the figure is a floor, like the Exclusive column of \u201Cbtrfs\n"
+    "filesystem du\u201D. On other file systems a file frees all of its blocks, unless it\n"
+    "has hard links outside the path.\n"
     "  --json    print one object keyed by path, with exact byte counts and the\n"
     "            storage each path shares with files outside it\n";
 
@@ -127,7 +134,9 @@ int sizeCommand(const Arguments& arguments) {
     if (paths.empty())
         return usageError("size", "no path given.");
 
-    const auto results = DiskUsage::measureAll(paths, [](const std::string&) { return false; });
+    // Private sizes for every path: what removing it frees, also on file systems where
+    // files share storage.
+    const auto results = DiskUsage::measureAll(paths, [](const std::string&) { return true; });
 
     // In the order given, each path once.
     std::vector<std::string> order;

@@ -1,8 +1,14 @@
 #include "platform/DirectoryReader.h"
 
+#include "platform/Descriptor.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -53,7 +59,64 @@ int open(int directory, const char* name) {
     return fd;
 }
 
+std::int64_t wholeBlocks(std::uint64_t bytes, std::int64_t blockSize) {
+    if (blockSize <= 0)
+        return static_cast<std::int64_t>(bytes);
+    const auto unit = static_cast<std::uint64_t>(blockSize);
+    return static_cast<std::int64_t>((bytes + unit - 1) / unit * unit);
+}
+
+// Sums the unshared extents of an open file, a batch of extents per call.
+std::optional<std::int64_t> privateBytes(int fd, std::int64_t blockSize) {
+    // Most files have one extent; a fragmented one takes a few more calls.
+    constexpr std::uint32_t batch = 64;
+    alignas(fiemap) unsigned char buffer[sizeof(fiemap) + batch * sizeof(fiemap_extent)];
+    auto* map = reinterpret_cast<fiemap*>(buffer);
+    const fiemap_extent* extents = map->fm_extents;
+    std::int64_t total = 0;
+    for (std::uint64_t start = 0;;) {
+        std::memset(map, 0, sizeof(fiemap));
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_extent_count = batch;
+        // No FIEMAP_FLAG_SYNC: reading must not write the file's dirty pages out.
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
+            return std::nullopt;
+        const std::uint32_t mapped = std::min(map->fm_mapped_extents, batch);
+        for (std::uint32_t i = 0; i < mapped; ++i) {
+            if (!(extents[i].fe_flags & FIEMAP_EXTENT_SHARED))
+                total += wholeBlocks(extents[i].fe_length, blockSize);
+            if (extents[i].fe_flags & FIEMAP_EXTENT_LAST)
+                return total;
+        }
+        if (mapped < batch)
+            return total;
+        const std::uint64_t next = extents[mapped - 1].fe_logical + extents[mapped - 1].fe_length;
+        if (next <= start)
+            return total;
+        start = next;
+    }
+}
+
 } // namespace
+
+std::optional<std::int64_t> privateBytesAt(int directory, const char* name,
+                                           std::int64_t blockSize) {
+    // Non-blocking and without a controlling terminal, in case the name now stands for
+    // something other than the regular file it was.
+    int fd;
+    do
+        fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    const Descriptor file(fd);
+    if (!file.valid())
+        return std::nullopt;
+    return privateBytes(file.get(), blockSize);
+}
+
+std::optional<std::int64_t> privateBytesOf(const char* path, std::int64_t blockSize) {
+    return privateBytesAt(AT_FDCWD, path, blockSize);
+}
 
 bool statusAt(int directory, const char* name, FileStatus& status, int& error) {
     error = read(directory, name, status);

@@ -38,6 +38,15 @@ int openDirectoryAt(int directory, const char* name, int& error);
 int openDirectory(const char* path);
 void closeDescriptor(int descriptor);
 
+// The bytes of the regular file `name` in the open folder `directory` that no other file
+// shares: its extents that the file system does not mark
+// shared, each counted in whole blocks of `blockSize`. Inline, unwritten and delayed
+// extents are the file's own. A shared extent may be shared with another part of the same
+// tree, or even of the same file, so this is a floor. Nothing when the file cannot be
+// opened or its extent map cannot be read.
+std::optional<std::int64_t> privateBytesAt(int directory, const char* name, std::int64_t blockSize);
+std::optional<std::int64_t> privateBytesOf(const char* path, std::int64_t blockSize);
+
 // Device and inode of an open file; false when they cannot be read.
 bool identityOf(int descriptor, std::int32_t& device, std::uint64_t& inode);
 

@@ -68,6 +68,12 @@ void BulkWalker::joinFamily(const Entry& entry) {
         ++family->second.seen;
 }
 
+bool BulkWalker::readsPrivateSize(const platform::FileStatus& status) const {
+    return trustPrivateSize && status.kind == platform::FileStatus::Kind::regular &&
+           status.allocated > 0 && !status.compressed &&
+           (status.links < 2 || !linkGroups.contains(status.inode));
+}
+
 void BulkWalker::account(const Entry& raw, SizeResult& result) {
     ++result.fileCount;
     noteModification(raw, result);
@@ -215,6 +221,9 @@ void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeRe
             entry.links = status.links;
             entry.allocated = status.allocated;
             entry.compressed = status.compressed;
+            entry.privateSize.reset();
+            if (readsPrivateSize(status))
+                entry.privateSize = platform::privateBytesAt(descriptor, name, blockSize);
             account(entry, result);
             return true;
         },

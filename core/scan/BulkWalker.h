@@ -18,7 +18,8 @@ namespace sorvane {
 
 namespace platform {
 class DirectoryReader;
-}
+struct FileStatus;
+} // namespace platform
 
 // Walks one path and keeps its accounting: storage that several names or clones share
 // counts once, and storage shared with files outside the tree becomes shared-file keys.
@@ -91,6 +92,7 @@ public:
     std::int32_t device;
     bool trustPrivateSize;
     bool cloneCounts;
+    std::int64_t blockSize = 0; // the volume's unit for private sizes
     std::unordered_map<std::uint64_t, LinkGroup> linkGroups;
     std::unordered_map<std::uint64_t, SharedFileCount> families;
     std::int64_t loneBytes = 0;
@@ -101,6 +103,11 @@ public:
 
     // Adds one non-directory entry.
     void account(const Entry& entry, SizeResult& result);
+
+    // Whether the walk reads the private size of the file with `status`: only for
+    // regular files with storage, when private sizes are trusted and would be used, and
+    // once per hard-linked file.
+    bool readsPrivateSize(const platform::FileStatus& status) const;
 
     // Walks the open folder `descriptor` (closed before returning) depth first, reading
     // each listing completely before entering its subfolders. Polls `stop` every 64

@@ -21,7 +21,7 @@ using platform::FileStatus;
 
 VolumeSupport probe(const std::string& path) {
     const platform::VolumeFeatures features = platform::volumeFeatures(path.c_str());
-    return {features.privateSize, features.cloneCounts};
+    return {features.privateSize, features.cloneCounts, features.blockSize};
 }
 
 BulkWalker::Entry entryOf(const FileStatus& status, const std::string& path) {
@@ -112,6 +112,7 @@ private:
         std::int32_t device = 0;
         bool trustPrivateSize = false;
         bool cloneCounts = false;
+        std::int64_t blockSize = 0;
         std::shared_ptr<BulkWalker::EnteredFolders> entered; // shared by all its walkers
         std::atomic<std::size_t> walkers{0};                 // still running
         std::mutex lock;                                     // guards the two below
@@ -158,9 +159,11 @@ private:
         m.device = status.device;
         m.trustPrivateSize = detectClones && support.privateSize;
         m.cloneCounts = support.cloneCounts;
+        m.blockSize = support.blockSize;
         m.entered = std::make_shared<BulkWalker::EnteredFolders>();
         m.walkers.store(1, std::memory_order_relaxed);
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
+        walker.blockSize = m.blockSize;
         if (status.kind == FileStatus::Kind::directory) {
             const int descriptor = platform::openDirectory(path.c_str());
             if (descriptor < 0) {
@@ -171,7 +174,10 @@ private:
             Share share(*this, index);
             walker.walk(descriptor, reader, result, stop_, width_ > 1 ? &share : nullptr);
         } else {
-            walker.account(entryOf(status, path), result);
+            BulkWalker::Entry entry = entryOf(status, path);
+            if (walker.readsPrivateSize(status))
+                entry.privateSize = platform::privateBytesOf(path.c_str(), m.blockSize);
+            walker.account(entry, result);
         }
         settle(index, std::move(walker), std::move(result));
     }
@@ -179,6 +185,7 @@ private:
     void resume(std::size_t index, int descriptor, platform::DirectoryReader& reader) {
         Measurement& m = *measurements_[index];
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
+        walker.blockSize = m.blockSize;
         SizeResult result;
         if (stop_.stop_requested()) {
             walker.wasCancelled = true;

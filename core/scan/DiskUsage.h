@@ -19,6 +19,7 @@ namespace sorvane {
 struct VolumeSupport {
     bool privateSize = false;
     bool cloneCounts = false;
+    std::int64_t blockSize = 0; // the unit private sizes are counted in
     friend bool operator==(const VolumeSupport&, const VolumeSupport&) = default;
 };
 

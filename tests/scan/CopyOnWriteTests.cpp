@@ -1,0 +1,323 @@
+// What removing an item frees on file systems whose files share extents (btrfs, XFS with
+// reflink), measured on real volumes that the test makes and mounts, and that nothing
+// changes on the others.
+
+#include "ScratchVolume.h"
+
+#include "model/Format.h"
+#include "model/ScanStore.h"
+#include "platform/Volumes.h"
+#include "scan/DiskUsage.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+using namespace sorvane;
+namespace fs = std::filesystem;
+using Kind = test::ScratchVolume::Kind;
+
+namespace {
+
+class IsolatedMounts : public ::testing::Environment {
+public:
+    void SetUp() override { test::ScratchVolume::isolateMounts(); }
+};
+[[maybe_unused]] auto* const isolatedMounts =
+    ::testing::AddGlobalTestEnvironment(new IsolatedMounts);
+
+constexpr std::int64_t block = 4096; // every volume made here uses 4 KiB blocks
+
+std::int64_t blocks(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        throw std::runtime_error("lstat " + path.string());
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+// Data that no file system stores in less than its length.
+std::string data(std::size_t length, unsigned seed) {
+    std::string text(length, '\0');
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (char& c : text) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return text;
+}
+
+void copy(const fs::path& from, const fs::path& to, const std::string& reflink) {
+    fs::create_directories(to.parent_path());
+    const auto copied = test::runProcess({"/bin/cp", "--reflink=" + reflink, from, to});
+    if (copied.status != 0)
+        throw std::runtime_error("cp --reflink=" + reflink + ": " + copied.err);
+}
+
+// Overwrites `count` blocks of `path` from block `first` and writes them out.
+void overwrite(const fs::path& path, std::int64_t first, std::int64_t count) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string bytes = data(static_cast<std::size_t>(count * block), 99);
+    const bool written = fd >= 0 &&
+                         ::pwrite(fd, bytes.data(), bytes.size(), first * block) ==
+                             static_cast<ssize_t>(bytes.size()) &&
+                         ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        throw std::runtime_error("overwrite " + path.string());
+}
+
+SizeResult measured(const fs::path& path) {
+    return DiskUsage::measure(path.string(), true);
+}
+
+// How many FIEMAP calls `sorvane size folder` makes, traced into `trace`; nothing
+// without strace.
+std::optional<int> extentMapReads(const fs::path& folder, const fs::path& trace) {
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0)
+        return std::nullopt;
+    // The leak checker of a sanitizer build stops under ptrace.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+    const auto traced = test::runProcess({strace, "-f", "-qq", "-e", "trace=ioctl", "-o", trace,
+                                          test::sorvaneExecutable(), "size", folder},
+                                         {{"ASAN_OPTIONS", options}});
+    if (traced.status != 0)
+        throw std::runtime_error("strace sorvane size: " + traced.err);
+    const std::string calls = test::readFile(trace);
+    int count = 0;
+    for (auto at = calls.find("FS_IOC_FIEMAP"); at != std::string::npos;
+         at = calls.find("FS_IOC_FIEMAP", at + 1))
+        ++count;
+    return count;
+}
+
+class OnVolume : public ::testing::TestWithParam<Kind> {
+protected:
+    test::TempDir temp;
+    std::unique_ptr<test::ScratchVolume> volume;
+
+    void SetUp() override {
+        std::string whyNot;
+        volume = test::ScratchVolume::make(GetParam(), temp.path(), whyNot);
+        if (!volume)
+            GTEST_SKIP() << "no " << test::ScratchVolume::name(GetParam())
+                         << " volume to test on: " << whyNot;
+    }
+};
+
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
+    std::string name = test::ScratchVolume::name(info.param);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+// Volumes whose files share extents.
+class Sharing : public OnVolume {};
+INSTANTIATE_TEST_SUITE_P(CopyOnWrite, Sharing, ::testing::Values(Kind::btrfs, Kind::xfs), kindName);
+
+// Volumes where each file's blocks are its own.
+class NotSharing : public OnVolume {};
+INSTANTIATE_TEST_SUITE_P(CopyOnWrite, NotSharing,
+                         ::testing::Values(Kind::ext4, Kind::tmpfs, Kind::xfsWithoutReflink),
+                         kindName);
+
+} // namespace
+
+namespace sorvane::test {
+// Names the volume in test names and failure messages.
+void PrintTo(ScratchVolume::Kind kind, std::ostream* out) {
+    *out << ScratchVolume::name(kind);
+}
+} // namespace sorvane::test
+
+TEST_P(Sharing, AReflinkedCopyFreesOnlyWhatItHoldsAlone) {
+    const fs::path folder = *volume / "pair";
+    const fs::path original = folder / "original", clone = folder / "clone";
+    test::writeFile(original, data(256 * block, 1));
+    copy(original, clone, "always");
+    volume->sync();
+    ASSERT_EQ(blocks(original), 256 * block);
+
+    // Two paths, each with every block shared with the other: neither frees anything
+    // alone, and both still take their full size.
+    const auto both = DiskUsage::measureAll({original.string(), clone.string()},
+                                            [](const std::string&) { return true; });
+    ASSERT_EQ(both.size(), 2u);
+    for (const fs::path& path : {original, clone}) {
+        EXPECT_EQ(both.at(path.string()).allocatedBytes, 256 * block) << path;
+        EXPECT_EQ(both.at(path.string()).exclusiveBytes, 0) << path;
+        EXPECT_TRUE(both.at(path.string()).sharedFiles.empty()) << path;
+    }
+    // The file system doesn't say who holds the other reference, so a copy inside the same
+    // tree counts as shared too: the figure never claims more than removing it frees.
+    const SizeResult pair = measured(folder);
+    EXPECT_EQ(pair.allocatedBytes, 512 * block);
+    EXPECT_EQ(pair.exclusiveBytes, 0);
+    // Without private sizes, the allocation is the answer.
+    EXPECT_EQ(DiskUsage::measure(folder.string(), false).exclusiveBytes, 512 * block);
+
+    // Blocks written over in the clone are its own; what the original frees depends on
+    // how the file system keeps extents: XFS counts references per block, btrfs per
+    // extent, and the original's whole extent stays referenced by the clone.
+    overwrite(clone, 10, 3);
+    const SizeResult changed = measured(clone);
+    EXPECT_EQ(changed.exclusiveBytes, 3 * block);
+    EXPECT_EQ(changed.allocatedBytes, blocks(clone));
+    EXPECT_EQ(measured(original).exclusiveBytes, GetParam() == Kind::xfs ? 3 * block : 0);
+    EXPECT_EQ(measured(original).allocatedBytes, 256 * block);
+}
+
+TEST_P(Sharing, StorageNoOtherFileSharesIsPrivate) {
+    const fs::path folder = *volume / "own";
+    // Written and not yet on disk: delayed extents.
+    test::writeFile(folder / "fresh", data(40 * block, 2));
+    EXPECT_EQ(measured(folder / "fresh").exclusiveBytes, blocks(folder / "fresh"));
+
+    test::writeFile(folder / "original", data(64 * block, 3));
+    volume->sync();
+    copy(folder / "original", folder / "copy", "never");
+    // Small enough for btrfs to keep inline, in the file's metadata.
+    test::writeFile(folder / "tiny", "a few bytes");
+    // Reserved and never written: unwritten extents.
+    const int fd = ::open((folder / "reserved").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::posix_fallocate(fd, 0, 16 * block), 0);
+    ::close(fd);
+    // Both names inside: the file counts once.
+    fs::create_hard_link(folder / "original", folder / "original-again");
+    volume->sync();
+
+    std::int64_t total = 0;
+    for (const char* name : {"fresh", "original", "copy", "tiny", "reserved"}) {
+        const SizeResult file = measured(folder / name);
+        EXPECT_GT(file.allocatedBytes, 0) << name;
+        EXPECT_EQ(file.allocatedBytes, blocks(folder / name)) << name;
+        total += file.allocatedBytes;
+        // The original's other name lies outside the path.
+        const std::int64_t frees = std::string_view(name) == "original" ? 0 : file.allocatedBytes;
+        EXPECT_EQ(file.exclusiveBytes, frees) << name;
+    }
+    const SizeResult all = measured(folder);
+    EXPECT_EQ(all.allocatedBytes, total);
+    EXPECT_EQ(all.exclusiveBytes, total);
+    EXPECT_EQ(all.fileCount, 6);
+}
+
+TEST_P(Sharing, AProjectClonedFromAPackageStoreGetsTheSharingNote) {
+    // The way pnpm installs where the file system can clone: each package file is a
+    // reflinked copy of the one in its content-addressed store.
+    const fs::path home = *volume / "home";
+    const fs::path store = home / ".local/share/pnpm/store/v3/files";
+    const fs::path project = *volume / "code" / "shop";
+    const fs::path modules = project / "node_modules";
+    test::writeFile(project / "package.json", "{}");
+    for (unsigned i = 0; i < 6; ++i) {
+        const std::string hash = "0" + std::to_string(i) + "/c0ffee" + std::to_string(i);
+        test::writeFile(store / hash, data(96 * block, 10 + i));
+        copy(store / hash,
+             modules / ".pnpm" / ("pkg-" + std::to_string(i) + "@1.0.0") / "node_modules" /
+                 ("pkg-" + std::to_string(i)) / "index.js",
+             "always");
+    }
+    // What the project holds alone: pnpm's own bookkeeping.
+    test::writeFile(modules / ".modules.yaml", data(40 * block, 20));
+    volume->sync();
+    const std::int64_t own = blocks(modules / ".modules.yaml");
+
+    const std::map<std::string, std::string> environment{
+        {"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}};
+    const auto scanned = test::runProcess({test::sorvaneExecutable(), "scan", "--json",
+                                           "--min-size", "1", "--root", (*volume / "code")},
+                                          environment);
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    const ScanReport report = ScanStore::decode(scanned.out);
+    const auto found = std::find_if(report.findings.begin(), report.findings.end(),
+                                    [&](const Finding& f) { return f.path == modules.string(); });
+    ASSERT_NE(found, report.findings.end()) << scanned.out;
+    EXPECT_EQ(found->allocatedBytes, 6 * 96 * block + own);
+    EXPECT_EQ(found->exclusiveBytes, own);
+    EXPECT_NE(std::find(found->notes.begin(), found->notes.end(),
+                        "Shares most of its data with other copies (APFS clones or hard links "
+                        "between a package cache such as bun or pnpm and the projects installed "
+                        "from it). Removing only this frees " +
+                            Format::bytes(own) + "; the rest is freed when every copy is gone."),
+              found->notes.end())
+        << scanned.out;
+
+    // `sorvane size` says the same; the store alone frees nothing of what the project holds.
+    const auto sized = test::runProcess(
+        {test::sorvaneExecutable(), "size", "--json", modules.string(), store.string()});
+    ASSERT_EQ(sized.status, 0) << sized.err;
+    const auto sizes = nlohmann::json::parse(sized.out);
+    EXPECT_EQ(sizes[modules.string()]["exclusiveBytes"], own);
+    EXPECT_EQ(sizes[store.string()]["allocatedBytes"], 6 * 96 * block);
+    EXPECT_EQ(sizes[store.string()]["exclusiveBytes"], 0);
+}
+
+TEST(CopyOnWrite, TheVolumeProbeTellsSharingFileSystemsApart) {
+    test::TempDir temp;
+    for (const auto& [kind, shares] :
+         std::vector<std::pair<Kind, bool>>{{Kind::btrfs, true},
+                                            {Kind::xfs, true},
+                                            {Kind::xfsWithoutReflink, false},
+                                            {Kind::ext4, false},
+                                            {Kind::tmpfs, false}}) {
+        std::string whyNot;
+        const auto volume = test::ScratchVolume::make(kind, temp.path(), whyNot);
+        if (!volume) {
+            GTEST_SKIP() << "no " << test::ScratchVolume::name(kind)
+                         << " volume to test on: " << whyNot;
+        }
+        test::writeFile(*volume / "file", "x");
+        // Asked of the volume's root, a folder and a file alike.
+        for (const fs::path& path : {volume->path(), *volume / "file"}) {
+            const platform::VolumeFeatures features = platform::volumeFeatures(path.c_str());
+            EXPECT_EQ(features.privateSize, shares) << test::ScratchVolume::name(kind);
+            EXPECT_FALSE(features.cloneCounts);
+            EXPECT_EQ(features.blockSize, shares ? block : 0);
+        }
+    }
+}
+
+TEST_P(NotSharing, NothingChangesAndNoExtentMapIsRead) {
+    const fs::path folder = *volume / "tree";
+    test::writeFile(folder / "original", data(64 * block, 4));
+    copy(folder / "original", folder / "copy", "auto"); // a plain copy here
+    test::writeFile(folder / "sub" / "small", "small");
+    volume->sync();
+    const SizeResult with = DiskUsage::measure(folder.string(), true);
+    EXPECT_EQ(with, DiskUsage::measure(folder.string(), false));
+    EXPECT_EQ(with.exclusiveBytes, with.allocatedBytes);
+    EXPECT_EQ(with.allocatedBytes,
+              blocks(folder / "original") + blocks(folder / "copy") + blocks(folder / "sub/small"));
+
+    // Not even asked: `sorvane size` makes no FIEMAP call on such a volume.
+    const auto calls = extentMapReads(folder, temp / "trace");
+    if (!calls)
+        GTEST_SKIP() << "strace is missing";
+    EXPECT_EQ(*calls, 0);
+}
+
+TEST_P(Sharing, SorvaneSizeReadsExtentMapsOnlyOfRegularFiles) {
+    const fs::path folder = *volume / "tree";
+    test::writeFile(folder / "a", data(8 * block, 5));
+    test::writeFile(folder / "b", data(8 * block, 6));
+    test::writeFile(folder / "empty", "");
+    fs::create_symlink("a", folder / "link");
+    volume->sync();
+    const auto calls = extentMapReads(folder, temp / "trace");
+    if (!calls)
+        GTEST_SKIP() << "strace is missing";
+    EXPECT_EQ(*calls, 2); // "a" and "b"; nothing for the empty file and the link
+}
