@@ -54,18 +54,17 @@ Card {
             objectName: "diskLegend"
             Layout.fillWidth: true
             spacing: 8
+            // A fixed set of rows whose texts follow the threshold, so a new threshold
+            // updates them in place.
             Repeater {
-                model: [
-                    { label: "System, apps, files", color: Theme.textSecondary, shown: true },
-                    { label: "Freeable, in use", color: Theme.textSecondary, shown: true },
-                    { label: "Unused " + Format.thresholdLabel(card.model.unusedDays).toLowerCase() + (card.filtered ? "+" : ""),
-                      color: Theme.accentText, shown: card.filtered },
-                    { label: "Free", color: Theme.textSecondary, shown: true }
-                ]
+                model: 4
                 delegate: RowLayout {
                     id: legendRow
-                    required property var modelData
                     required property int index
+                    readonly property bool unused: index === 2
+                    readonly property string label: unused
+                        ? "Unused " + Format.thresholdLabel(card.model.unusedDays).toLowerCase() + (card.filtered ? "+" : "")
+                        : ["System, apps, files", "Freeable, in use", "", "Free"][index]
                     property double animated: card.segments[index].bytes
                     Behavior on animated { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
                     objectName: "legend-" + index
@@ -80,14 +79,14 @@ Card {
                     Text {
                         objectName: "legendLabel"
                         Layout.fillWidth: true
-                        text: legendRow.modelData.label
+                        text: legendRow.label
                         elide: Text.ElideRight
                         font.pointSize: Theme.pt(12.5)
-                        color: legendRow.modelData.color
+                        color: legendRow.unused ? Theme.accentText : Theme.textSecondary
                     }
                     Text {
                         objectName: "legendFigure"
-                        text: legendRow.modelData.shown ? Format.formatBytes(legendRow.animated) : "—"
+                        text: !legendRow.unused || card.filtered ? Format.formatBytes(legendRow.animated) : "—"
                         font.pointSize: Theme.pt(12.5)
                         font.weight: Font.DemiBold
                         color: Theme.textPrimary
