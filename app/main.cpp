@@ -5,6 +5,7 @@
 #include "QuitOnSignals.h"
 #include "SingleInstance.h"
 #include "UiSetup.h"
+#include "UpdaterService.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -41,9 +42,12 @@ int main(int argc, char** argv) {
     // The model outlives the engine (its views) and goes before the application; its
     // destructor waits for a running scan or clean.
     sorvane::CleanerModel model;
+    // Configured from the information file compiled into the app.
+    sorvane::UpdaterService updater;
     QQmlApplicationEngine engine;
     sorvane::setUpEngine(engine);
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)},
+                                 {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

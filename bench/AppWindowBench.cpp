@@ -19,6 +19,7 @@
 #include "ContentState.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
+#include "UpdaterService.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -118,9 +119,11 @@ int main(int argc, char** argv) {
                           : mode == "category" ? fixture.model(oneCategory(count))
                                                : fixture.model(largeReport(count));
 
+    UpdaterService updater; // as built: no update check unless configured
     QQmlApplicationEngine engine;
     setUpEngine(engine);
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}});
+    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)},
+                                 {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
     long long firstFrame = 0;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
                      [&](QObject* object, const QUrl&) {

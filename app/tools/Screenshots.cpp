@@ -1,14 +1,17 @@
 // Writes pictures of the real app windows, light and dark, at the default and the minimum
 // size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
-// and the browser on the overview and on a category.
+// the browser on the overview and on a category, and the update check's dialog.
 //
-//   sorvane-app-screenshots OUTDIR
+//   sorvane-app-screenshots OUTDIR [--only-update]
+//
+// With --only-update, just the update check's dialog, in all its states.
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
 
 #include "CleanerModel.h"
 #include "ColorScheme.h"
 #include "ContentState.h"
+#include "FeedServer.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -18,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -42,12 +46,15 @@ struct Size {
 };
 const Size sizes[] = {{"default", 1180, 760}, {"minimum", 900, 600}};
 
-// One main window over `model`.
+// One main window over `model`, with the update check as built unless given one.
 class Window {
 public:
-    explicit Window(CleanerModel* model) {
+    explicit Window(CleanerModel* model, UpdaterService* updater = nullptr) {
+        if (!updater)
+            updater = &builtUpdater;
         setUpEngine(engine);
-        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}});
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)},
+                                     {QStringLiteral("updater"), QVariant::fromValue(updater)}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
         window = engine.rootObjects().isEmpty()
                      ? nullptr
@@ -80,9 +87,47 @@ public:
         }
     }
 
+    UpdaterService builtUpdater;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 };
+
+QVariantMap described(bool notices);
+
+// The update check's dialog in each of its states, over a feed served on the loopback
+// interface: checking, a newer version with notes, the newest version, and a failure.
+void shootUpdateDialog(ReportFixture& fixture) {
+    UpdateFixture updates;
+    UpdaterService* updater = updates.updater(true, QStringLiteral(SORVANE_VERSION));
+    CleanerModel* model = fixture.model(described(false));
+    Window window(model, updater);
+    QObject* dialog = window.window->findChild<QObject*>(QStringLiteral("updateDialog"));
+    if (!dialog)
+        return;
+    QMetaObject::invokeMethod(dialog, "open");
+    const auto check = [&] {
+        QSignalSpy finished(updater, &UpdaterService::checkFinished);
+        updater->checkForUpdates();
+        if (!finished.wait(10'000))
+            std::fprintf(stderr, "the update check did not end\n");
+    };
+    updates.hold();
+    updater->checkForUpdates();
+    window.shoot(QStringLiteral("update-checking"));
+    updates.serveRelease(QStringLiteral("1.4.0"),
+                         QStringLiteral("Faster scans of large dependency folders.\nThe menu bar "
+                                        "panel shows what the last scan found."));
+    updates.answerHeld();
+    if (!QTest::qWaitFor([&] { return updater->canCheckForUpdates(); }, 10'000))
+        std::fprintf(stderr, "the update check did not end\n");
+    window.shoot(QStringLiteral("update-newer"));
+    updates.serveRelease(QStringLiteral(SORVANE_VERSION));
+    check();
+    window.shoot(QStringLiteral("update-newest"));
+    updates.serveUnsigned(QStringLiteral("1.4.0"));
+    check();
+    window.shoot(QStringLiteral("update-failed"));
+}
 
 // A real scan of $HOME that holds still once it reaches the disk-usage phase.
 struct Pause {
@@ -115,7 +160,8 @@ CleanerModelOptions realScan(ReportFixture& fixture, std::shared_ptr<Pause> paus
 // show: notices, and a project with every activity signal.
 QVariantMap described(bool notices) {
     QVariantList categories{
-        QVariantMap{{"id", "project-artifacts"}, {"title", "Project build output and dependencies"},
+        QVariantMap{{"id", "project-artifacts"},
+                    {"title", "Project build output and dependencies"},
                     {"explanation", "Dependencies and build output inside your projects. Each "
                                     "comes back when you install or build again."}},
         QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}, {"tracksActivity", false}},
@@ -132,27 +178,48 @@ QVariantMap described(bool notices) {
                               {"folderDaysAgo", 300},
                               {"finderMetadataDaysAgo", 6}};
     QVariantList findings{
-        QVariantMap{{"category", "project-artifacts"}, {"title", "storefront · node_modules"},
-                    {"path", "~/src/storefront/node_modules"}, {"bytes", 1.84e9},
-                    {"exclusiveBytes", 1.1e9}, {"daysAgo", 130}, {"kind", "projectArtifact"},
+        QVariantMap{{"category", "project-artifacts"},
+                    {"title", "storefront · node_modules"},
+                    {"path", "~/src/storefront/node_modules"},
+                    {"bytes", 1.84e9},
+                    {"exclusiveBytes", 1.1e9},
+                    {"daysAgo", 130},
+                    {"kind", "projectArtifact"},
                     {"kindLabel", "node_modules"},
                     {"notes", QVariantList{"Comes back with npm install.",
                                            "Part of it is shared with other projects."}},
                     {"context", context}},
-        QVariantMap{{"category", "project-artifacts"}, {"title", "blog · target"},
-                    {"path", "~/src/blog/target"}, {"bytes", 2.9e9}, {"daysAgo", 45},
-                    {"kind", "projectArtifact"}, {"kindLabel", "target"}},
-        QVariantMap{{"category", "project-artifacts"}, {"title", "site · dist"},
-                    {"path", "~/src/site/dist"}, {"bytes", 120e6}, {"daysAgo", 400},
-                    {"kind", "projectArtifact"}, {"kindLabel", "dist"}, {"inGit", true},
+        QVariantMap{{"category", "project-artifacts"},
+                    {"title", "blog · target"},
+                    {"path", "~/src/blog/target"},
+                    {"bytes", 2.9e9},
+                    {"daysAgo", 45},
+                    {"kind", "projectArtifact"},
+                    {"kindLabel", "target"}},
+        QVariantMap{{"category", "project-artifacts"},
+                    {"title", "site · dist"},
+                    {"path", "~/src/site/dist"},
+                    {"bytes", 120e6},
+                    {"daysAgo", 400},
+                    {"kind", "projectArtifact"},
+                    {"kindLabel", "dist"},
+                    {"inGit", true},
                     {"reportOnly", "committed to git"}},
-        QVariantMap{{"category", "npm-cache"}, {"title", "npm cache"}, {"path", "~/.npm/_cacache"},
+        QVariantMap{{"category", "npm-cache"},
+                    {"title", "npm cache"},
+                    {"path", "~/.npm/_cacache"},
                     {"bytes", 3.2e9}},
-        QVariantMap{{"category", "gradle-cache"}, {"title", "Gradle caches"},
-                    {"path", "~/.gradle/caches"}, {"bytes", 5.6e9}, {"daysAgo", 200},
+        QVariantMap{{"category", "gradle-cache"},
+                    {"title", "Gradle caches"},
+                    {"path", "~/.gradle/caches"},
+                    {"bytes", 5.6e9},
+                    {"daysAgo", 200},
                     {"risk", "review"}},
-        QVariantMap{{"category", "docker"}, {"title", "Docker"}, {"path", "~/.docker/desktop/vms"},
-                    {"bytes", 14e9}, {"risk", "careful"}}};
+        QVariantMap{{"category", "docker"},
+                    {"title", "Docker"},
+                    {"path", "~/.docker/desktop/vms"},
+                    {"bytes", 14e9},
+                    {"risk", "careful"}}};
     QVariantMap description{{"categories", categories},
                             {"findings", findings},
                             {"volumeTotal", 994.7e9},
@@ -179,6 +246,14 @@ int main(int argc, char** argv) {
     }
     outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
+    const bool onlyUpdate = argc > 2 && QByteArray(argv[2]) == "--only-update";
+    for (const bool dark : {false, true}) {
+        ColorScheme::instance()->setOverride(dark);
+        ReportFixture fixture;
+        shootUpdateDialog(fixture);
+    }
+    if (onlyUpdate)
+        return 0;
 
     for (const bool dark : {false, true}) {
         ColorScheme::instance()->setOverride(dark);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The app model's types as QML knows them. The model library has no QML dependency, so
-// its classes are declared to QML here; none of them is created from QML.
+// The app model's and services' types as QML knows them. Those libraries have no QML
+// dependency, so their classes are declared to QML here; none of them is created from QML.
 
 #include "CleanerModel.h"
 #include "FindingListModel.h"
@@ -9,6 +9,7 @@
 #include "GroupListModel.h"
 #include "OutcomeListModel.h"
 #include "SectionListModel.h"
+#include "UpdaterService.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -55,6 +56,13 @@ struct OutcomeListModelType {
     QML_FOREIGN(sorvane::OutcomeListModel)
     QML_NAMED_ELEMENT(OutcomeListModel)
     QML_UNCREATABLE("Made by the model.")
+};
+
+struct UpdaterServiceType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::UpdaterService)
+    QML_NAMED_ELEMENT(UpdaterService)
+    QML_UNCREATABLE("The application makes the one update service.")
 };
 
 } // namespace sorvane::qml

@@ -1,8 +1,10 @@
 // Runs the views' Qt Quick tests. Each test file gets the app's QML module, its fonts and
-// symbols, and `Fixture` (import Sorvane.Testing): models over described reports. The
-// desktop's file manager and URL opener are out of reach.
+// symbols, and (import Sorvane.Testing) `Fixture`: models over described reports, and
+// `Updates`: update services over a feed server on the loopback interface. The desktop's
+// file manager and URL opener are out of reach.
 
 #include "Desktop.h"
+#include "FeedServer.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -30,12 +32,15 @@ public Q_SLOTS:
         sorvane::Desktop::instance()->setOpener([](const QUrl&) { return true; });
         fixture_ = new sorvane::ReportFixture(this);
         qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Fixture", fixture_);
+        updates_ = new sorvane::UpdateFixture(this);
+        qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Updates", updates_);
     }
     void qmlEngineAvailable(QQmlEngine* engine) { sorvane::setUpEngine(*engine); }
 
 private:
     QTemporaryDir scratch_;
     sorvane::ReportFixture* fixture_ = nullptr;
+    sorvane::UpdateFixture* updates_ = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sorvane, Setup)

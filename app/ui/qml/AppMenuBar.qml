@@ -3,12 +3,15 @@ import QtQuick.Controls.Basic
 import Sorvane.App
 
 // The application's menus. Shortcuts belong to the actions, so they work with every
-// menu closed; Ctrl+1 is deliberately free.
+// menu closed; Ctrl+1 is deliberately free. "Check for Updates…" exists only when the app
+// is configured for update checks.
 MenuBar {
     id: bar
     required property CleanerModel model
     required property ContentState state
+    required property UpdaterService updater
     signal aboutRequested()
+    signal updateCheckRequested()
 
     background: Rectangle {
         implicitHeight: 28
@@ -80,8 +83,24 @@ MenuBar {
         onTriggered: bar.model.unusedDays = 180
     }
 
+    Component {
+        id: updateItem
+        AppMenuItem {
+            objectName: "checkForUpdatesItem"
+            text: "Check for Updates…"
+            enabled: bar.updater.canCheckForUpdates
+            onTriggered: bar.updateCheckRequested()
+        }
+    }
+
     AppMenu {
+        id: appMenu
+        objectName: "appMenu"
         title: "Sorvane"
+        Component.onCompleted: {
+            if (bar.updater.isConfigured)
+                insertItem(1, updateItem.createObject(appMenu.contentItem))
+        }
         AppMenuItem {
             objectName: "aboutItem"
             text: "About Sorvane"

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvane.App
 
-// The main window: the menus, the content, and the About box.
+// The main window: the menus, the content, the About box and the update check's dialog.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
     required property CleanerModel model
+    required property UpdaterService updater
 
     title: "Sorvane"
     width: 1180
@@ -22,7 +23,12 @@ ApplicationWindow {
     menuBar: AppMenuBar {
         model: window.model
         state: content.state
+        updater: window.updater
         onAboutRequested: about.open()
+        onUpdateCheckRequested: {
+            update.open()
+            window.updater.checkForUpdates()
+        }
     }
 
     ContentView {
@@ -34,5 +40,11 @@ ApplicationWindow {
     AboutDialog {
         id: about
         anchors.centerIn: parent
+    }
+
+    UpdateDialog {
+        id: update
+        anchors.centerIn: parent
+        updater: window.updater
     }
 }

@@ -55,6 +55,7 @@ Item {
                 visible: false
                 model: frame.model
                 state: content.state
+                updater: Updates.updater(false)
             }
         }
     }
