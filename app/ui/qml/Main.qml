@@ -26,7 +26,7 @@ ApplicationWindow {
         updater: window.updater
         onAboutRequested: about.open()
         onUpdateCheckRequested: {
-            update.open()
+            updateDialog.open()
             window.updater.checkForUpdates()
         }
     }
@@ -43,7 +43,7 @@ ApplicationWindow {
     }
 
     UpdateDialog {
-        id: update
+        id: updateDialog
         anchors.centerIn: parent
         updater: window.updater
     }
