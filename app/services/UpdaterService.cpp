@@ -20,6 +20,8 @@ const QString badKey =
     QStringLiteral("Sorvane’s update signing key isn’t valid, so updates can’t be checked.");
 const QString unreachable = QStringLiteral(
     "Sorvane couldn’t reach the update server. Check your connection and try again.");
+const QString unverifiedServer = QStringLiteral(
+    "Sorvane couldn’t verify the update server’s identity, so it didn’t use its answer.");
 const QString noAnswer =
     QStringLiteral("The update server didn’t answer in time. Try again later.");
 const QString tooLarge =
@@ -155,6 +157,8 @@ void UpdaterService::finish(QNetworkReply* reply) {
                       QStringLiteral("The update server answered with an error (HTTP %1). Try "
                                      "again later.")
                           .arg(status));
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return settle(QStringLiteral("failed"), unverifiedServer);
     if (reply->error() != QNetworkReply::NoError)
         return settle(QStringLiteral("failed"), unreachable);
 
@@ -164,6 +168,8 @@ void UpdaterService::finish(QNetworkReply* reply) {
     const FeedReading reading = readFeed(body, decodePublicKey(settings_.publicKey));
     if (!reading.release)
         return settle(QStringLiteral("failed"), reading.error);
+    // A build whose own version is not plain numbers (none made by this project) is offered
+    // whatever the feed names.
     if (isVersion(currentVersion_) &&
         compareVersions(reading.release->version, currentVersion_) <= 0)
         return settle(QStringLiteral("newest"),

@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -313,6 +316,41 @@ TEST(UpdaterService, FeedsComeOverHttpsOrFromThisMachineOnly) {
             << key;
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(UpdaterService, AnHttpsServerMustProveItsIdentity) {
+    // A server with a certificate it made itself: nothing vouches for it.
+    test::TempDir dir;
+    const test::ProcessOutput made = test::runProcess(
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+         "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+         "-keyout", (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(
+        QSslCertificate(QByteArray::fromStdString(test::readFile(dir / "cert.pem"))));
+    tls.setPrivateKey(
+        QSslKey(QByteArray::fromStdString(test::readFile(dir / "key.pem")), QSsl::Ec));
+    ASSERT_FALSE(tls.localCertificate().isNull());
+    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, [&requests] { ++requests; });
+    });
+
+    const FeedKeys keys = FeedKeys::generate();
+    Info info(infoJson(QStringLiteral("https://127.0.0.1:%1/feed.json").arg(server.serverPort()),
+                       QString::fromLatin1(keys.publicKey.toBase64())));
+    auto updater = service(info.path());
+    check(*updater);
+    EXPECT_EQ(updater->state(), "failed");
+    EXPECT_EQ(updater->message(), "Sorvane couldn’t verify the update server’s identity, so it "
+                                  "didn’t use its answer.");
+    EXPECT_EQ(requests, 0) << "no request reaches a server that is not trusted";
 }
 
 TEST(UpdaterService, RedirectsAreFollowedOnlyToAllowedAddresses) {
