@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -32,10 +35,15 @@ struct Tracking {
     std::string message;
 };
 
-// Whether git could see a repository around `folder`: a ".git" entry of any kind in it or
-// a folder above it. Without one, git can only answer "not a git repository".
+// Whether git could find a repository for `folder`. git looks from the folder's real
+// location (it changes into the folder and reads the working directory back, so symbolic
+// links are resolved) upward for a ".git" entry; without one anywhere it can only answer
+// "not a git repository". A folder that cannot be resolved is left to git to judge.
 bool mayBeInRepository(const std::string& folder) {
-    for (std::string current = standardizePath(folder);; current = parentPath(current)) {
+    const std::optional<std::string> real = platform::realPath(folder);
+    if (!real)
+        return true;
+    for (std::string current = *real;; current = parentPath(current)) {
         if (platform::itemStatus(joinPath(current, ".git")))
             return true;
         if (current == "/" || current.empty())
@@ -107,6 +115,51 @@ void judgeTracking(const Tracking& tracking, Finding& finding) {
                                 "): check it is not hand-written before deleting.");
         break;
     }
+}
+
+// Calls `job` with every index below `count`, on `width` threads, each index once and in
+// ascending order of start. `finished` runs on the calling thread alone, with the number of
+// jobs done whenever it has grown, so what it reports never goes back and it always sees
+// `count` last. A job's exception is thrown here once every job has ended.
+template <class Job, class Finished>
+void runOnPool(std::size_t count, std::size_t width, const Job& job, const Finished& finished) {
+    struct Tally {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::size_t done = 0;
+        std::exception_ptr failure;
+    } tally;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < count;) {
+            std::exception_ptr failure;
+            try {
+                job(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard guard(tally.lock);
+            ++tally.done;
+            if (failure && !tally.failure)
+                tally.failure = failure;
+            tally.changed.notify_one();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < std::min(width, count); ++w)
+            pool.emplace_back(work);
+        for (std::size_t seen = 0; seen < count;) {
+            {
+                std::unique_lock guard(tally.lock);
+                tally.changed.wait(guard, [&] { return tally.done > seen; });
+                seen = tally.done;
+            }
+            finished(seen);
+        }
+    }
+    if (tally.failure)
+        std::rethrow_exception(tally.failure);
 }
 
 } // namespace
@@ -298,29 +351,23 @@ void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_
             worktreeFolders.push_back(hit.path);
     const bool gitDirSet = platform::environmentValue("GIT_DIR").has_value();
 
-    // Each item's git calls run on a small pool; the findings keep the order of the hits.
+    // Each item's git calls run on the pool and fill the item's slot, so the findings keep
+    // the order of the hits.
     std::vector<std::optional<Finding>> findings(hits.size());
-    std::atomic<std::size_t> next{0};
-    LockedCounter finished;
     ProgressThrottle throttle(0.1);
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < hits.size();) {
+    runOnPool(
+        hits.size(), gitWidth_,
+        [&](std::size_t i) {
             findings[i] =
                 projectFinding(hits[i], worktreeFolders, gitDirSet, reader, resolver, stop);
-            const std::int64_t done = finished.add(1);
-            if (throttle.allow(done == total))
+        },
+        [&](std::size_t done) {
+            if (throttle.allow(done == hits.size()))
                 run.emit(ScanPhase::gitHistory,
                          "Read git history of " + std::to_string(done) + " of " +
                              std::to_string(total) + " project items",
-                         done, total);
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t w = 1; w < std::min(gitWidth_, hits.size()); ++w)
-            helpers.emplace_back(work);
-        work();
-    }
+                         static_cast<std::int64_t>(done), total);
+        });
     for (std::optional<Finding>& finding : findings)
         run.toMeasure.push_back(std::move(*finding));
 }

@@ -368,17 +368,43 @@ TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositorie
     }
     test::writeFile(dev / "loose2/package.json", "{}");
     test::writeFile(dev / "loose2/dist/a.js", "built");
+    // A root reached through a link into a repository: no ".git" lies above its path as
+    // written, but git, which looks from the real location, finds the one in "outer".
+    test::git(dir / "outer", {"init", "-q"});
+    test::writeFile(dir / "outer/README", "outer");
+    test::git(dir / "outer", {"add", "README"});
+    test::git(dir / "outer", {"commit", "-q", "-m", "outer"}, 1'660'000'000);
+    test::writeFile(dir / "outer/deep/code/linked/package.json", "{}");
+    test::writeFile(dir / "outer/deep/code/linked/dist/a.js", "built");
+    std::filesystem::create_directory_symlink(dir / "outer/deep", dir / "via");
+    const std::string linked = (dir / "via/code/linked").string();
 
     const auto real = test::runnerLookingFirstIn(bin);
-    const ScanOptions options(home.string(), std::nullopt, 0, true, true);
+    const ScanOptions options(home.string(),
+                              std::vector<std::string>{dev.string(), (dir / "via/code").string()},
+                              0, true, true);
     RecordingRunner oneAtATime(*real);
     RecordingRunner sideBySide(*real);
     const ScanReport one = Scanner(options, oneAtATime, 1).scan({});
-    ScanReport pooled = Scanner(options, sideBySide, 8).scan({});
+    Recorder progress;
+    ScanReport pooled = Scanner(options, sideBySide, 8).scan(progress.callback());
     pooled.scannedAt = one.scannedAt;
     pooled.volumeFreeBytes = one.volumeFreeBytes;
     EXPECT_EQ(ScanStore::encode(pooled), ScanStore::encode(one));
     EXPECT_EQ(sideBySide.calls(), oneAtATime.calls());
+    EXPECT_EQ(findingAt(pooled, linked + "/dist").notes.back(),
+              "Not tracked by git, so it is build output, not source.");
+
+    // The git phase counts finished items, only upward, and ends with all of them.
+    std::vector<ScanProgress> read;
+    for (const ScanProgress& p : progress.events)
+        if (p.phase == ScanPhase::gitHistory && p.message.starts_with("Read "))
+            read.push_back(p);
+    ASSERT_FALSE(read.empty());
+    for (std::size_t i = 1; i < read.size(); ++i)
+        EXPECT_LT(read[i - 1].count, read[i].count);
+    EXPECT_EQ(read.back(), (ScanProgress{ScanPhase::gitHistory,
+                                         "Read git history of 21 of 21 project items", 21, 21}));
 
     // Folders with no ".git" anywhere above them never start git; each repository's last
     // commit is read once.
@@ -408,28 +434,38 @@ TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositorie
 }
 
 TEST_F(ScanFixture, CancellingDuringTheGitPhaseStopsEveryRunningGit) {
+    // Every git ignores SIGTERM, so only the runner's SIGKILL after its grace ends it.
     const auto pids = dir / "git-pids";
-    const auto started = dir / "git-started";
-    test::writeExecutable(bin / "git", "echo $$ >> '" + pids.string() + "'\ntouch '" +
-                                           started.string() + "'\nexec sleep 60\n");
+    test::writeExecutable(bin / "git",
+                          "echo $$ >> '" + pids.string() + "'\ntrap '' TERM\nexec sleep 60\n");
     const auto runner = test::runnerLookingFirstIn(bin, 60, std::chrono::seconds(1));
+    constexpr std::size_t width = 4;
+    auto started = [&] {
+        std::istringstream lines(test::readFile(pids));
+        std::vector<int> found;
+        for (std::string pid; std::getline(lines, pid);)
+            found.push_back(std::stoi(pid));
+        return found;
+    };
     std::stop_source stop;
     std::jthread stopper([&] {
-        for (int i = 0; i < 3000 && !std::filesystem::exists(started); ++i)
+        // Five items call git (the loose folder does not): the pool fills with four.
+        for (int i = 0; i < 3000 && (!std::filesystem::exists(pids) || started().size() < width);
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the pool fill up
         stop.request_stop();
     });
     const auto begin = std::chrono::steady_clock::now();
-    Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner, 4)
-        .scan({}, stop.get_token());
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner, width)
+            .scan({}, stop.get_token());
     const auto took = std::chrono::steady_clock::now() - begin;
     stopper.join();
-    ASSERT_TRUE(std::filesystem::exists(started));
-    EXPECT_LT(took, std::chrono::seconds(20)) << "the runner stops each git within its grace";
-    std::istringstream lines(test::readFile(pids));
-    int count = 0;
-    for (std::string pid; std::getline(lines, pid); ++count)
-        EXPECT_TRUE(test::processEnded(std::stoi(pid))) << pid;
-    EXPECT_GE(count, 1);
+    EXPECT_LT(took, std::chrono::seconds(30)) << "each git is killed after the 1 s grace";
+    const std::vector<int> gits = started();
+    EXPECT_EQ(gits.size(), width) << "all running side by side, and none started after the stop";
+    for (int pid : gits)
+        EXPECT_TRUE(test::processEnded(pid)) << pid;
+    for (const Finding& finding : report.findings)
+        EXPECT_NE(finding.kind, FindingKind::projectArtifact) << "nothing measured after the stop";
 }
