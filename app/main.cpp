@@ -4,6 +4,7 @@
 #include "CleanerModel.h"
 #include "QuitOnSignals.h"
 #include "SingleInstance.h"
+#include "Tray.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
 
@@ -11,8 +12,11 @@
 #include <QDBusConnection>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QSystemTrayIcon>
 #include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
@@ -52,12 +56,21 @@ int main(int argc, char** argv) {
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst())) {
-        QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, window, [window] {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        });
+    auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, window, [window] {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+
+    // With a tray icon the app lives on when its window is closed, and the icon's menu
+    // opens the window again; without one, closing the window quits.
+    std::unique_ptr<sorvane::Tray> tray;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = std::make_unique<sorvane::Tray>(engine, *window, model, updater);
+        QApplication::setQuitOnLastWindowClosed(false);
     }
     return QApplication::exec();
 }

@@ -473,6 +473,11 @@ QDateTime CleanerModel::qmlScannedAt() const {
     return report_ ? dateTime(report_->scannedAt) : QDateTime();
 }
 
+QVariantMap CleanerModel::homeVolumeCapacity() const {
+    const auto [total, free] = DiskUsage::volumeCapacity(options_.home);
+    return {{QStringLiteral("total"), double(total)}, {QStringLiteral("free"), double(free)}};
+}
+
 double CleanerModel::qmlVolumeTotalBytes() const {
     return report_ ? double(report_->volumeTotalBytes) : 0.0;
 }

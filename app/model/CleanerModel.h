@@ -176,6 +176,9 @@ public:
     // Starts a scan unless one runs; the report arrives later on this thread.
     Q_INVOKABLE void scan();
     Q_INVOKABLE void refreshFullDiskAccess();
+    // The volume holding the home folder as it is now, not as the last scan saw it:
+    // {total, free} in bytes, both 0 when it cannot be read.
+    Q_INVOKABLE QVariantMap homeVolumeCapacity() const;
 
     std::optional<int> unusedDays() const { return unusedDays_; }
     void setUnusedDays(std::optional<int> days);

@@ -1,10 +1,12 @@
 // Writes pictures of the real app windows, light and dark, at the default and the minimum
 // size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
-// the browser on the overview and on a category, and the update check's dialog.
+// the browser on the overview and on a category, the update check's dialog and the tray
+// icon's panel.
 //
-//   sorvane-app-screenshots OUTDIR [--only-update]
+//   sorvane-app-screenshots OUTDIR [--only-update | --only-panel]
 //
-// With --only-update, just the update check's dialog, in all its states.
+// With --only-update, just the update check's dialog, in all its states; with
+// --only-panel, just the tray icon's panel before the first scan and with a report.
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -127,6 +130,51 @@ void shootUpdateDialog(ReportFixture& fixture) {
     updates.serveUnsigned(QStringLiteral("1.4.0"));
     check();
     window.shoot(QStringLiteral("update-failed"));
+}
+
+// The tray icon's panel in its own window: before the first scan (as built, which may
+// have no update check) and over a report (with the update check).
+void shootPanel(ReportFixture& fixture) {
+    UpdateFixture updates;
+    UpdaterService builtUpdater;
+    QQmlEngine engine;
+    setUpEngine(engine);
+    QVariantMap none = described(false);
+    none.insert(QStringLiteral("scan"), false);
+    const struct {
+        const char* name;
+        CleanerModel* model;
+        UpdaterService* updater;
+    } panels[] = {
+        {"panel-noreport", fixture.model(none), &builtUpdater},
+        {"panel-report", fixture.model(described(false)),
+         updates.updater(true, QStringLiteral(SORVANE_VERSION))},
+    };
+    for (const auto& panel : panels) {
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/TrayPanel.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(panel.model)},
+             {QStringLiteral("updater"), QVariant::fromValue(panel.updater)}}));
+        auto* window = qobject_cast<QQuickWindow*>(made.get());
+        if (!window) {
+            std::fprintf(stderr, "the panel did not load: %s\n",
+                         qPrintable(component.errorString()));
+            std::exit(1);
+        }
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window);
+        QTest::qWait(200);
+        const QString file = QDir(outDir).filePath(
+            QStringLiteral("%1-%2.png")
+                .arg(QLatin1String(panel.name), ColorScheme::instance()->dark()
+                                                    ? QStringLiteral("dark")
+                                                    : QStringLiteral("light")));
+        if (!window->grabWindow().save(file))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        else
+            std::printf("%s\n", qPrintable(file));
+    }
 }
 
 // A real scan of $HOME that holds still once it reaches the disk-usage phase.
@@ -247,6 +295,14 @@ int main(int argc, char** argv) {
     outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
     const bool onlyUpdate = argc > 2 && QByteArray(argv[2]) == "--only-update";
+    const bool onlyPanel = argc > 2 && QByteArray(argv[2]) == "--only-panel";
+    for (const bool dark : {false, true}) {
+        ColorScheme::instance()->setOverride(dark);
+        ReportFixture fixture;
+        shootPanel(fixture);
+    }
+    if (onlyPanel)
+        return 0;
     for (const bool dark : {false, true}) {
         ColorScheme::instance()->setOverride(dark);
         ReportFixture fixture;

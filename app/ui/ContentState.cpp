@@ -168,12 +168,10 @@ QString ContentState::subtitle(const QDateTime& now) const {
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            model_->report()->scannedAt.time_since_epoch())
                                            .count());
-    const QString when = Format::relativeTime(scannedAt, now);
     if (const CategoryGroup* group = shownGroup())
         return Format::itemCount(static_cast<int>(group->findings.size())) +
-               QStringLiteral(" · scanned ") + when;
-    return QStringLiteral("Scanned ") + when +
-           QStringLiteral(" · nothing is cleaned until you choose");
+               QStringLiteral(" · scanned ") + Format::relativeTime(scannedAt, now);
+    return Format::scannedNote(scannedAt, now);
 }
 
 bool ContentState::canScan() const {

@@ -85,6 +85,15 @@ QString Format::relativeTime(const QDateTime& date) {
     return relativeTime(date, QDateTime::currentDateTime());
 }
 
+QString Format::scannedNote(const QDateTime& scannedAt) {
+    return scannedNote(scannedAt, QDateTime::currentDateTime());
+}
+
+QString Format::scannedNote(const QDateTime& scannedAt, const QDateTime& now) {
+    return QStringLiteral("Scanned ") + relativeTime(scannedAt, now) +
+           QStringLiteral(" · nothing is cleaned until you choose");
+}
+
 QString Format::relativeTime(const QDateTime& date, const QDateTime& now) {
     if (!date.isValid())
         return QStringLiteral("never");

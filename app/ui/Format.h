@@ -36,6 +36,9 @@ public:
     // "just now", "5 minutes ago", "3 hours ago", "yesterday", "4 days ago", …
     Q_INVOKABLE static QString relativeTime(const QDateTime& date);
     static QString relativeTime(const QDateTime& date, const QDateTime& now);
+    // "Scanned 3 hours ago · nothing is cleaned until you choose".
+    Q_INVOKABLE static QString scannedNote(const QDateTime& scannedAt);
+    static QString scannedNote(const QDateTime& scannedAt, const QDateTime& now);
     // "1 item", "3 items".
     Q_INVOKABLE static QString itemCount(int count);
     // The byte counts of a volume's four disk-bar segments: in use by everything else,

@@ -22,10 +22,12 @@ Item {
 
     Repeater {
         model: bar.segments.length
+        // While the number of segments changes, a row may briefly be one the widths
+        // have not caught up with.
         Rectangle {
             required property int index
-            x: bar.offsets[index]
-            width: bar.widths[index]
+            x: bar.offsets[index] ?? 0
+            width: bar.widths[index] ?? 0
             height: bar.height
             radius: bar.height / 3
             color: bar.segments[index].color

@@ -26,9 +26,14 @@ ApplicationWindow {
         updater: window.updater
         onAboutRequested: about.open()
         onUpdateCheckRequested: {
-            updateDialog.open()
+            window.showUpdateDialog()
             window.updater.checkForUpdates()
         }
+    }
+
+    // The update dialog follows the check, wherever it was started.
+    function showUpdateDialog() {
+        updateDialog.open()
     }
 
     ContentView {

@@ -1,0 +1,106 @@
+#include "Tray.h"
+
+#include "TrayPlacement.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QWindow>
+
+namespace sorvane {
+
+namespace {
+
+// A click on the icon this soon after the panel closed is the click that closed it.
+constexpr qint64 reopenDelayMs = 300;
+
+} // namespace
+
+Tray::Tray(QQmlEngine& engine, QWindow& window, QObject& model, QObject& updater)
+    : engine_(engine)
+    , window_(window)
+    , model_(model)
+    , updater_(updater) {
+    connect(menu_.addAction(QStringLiteral("Open Sorvane")), &QAction::triggered, this,
+            &Tray::showMainWindow);
+    connect(menu_.addAction(QStringLiteral("Quit Sorvane")), &QAction::triggered, this,
+            &QCoreApplication::quit, Qt::QueuedConnection);
+    icon_.setIcon(QGuiApplication::windowIcon());
+    icon_.setToolTip(QStringLiteral("Sorvane"));
+    icon_.setContextMenu(&menu_);
+    connect(&icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger)
+                    togglePanel();
+            });
+    icon_.show();
+}
+
+Tray::~Tray() {
+    delete panel_.data();
+}
+
+void Tray::showMainWindow() {
+    window_.show();
+    window_.raise();
+    window_.requestActivate();
+}
+
+void Tray::showUpdateDialog() {
+    showMainWindow();
+    QMetaObject::invokeMethod(&window_, "showUpdateDialog");
+}
+
+void Tray::togglePanel() {
+    if (panel_) {
+        panel_->close();
+        return;
+    }
+    if (closed_.isValid() && closed_.elapsed() < reopenDelayMs)
+        return;
+    openPanel();
+}
+
+void Tray::openPanel() {
+    QQmlComponent component(&engine_,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/TrayPanel.qml")));
+    QObject* made = component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(&model_)},
+         {QStringLiteral("updater"), QVariant::fromValue(&updater_)}});
+    auto* panel = qobject_cast<QWindow*>(made);
+    if (!panel) {
+        delete made;
+        return;
+    }
+    panel_ = panel;
+    connect(panel, &QWindow::visibleChanged, this, [this, panel](bool visible) {
+        if (visible)
+            return;
+        closed_.start();
+        panel->deleteLater();
+    });
+    // Signals the panel declares in QML, hence by name.
+    connect(panel, SIGNAL(openWindowRequested()), this, SLOT(showMainWindow()));
+    connect(panel, SIGNAL(updateCheckRequested()), this, SLOT(showUpdateDialog()));
+
+    const QRect icon = icon_.geometry();
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? pointer : icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const bool canPlace = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (screen) {
+        panel->setScreen(screen);
+        panel->setPosition(
+            trayPanelPosition(icon, pointer, panel->size(), screen->availableGeometry(), canPlace));
+    }
+    panel->show();
+    panel->raise();
+    panel->requestActivate();
+}
+
+} // namespace sorvane

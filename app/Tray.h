@@ -1,0 +1,47 @@
+#pragma once
+
+// The tray icon: a click opens or closes the panel beside it, its menu opens the main
+// window or quits. Made only where the desktop has a tray.
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+class QQmlEngine;
+class QWindow;
+
+namespace sorvane {
+
+class Tray : public QObject {
+    Q_OBJECT
+
+public:
+    // `model` and `updater` are handed to each panel; `window` is the main window.
+    Tray(QQmlEngine& engine, QWindow& window, QObject& model, QObject& updater);
+    ~Tray() override;
+
+public Q_SLOTS:
+    // Shows, raises and focuses the main window, also after it was closed.
+    void showMainWindow();
+    // The same, with the update check's dialog open over it.
+    void showUpdateDialog();
+
+private:
+    void togglePanel();
+    void openPanel();
+
+    QQmlEngine& engine_;
+    QWindow& window_;
+    QObject& model_;
+    QObject& updater_;
+    QMenu menu_;
+    QSystemTrayIcon icon_;
+    QPointer<QWindow> panel_;
+    // Since the panel last closed: a click on the icon closes the panel (it loses focus)
+    // before the click arrives, and that click must not open it again.
+    QElapsedTimer closed_;
+};
+
+} // namespace sorvane

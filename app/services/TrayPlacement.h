@@ -1,0 +1,20 @@
+#pragma once
+
+// Where the tray icon's panel opens.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace sorvane {
+
+// The top-left corner of a panel of `size` on a screen whose free area is `screen`:
+// - centred on the screen when the window system places windows itself (`canPlace` false);
+// - otherwise hanging from the tray icon (`icon`), centred on it, below it when the icon
+//   is in the screen's upper half and above it otherwise; at `pointer` when the tray does
+//   not say where its icon is (an empty `icon`, as on most Linux trays);
+// and in every case moved back inside the screen as far as the panel fits.
+QPoint trayPanelPosition(const QRect& icon, const QPoint& pointer, const QSize& size,
+                         const QRect& screen, bool canPlace);
+
+} // namespace sorvane

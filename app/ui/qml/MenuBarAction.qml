@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvane.App
+
+// One action row of the tray panel: the symbol and the title, the whole row clickable,
+// a light rounded fill under the pointer while the row is enabled. Tab reaches it; Space
+// and Return press it.
+AbstractButton {
+    id: row
+    required property string title
+    required property string systemImage
+    readonly property bool isHovered: hovered && enabled
+    signal triggered()
+
+    text: title
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 5
+    bottomPadding: 5
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+
+    onClicked: triggered()
+    Keys.onReturnPressed: if (enabled) triggered()
+    Keys.onEnterPressed: if (enabled) triggered()
+
+    contentItem: Row {
+        spacing: 7
+        readonly property color tint: row.enabled ? Theme.textPrimary : Theme.textTertiary
+        Symbol {
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.systemImage
+            size: 14
+            color: parent.tint
+        }
+        Text {
+            objectName: "actionTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.title
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.pt(13)
+            color: parent.tint
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: row.isHovered ? Theme.fill : "transparent"
+        border.width: row.visualFocus ? 1.5 : 0
+        border.color: Theme.accentLine
+    }
+}
