@@ -396,6 +396,24 @@ std::int64_t CleanerModel::plannedBytes() const {
     return totalExclusiveBytes(cleanItems_);
 }
 
+QVariantList CleanerModel::cleanRiskGroups() const {
+    QVariantList groups;
+    for (auto risk = allRisks.rbegin(); risk != allRisks.rend(); ++risk) {
+        std::vector<Finding> items;
+        for (const Finding& f : cleanItems_)
+            if (f.risk == *risk)
+                items.push_back(f);
+        if (items.empty())
+            continue;
+        groups.append(QVariantMap{
+            {QStringLiteral("risk"), QString::fromUtf8(label(*risk))},
+            {QStringLiteral("count"), static_cast<int>(items.size())},
+            {QStringLiteral("bytes"), double(totalExclusiveBytes(items))},
+        });
+    }
+    return groups;
+}
+
 void CleanerModel::setItemStatus(std::unordered_map<std::string, ItemStatus> statuses) {
     if (statuses != itemStatus_) {
         itemStatus_ = std::move(statuses);
@@ -468,6 +486,14 @@ int CleanerModel::trashedCount() const {
 }
 
 // --- QML readers ---
+
+double CleanerModel::qmlTrashedBytes() const {
+    return result_ ? double(totalExclusiveBytes(result_->trashedFindings())) : 0.0;
+}
+
+double CleanerModel::qmlDeletedBytes() const {
+    return result_ ? double(totalExclusiveBytes(result_->deletedFindings())) : 0.0;
+}
 
 QDateTime CleanerModel::qmlScannedAt() const {
     return report_ ? dateTime(report_->scannedAt) : QDateTime();

@@ -102,6 +102,8 @@ class CleanerModel : public QObject {
     Q_PROPERTY(bool isStoppingClean READ isStoppingClean NOTIFY isStoppingCleanChanged)
     Q_PROPERTY(sorvane::FindingListModel* cleanItems READ cleanItemModel CONSTANT)
     Q_PROPERTY(double plannedBytes READ qmlPlannedBytes NOTIFY cleanItemsChanged)
+    // The clean items by risk, careful first: [{risk, count, bytes}], empty groups left out.
+    Q_PROPERTY(QVariantList cleanRiskGroups READ cleanRiskGroups NOTIFY cleanItemsChanged)
     Q_PROPERTY(int finishedCount READ finishedCount NOTIFY itemStatusChanged)
     Q_PROPERTY(QString cleaningMessage READ cleaningMessage NOTIFY cleaningMessageChanged)
     Q_PROPERTY(double liveFreedBytes READ qmlLiveFreedBytes NOTIFY liveFreedBytesChanged)
@@ -114,6 +116,10 @@ class CleanerModel : public QObject {
     Q_PROPERTY(bool wasStopped READ wasStopped NOTIFY resultChanged)
     Q_PROPERTY(int cleanedCount READ cleanedCount NOTIFY resultChanged)
     Q_PROPERTY(int trashedCount READ trashedCount NOTIFY resultChanged)
+    // What the cleaned items that went to the Trash, and those removed otherwise, were
+    // estimated to free together.
+    Q_PROPERTY(double trashedBytes READ qmlTrashedBytes NOTIFY resultChanged)
+    Q_PROPERTY(double deletedBytes READ qmlDeletedBytes NOTIFY resultChanged)
     Q_PROPERTY(sorvane::OutcomeListModel* outcomes READ outcomeModel CONSTANT)
     Q_PROPERTY(sorvane::OutcomeListModel* skippedOutcomes READ skippedOutcomeModel CONSTANT)
 
@@ -249,6 +255,7 @@ public:
     const std::vector<Finding>& cleanItems() const { return cleanItems_; }
     void setCleanItems(std::vector<Finding> items);
     std::int64_t plannedBytes() const;
+    QVariantList cleanRiskGroups() const;
     const std::unordered_map<std::string, ItemStatus>& itemStatus() const { return itemStatus_; }
     void setItemStatus(std::unordered_map<std::string, ItemStatus> statuses);
     void setItemStatus(const std::string& id, ItemStatus status);
@@ -318,6 +325,8 @@ private:
     double qmlFreedBytes() const { return result_ ? double(result_->freedBytes) : 0.0; }
     double qmlFreeBefore() const { return result_ ? double(result_->freeBefore) : 0.0; }
     double qmlFreeAfter() const { return result_ ? double(result_->freeAfter) : 0.0; }
+    double qmlTrashedBytes() const;
+    double qmlDeletedBytes() const;
 
     // Scanning.
     void installReport(ScanReport report, std::optional<std::string> saveFailure);

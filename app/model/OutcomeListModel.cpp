@@ -25,6 +25,8 @@ QHash<int, QByteArray> OutcomeListModel::roleNames() const {
             {CategoryIdRole, "categoryId"},
             {RiskRole, "risk"},
             {AllocatedBytesRole, "allocatedBytes"},
+            {ExclusiveBytesRole, "exclusiveBytes"},
+            {KindLabelRole, "kindLabel"},
             {SucceededRole, "succeeded"},
             {MessageRole, "message"},
             {TrashedRole, "trashed"},
@@ -56,6 +58,10 @@ QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
         return text(label(f.risk));
     case AllocatedBytesRole:
         return double(f.allocatedBytes);
+    case ExclusiveBytesRole:
+        return double(f.exclusiveBytes);
+    case KindLabelRole:
+        return text(f.kindLabel().value_or(std::string()));
     case SucceededRole:
         return outcome.succeeded;
     case MessageRole:

@@ -24,6 +24,8 @@ public:
         CategoryIdRole,
         RiskRole,
         AllocatedBytesRole,
+        ExclusiveBytesRole,
+        KindLabelRole, // "" when the finding has none
         SucceededRole,
         MessageRole,
         TrashedRole,   // cleaned by moving it to the Trash

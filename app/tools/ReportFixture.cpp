@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QVariantList>
 
 #include <chrono>
@@ -179,6 +181,67 @@ CleanerModel* ReportFixture::adopt(std::unique_ptr<CleanerModel> model) {
     model->setParent(this);
     models_.push_back(std::move(model));
     return models_.back().get();
+}
+
+namespace {
+
+// `bytes` of a pattern that differs from file to file, written for real.
+void writeFile(const QString& path, qint64 bytes, int seed) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray block(1 << 20, '\0');
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char((i * 131 + seed * 7919 + i / 4096) & 0xff);
+    for (qint64 left = bytes; left > 0; left -= block.size())
+        file.write(block.constData(), std::min<qint64>(left, block.size()));
+}
+
+} // namespace
+
+ReportFixture::CleanHome ReportFixture::cleanHome(const QString& npmScript) {
+    CleanerModelOptions options = this->options({});
+    CleanHome made;
+    made.home = QString::fromStdString(options.home);
+    made.tools = QDir(made.home).filePath(QStringLiteral("../tools"));
+    made.derivedData =
+        made.home + QStringLiteral("/Library/Developer/Xcode/DerivedData/Storefront");
+    made.npmCache = made.home + QStringLiteral("/.npm/_cacache");
+    made.emulator = made.home + QStringLiteral("/.android/avd/Pixel_8.avd");
+    constexpr qint64 MiB = 1 << 20;
+    writeFile(made.derivedData + QStringLiteral("/Build/Products/App"), 24 * MiB, 1);
+    writeFile(made.derivedData + QStringLiteral("/Index.noindex/store"), 6 * MiB, 2);
+    writeFile(made.npmCache + QStringLiteral("/content-v2/sha512/ab/blob"), 18 * MiB, 3);
+    writeFile(made.npmCache + QStringLiteral("/index-v5/cd/entry"), 3 * MiB, 4);
+    writeFile(made.emulator + QStringLiteral("/userdata-qemu.img"), 14 * MiB, 5);
+    writeFile(made.emulator + QStringLiteral("/config.ini"), 2 * MiB, 6);
+
+    QDir().mkpath(made.tools);
+    const QString npm = made.tools + QStringLiteral("/npm");
+    QFile tool(npm);
+    if (!tool.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(npm));
+    tool.write("#!/bin/sh\n" + npmScript.toUtf8() + "\n");
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+
+    const std::string first = made.tools.toStdString();
+    runners_.push_back(std::make_unique<ToolRunner>(
+        60.0,
+        [first] {
+            std::vector<std::string> path{first};
+            for (const QString& dir : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+                path.push_back(dir.toStdString());
+            return path;
+        },
+        std::chrono::seconds(5)));
+    options.runner = runners_.back().get();
+    made.model = adopt(std::make_unique<CleanerModel>(options));
+    made.model->scan();
+    waitForScan(*made.model);
+    return made;
 }
 
 CleanerModel* ReportFixture::model(const QVariantMap& description) {

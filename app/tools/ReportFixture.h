@@ -22,6 +22,7 @@
 // Every model works in a temporary folder of its own and is owned by the fixture.
 
 #include "CleanerModel.h"
+#include "tools/ToolRunner.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -56,6 +57,21 @@ public:
     CleanerModel* adopt(std::unique_ptr<CleanerModel> model);
     CleanerModelOptions options(const QVariantMap& description);
 
+    // A real home to clean, scanned for real, with three items in this order (largest
+    // first): Xcode build output (safe, deleted), the npm cache (safe, cleaned by `npm`)
+    // and an Android emulator (careful, moved to the Trash). `npm` is a stand-in in a
+    // folder the model's tools are looked for first, running `npmScript` (sh); the other
+    // files hold distinct bytes. The model has scanned once when it is returned.
+    struct CleanHome {
+        CleanerModel* model = nullptr;
+        QString home;
+        QString tools;
+        QString derivedData; // the three items' paths
+        QString npmCache;
+        QString emulator;
+    };
+    CleanHome cleanHome(const QString& npmScript);
+
     // Lets queued work run until the model's scan ends; false after `milliseconds`.
     static bool waitForScan(CleanerModel& model, int milliseconds = 60'000);
 
@@ -70,6 +86,7 @@ private:
     QTemporaryDir root_;
     int made_ = 0;
     std::shared_ptr<Paused> paused_ = std::make_shared<Paused>();
+    std::vector<std::unique_ptr<ToolRunner>> runners_; // outlive the models that use them
     std::vector<std::unique_ptr<CleanerModel>> models_;
 };
 

@@ -1,12 +1,13 @@
 // Writes pictures of the real app windows, light and dark, at the default and the minimum
 // size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
-// the browser on the overview and on a category, the update check's dialog and the tray
-// icon's panel.
+// the browser on the overview and on a category, the clean sheet in each step, the update
+// check's dialog and the tray icon's panel.
 //
-//   sorvane-app-screenshots OUTDIR [--only-update | --only-panel]
+//   sorvane-app-screenshots OUTDIR [--only-update | --only-panel | --only-sheet]
 //
 // With --only-update, just the update check's dialog, in all its states; with
-// --only-panel, just the tray icon's panel before the first scan and with a report.
+// --only-panel, just the tray icon's panel before the first scan and with a report; with
+// --only-sheet, just the clean sheet.
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
 
@@ -16,9 +17,12 @@
 #include "FeedServer.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
+#include "ViewDriver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -96,6 +100,41 @@ public:
 };
 
 QVariantMap described(bool notices);
+
+bool click(QQuickWindow* window, const char* name) {
+    if (views::click(window, QLatin1String(name)))
+        return true;
+    std::fprintf(stderr, "cannot press %s\n", name);
+    return false;
+}
+
+// The clean sheet over a real home: the review with its careful group, the clean halfway
+// (the first item cleaned, `npm` running), and the result, where `npm` failed, so one item
+// is skipped with its fix and the emulator went to the Trash.
+void shootCleanSheet(ReportFixture& fixture) {
+    const auto home = fixture.cleanHome(
+        QStringLiteral("touch \"$(dirname \"$0\")/started\"\n"
+                       "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n"
+                       "echo 'npm ERR! code EACCES: permission denied, rmdir' >&2\nexit 1"));
+    CleanerModel* model = home.model;
+    model->select(model->allFindings());
+    Window window(model);
+    model->beginReview();
+    window.shoot(QStringLiteral("sheet-review"));
+    if (!click(window.window, "acknowledgementBox") || !click(window.window, "sheetCleanButton"))
+        return;
+    const QString started = home.tools + QStringLiteral("/started");
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(started) && model->finishedCount() == 1; },
+                         30'000))
+        std::fprintf(stderr, "the clean did not reach npm\n");
+    window.shoot(QStringLiteral("sheet-cleaning"));
+    QFile(home.tools + QStringLiteral("/release")).open(QIODevice::WriteOnly);
+    if (!QTest::qWaitFor([&] { return model->cleanPhase() == CleanPhase::done; }, 30'000))
+        std::fprintf(stderr, "the clean did not end\n");
+    QTest::qWait(1400); // the freed figure has counted up
+    window.shoot(QStringLiteral("sheet-done"));
+    (void)ReportFixture::waitForScan(*model);
+}
 
 // The update check's dialog in each of its states, over a feed served on the loopback
 // interface: checking, a newer version with notes, the newest version, and a failure.
@@ -294,21 +333,22 @@ int main(int argc, char** argv) {
     }
     outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
-    const bool onlyUpdate = argc > 2 && QByteArray(argv[2]) == "--only-update";
-    const bool onlyPanel = argc > 2 && QByteArray(argv[2]) == "--only-panel";
-    for (const bool dark : {false, true}) {
-        ColorScheme::instance()->setOverride(dark);
-        ReportFixture fixture;
-        shootPanel(fixture);
-    }
-    if (onlyPanel)
-        return 0;
-    for (const bool dark : {false, true}) {
-        ColorScheme::instance()->setOverride(dark);
-        ReportFixture fixture;
-        shootUpdateDialog(fixture);
-    }
-    if (onlyUpdate)
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    // Each set of pictures in light and then in dark, over fixtures of its own.
+    const auto inBothSchemes = [](void (*shoot)(ReportFixture&)) {
+        for (const bool dark : {false, true}) {
+            ColorScheme::instance()->setOverride(dark);
+            ReportFixture fixture;
+            shoot(fixture);
+        }
+    };
+    if (only.isEmpty() || only == "--only-panel")
+        inBothSchemes(shootPanel);
+    if (only.isEmpty() || only == "--only-update")
+        inBothSchemes(shootUpdateDialog);
+    if (only.isEmpty() || only == "--only-sheet")
+        inBothSchemes(shootCleanSheet);
+    if (!only.isEmpty())
         return 0;
 
     for (const bool dark : {false, true}) {

@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "ApplicationEntries.h"
 #include "model/Paths.h"
 
 #include <QClipboard>
@@ -97,6 +98,24 @@ void Desktop::open(const QString& path) {
         openUrl(QUrl::fromLocalFile(path));
     else
         reveal(path);
+}
+
+bool Desktop::exists(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && (info.exists() || info.isSymLink());
+}
+
+bool Desktop::openTrash() {
+    return openUrl(QUrl(QStringLiteral("trash:///")));
+}
+
+bool Desktop::hasApplication(const QString& identifier, const QString& name) {
+    return applications::find(identifier, name).has_value();
+}
+
+bool Desktop::openApplication(const QString& identifier, const QString& name) {
+    const auto entry = applications::find(identifier, name);
+    return entry && applications::launch(*entry);
 }
 
 void Desktop::copyPath(const QString& path) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the app asks of the desktop around it: its privacy settings, showing an item in
-// the file manager, opening a folder, and the clipboard.
+// the file manager, opening a folder or the Trash, starting an installed application, and
+// the clipboard.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -45,6 +46,14 @@ public:
     Q_INVOKABLE void reveal(const QString& path);
     // A folder is opened; anything else (a file, or nothing there any more) is revealed.
     Q_INVOKABLE void open(const QString& path);
+    // Whether something (a file, a folder or a link) is at `path`.
+    Q_INVOKABLE static bool exists(const QString& path);
+    // Opens the freedesktop Trash ("trash:///") with the desktop's default handler.
+    Q_INVOKABLE bool openTrash();
+    // Whether the application known as `identifier`, called `name`, is installed (it has a
+    // desktop entry whose program is present), and starting it; false when it is not.
+    Q_INVOKABLE static bool hasApplication(const QString& identifier, const QString& name);
+    Q_INVOKABLE static bool openApplication(const QString& identifier, const QString& name);
     // The clipboard holds the path as plain text, and nothing else.
     Q_INVOKABLE static void copyPath(const QString& path);
 

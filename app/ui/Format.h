@@ -82,6 +82,21 @@ public:
                                             double knownBytes, double scale, double width,
                                             bool undated, bool filtered);
     Q_INVOKABLE static QVariantList diskSegmentWidths(const QVariantList& bytes, double width);
+
+    // The clean sheet's texts.
+    // A review row's note: none for a safe item, else its first note that says more than
+    // how the item comes back ("Reinstall…", "Rebuilt…").
+    Q_INVOKABLE static QString confirmNote(const QString& risk, const QStringList& notes);
+    // The careful group's acknowledgement, for a group of `count` items.
+    Q_INVOKABLE static QString acknowledgement(int count);
+    // "DONE · 2 OF 3 CLEANED", or "STOPPED · …".
+    Q_INVOKABLE static QString doneOverline(bool stopped, int cleaned, int total);
+    // Why the freed figure is below the deleted items' estimate, when it is by over 1 GB.
+    Q_INVOKABLE static QString estimateNote(double deletedBytes, double freedBytes);
+    Q_INVOKABLE static QString skippedHeading(int count);
+    // Where the cleaned items went.
+    Q_INVOKABLE static QString cleanedSummary(int trashedCount, double trashedBytes,
+                                              int cleanedCount);
 };
 
 } // namespace sorvane

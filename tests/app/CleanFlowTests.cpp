@@ -204,6 +204,36 @@ TEST_F(CleanFlow, ThreeItemsWhereTheSecondFails) {
     EXPECT_EQ(model->liveFreedCleanedCount(), 0);
 }
 
+TEST_F(CleanFlow, RiskGroupsListCarefulFirstAndLeaveOutEmptyOnes) {
+    const auto archive = place.home / "Library/Developer/Xcode/Archives/2025-01-05";
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData";
+    test::makeAllocatedFile(derived / "App1/x", 14 * MiB);
+    test::makeAllocatedFile(archive / "App.xcarchive/x", 13 * MiB);
+    test::makeAllocatedFile(derived / "App2/x", 12 * MiB);
+    start();
+    const auto groups = [&] {
+        std::vector<std::tuple<std::string, int, double>> list;
+        for (const QVariant& g : model->property("cleanRiskGroups").toList()) {
+            const QVariantMap m = g.toMap();
+            list.emplace_back(m["risk"].toString().toStdString(), m["count"].toInt(),
+                              m["bytes"].toDouble());
+        }
+        return list;
+    };
+    EXPECT_TRUE(groups().empty()) << "no clean items";
+
+    model->select(model->allFindings());
+    model->beginReview();
+    ASSERT_EQ(model->cleanItems().size(), 3u);
+    const Finding* a1 = test::findingAt(*model, derived / "App1");
+    const Finding* a2 = test::findingAt(*model, derived / "App2");
+    const Finding* ar = test::findingAt(*model, archive);
+    ASSERT_TRUE(a1 && a2 && ar);
+    EXPECT_EQ(groups(), (std::vector<std::tuple<std::string, int, double>>{
+                            {"careful", 1, double(ar->exclusiveBytes)},
+                            {"safe", 2, double(a1->exclusiveBytes + a2->exclusiveBytes)}}));
+}
+
 TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
     const auto derived = place.home / "Library/Developer/Xcode/DerivedData";
     const auto caches = place.home / "Library/Caches";
@@ -329,7 +359,12 @@ TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
     ASSERT_EQ(model->result()->trashedFindings().size(), 1u);
     EXPECT_EQ(model->result()->trashedFindings()[0].path, archive.string());
     EXPECT_EQ(model->trashedCount(), 1);
+    const Finding& trashed = model->result()->trashedFindings()[0];
+    EXPECT_EQ(model->property("trashedBytes").toDouble(), double(trashed.exclusiveBytes));
+    EXPECT_EQ(model->property("deletedBytes").toDouble(), 0.0);
     EXPECT_TRUE(model->outcomeModel()->index(0).data(OutcomeListModel::TrashedRole).toBool());
+    EXPECT_EQ(model->outcomeModel()->index(0).data(OutcomeListModel::ExclusiveBytesRole),
+              double(trashed.exclusiveBytes));
     EXPECT_TRUE(std::filesystem::exists(place.home / ".local/share/Trash/files/2025-01-05"));
     ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
 
@@ -338,11 +373,14 @@ TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
     const Finding* item = test::findingAt(*model, derived);
     ASSERT_TRUE(item);
     const std::int64_t size = item->allocatedBytes;
+    const std::int64_t exclusive = item->exclusiveBytes;
     model->toggle(*item);
     model->beginReview();
     cleanAndWait();
     EXPECT_NEAR(double(model->result()->freedBytes), double(size), 64.0 * 1024);
     EXPECT_EQ(model->result()->deletedFindings().size(), 1u);
+    EXPECT_EQ(model->property("deletedBytes").toDouble(), double(exclusive));
+    EXPECT_EQ(model->property("trashedBytes").toDouble(), 0.0);
     ASSERT_TRUE(test::waitFor([&] { return scans == 3 && !model->isScanning(); }));
     model.reset();
 }

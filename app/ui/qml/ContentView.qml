@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvane.App
 
 // What the window shows: the permission request, the scanning screen, or the browser of
-// the report. Starts the first scan when it first shows.
+// the report, and the clean sheet over it. Starts the first scan when it first shows.
 Item {
     id: content
     required property CleanerModel model
@@ -41,5 +41,10 @@ Item {
             model: content.model
             state: contentState
         }
+    }
+
+    // Opens when a review begins and stays until its flow ends.
+    CleanFlowSheet {
+        model: content.model
     }
 }

@@ -11,9 +11,7 @@ Rectangle {
 
     readonly property bool reportOnly: action === "reportOnly"
     readonly property string symbol: reportOnly ? (inGit ? "circle" : "circle.dashed")
-                                     : risk === "safe" ? "checkmark"
-                                     : risk === "review" ? "diamond.fill"
-                                     : "exclamationmark.triangle.fill"
+                                     : Theme.riskSymbol(risk)
     readonly property string label: inGit ? "in git" : reportOnly ? "report only" : risk
     readonly property color foreground: reportOnly ? Theme.textSecondary : Theme.riskColor(risk)
 

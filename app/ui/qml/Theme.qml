@@ -64,6 +64,13 @@ QtObject {
         default: return pick(alpha("#F39A91", 0.10), alpha("#AD3A32", 0.07))
         }
     }
+    function riskSymbol(risk) {
+        switch (risk) {
+        case "safe": return "checkmark"
+        case "review": return "diamond.fill"
+        default: return "exclamationmark.triangle.fill"
+        }
+    }
     function riskColor(risk) {
         switch (risk) {
         case "safe": return pick("#86D4A4", "#2B7148")

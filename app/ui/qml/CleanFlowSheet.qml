@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Sorvane.App
+
+// The only way the app removes anything: a modal sheet over the window, shown while the
+// model's clean flow has a phase. Review, then the clean with live progress, then what it
+// did. It cannot be dismissed while cleaning; dismissing it at any other step ends the
+// flow, so the next one starts afresh.
+Popup {
+    id: sheet
+    objectName: "cleanSheet"
+    required property CleanerModel model
+    readonly property string phase: model.cleanPhase
+    readonly property bool showsDone: phase === "done" && model.hasResult
+    readonly property Item view: showsDone ? doneLoader.item : reviewLoader.item
+    readonly property int duration: Motion.reduced ? 0 : 300
+
+    modal: true
+    focus: true
+    padding: 0
+    width: 640
+    height: Math.min(700, (parent ? parent.height : 700) - 48, view ? view.implicitHeight : 400)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.max(24, Math.round((parent.height - height) / 2)) : 0
+    closePolicy: model.isCleaning ? Popup.NoAutoClose : Popup.CloseOnEscape
+    Behavior on height {
+        enabled: sheet.opened
+        NumberAnimation { duration: sheet.duration; easing.type: Easing.InOutQuad }
+    }
+
+    background: Rectangle {
+        color: Theme.background
+        radius: 12
+        border.width: 1
+        border.color: Theme.borderStrong
+    }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+
+    // Shown for exactly as long as the flow has a phase.
+    readonly property bool wanted: phase.length > 0
+    onWantedChanged: wanted ? open() : close()
+    Component.onCompleted: if (wanted) open()
+    onClosed: {
+        if (!model.isCleaning && phase.length > 0)
+            model.closeCleanFlow()
+    }
+
+    function dismiss() {
+        if (!model.isCleaning)
+            close()
+    }
+
+    contentItem: Item {
+        clip: true
+        Loader {
+            id: reviewLoader
+            anchors.fill: parent
+            active: sheet.wanted && !sheet.showsDone
+            opacity: sheet.showsDone ? 0 : 1
+            sourceComponent: ReviewAndProgressView {
+                model: sheet.model
+                onCancelRequested: sheet.dismiss()
+            }
+        }
+        Loader {
+            id: doneLoader
+            anchors.fill: parent
+            active: sheet.showsDone
+            opacity: active ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: sheet.duration; easing.type: Easing.InOutQuad } }
+            sourceComponent: DoneView {
+                model: sheet.model
+                focus: true
+                onDoneRequested: sheet.dismiss()
+            }
+            onLoaded: item.forceActiveFocus()
+        }
+    }
+}

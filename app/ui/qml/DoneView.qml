@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane.App
+
+// The clean sheet's last step: what was freed, the volume's free space before and after,
+// what was skipped and how to fix it, and where trashed items went.
+Item {
+    id: view
+    required property CleanerModel model
+    property double shownBytes: 0
+    readonly property var parts: Format.splitBytes(shownBytes)
+    readonly property string estimateNote: Format.estimateNote(model.deletedBytes, model.freedBytes)
+    signal doneRequested()
+
+    implicitWidth: 640
+    implicitHeight: column.implicitHeight + 52
+
+    // The freed figure counts up once the sheet has settled.
+    SequentialAnimation {
+        id: countUp
+        PauseAnimation { duration: 350 }
+        NumberAnimation {
+            target: view
+            property: "shownBytes"
+            from: 0
+            to: view.model.freedBytes
+            duration: 900
+            easing.type: Easing.OutCubic
+        }
+    }
+    Component.onCompleted: {
+        if (Motion.reduced)
+            shownBytes = model.freedBytes
+        else
+            countUp.start()
+    }
+
+    ColumnLayout {
+        id: column
+        x: 26
+        y: 26
+        width: parent.width - 52
+        height: parent.height - 52
+        spacing: 22
+
+        CleanSteps {
+            objectName: "cleanSteps"
+            phase: "done"
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "doneOverline"
+                text: Format.doneOverline(view.model.wasStopped, view.model.cleanedCount,
+                                          view.model.outcomes.count)
+                font.family: Theme.monoFamily
+                font.pointSize: Theme.pt(11)
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.5
+                color: Theme.accentText
+            }
+            RowLayout {
+                spacing: 8
+                Text {
+                    objectName: "doneFigure"
+                    text: view.parts[0]
+                    font.pointSize: Theme.pt(56)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: -2.2
+                    color: Theme.textPrimary
+                }
+                Text {
+                    objectName: "doneUnit"
+                    Layout.alignment: Qt.AlignBaseline
+                    text: view.parts[1] + " freed"
+                    font.pointSize: Theme.pt(20)
+                    font.weight: Font.Medium
+                    color: Theme.textSecondary
+                }
+            }
+            Text {
+                objectName: "estimateNote"
+                Layout.fillWidth: true
+                visible: view.estimateNote.length > 0
+                text: view.estimateNote
+                wrapMode: Text.WordWrap
+                font.pointSize: Theme.pt(12)
+                color: Theme.textTertiary
+            }
+        }
+
+        BeforeAfterBars {
+            objectName: "beforeAfter"
+            Layout.fillWidth: true
+            before: view.model.freeBefore
+            after: view.model.freeAfter
+        }
+
+        SkippedList {
+            id: skipped
+            objectName: "skippedList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: implicitHeight
+            Layout.minimumHeight: Math.min(implicitHeight, 120)
+            visible: view.model.skippedOutcomes.count > 0
+            skipped: view.model.skippedOutcomes
+        }
+        Item {
+            Layout.fillHeight: true
+            visible: !skipped.visible
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Text {
+                objectName: "doneSummary"
+                Layout.fillWidth: true
+                text: Format.cleanedSummary(view.model.trashedCount, view.model.trashedBytes,
+                                            view.model.cleanedCount)
+                wrapMode: Text.WordWrap
+                font.pointSize: Theme.pt(12.5)
+                color: Theme.textTertiary
+            }
+            CapsuleButtonStyle {
+                objectName: "showTrashButton"
+                visible: view.model.trashedCount > 0
+                kind: "sheetSecondary"
+                text: "Show in Trash"
+                onClicked: Desktop.openTrash()
+            }
+            CapsuleButtonStyle {
+                id: doneButton
+                objectName: "sheetDoneButton"
+                kind: "sheetPrimary"
+                text: "Done"
+                focus: true
+                onClicked: view.doneRequested()
+            }
+        }
+    }
+
+    Keys.onReturnPressed: doneRequested()
+    Keys.onEnterPressed: doneRequested()
+}

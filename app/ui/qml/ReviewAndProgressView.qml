@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvane.App
+
+// The clean sheet's first two steps: the review of every selected item by risk, with the
+// acknowledgement careful items need, and then the same list with each item's live status,
+// what has been freed so far and Stop.
+Item {
+    id: view
+    required property CleanerModel model
+    property bool acknowledgedCareful: false
+    signal cancelRequested()
+
+    readonly property string phase: model.cleanPhase === "cleaning" ? "cleaning" : "confirm"
+    readonly property bool cleaning: phase === "cleaning"
+    readonly property var riskGroups: model.cleanRiskGroups
+    readonly property int itemCount: model.cleanItems.count
+    readonly property double plannedBytes: model.plannedBytes
+    readonly property bool hasCareful: riskGroups.some(g => g.risk === "careful")
+    readonly property bool canClean: itemCount > 0 && (!hasCareful || acknowledgedCareful)
+    readonly property int duration: Motion.reduced ? 0 : 250
+
+    implicitWidth: 640
+    implicitHeight: header.height + list.contentHeight + footer.height + 2
+
+    function clean() {
+        if (canClean && !cleaning)
+            model.performClean()
+    }
+
+    // Keeps the running item in the middle of the list.
+    function scrollToRunning() {
+        for (let i = 0; i < groups.count; ++i) {
+            const group = groups.itemAt(i)
+            const row = group ? group.runningRow() : null
+            if (!row)
+                continue
+            const y = row.mapToItem(list.contentItem, 0, 0).y
+            const target = y + row.height / 2 - list.height / 2
+            const limit = Math.max(0, list.contentHeight - list.height)
+            scroll.to = Math.max(0, Math.min(limit, target))
+            scroll.restart()
+            return
+        }
+    }
+
+    Connections {
+        target: view.model
+        function onItemStatusChanged() { Qt.callLater(view.scrollToRunning) }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header: the steps, then the review's summary or the clean's progress.
+        Item {
+            id: header
+            Layout.fillWidth: true
+            Layout.preferredHeight: height
+            height: headerColumn.implicitHeight + 48
+            ColumnLayout {
+                id: headerColumn
+                x: 24
+                y: 24
+                width: parent.width - 48
+                spacing: 16
+                CleanSteps {
+                    objectName: "cleanSteps"
+                    phase: view.phase
+                }
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: view.cleaning ? progress.implicitHeight : review.implicitHeight
+                    ReviewHeader {
+                        id: review
+                        width: parent.width
+                        model: view.model
+                        groups: view.riskGroups
+                        opacity: view.cleaning ? 0 : 1
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: view.duration } }
+                    }
+                    ProgressHeader {
+                        id: progress
+                        width: parent.width
+                        model: view.model
+                        opacity: view.cleaning ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: view.duration } }
+                    }
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
+
+        Flickable {
+            id: list
+            objectName: "cleanList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: groupColumn.implicitHeight + 48
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            NumberAnimation {
+                id: scroll
+                target: list
+                property: "contentY"
+                duration: view.duration
+                easing.type: Easing.OutCubic
+            }
+
+            Column {
+                id: groupColumn
+                x: 24
+                y: 24
+                width: list.width - 48
+                spacing: 12
+                Repeater {
+                    id: groups
+                    model: view.riskGroups.length
+                    RiskGroup {
+                        required property int index
+                        readonly property var group: view.riskGroups[index] ?? {risk: "safe", count: 0, bytes: 0}
+                        width: groupColumn.width
+                        model: view.model
+                        risk: group.risk
+                        count: group.count
+                        bytes: group.bytes
+                        isCleaning: view.cleaning
+                        acknowledged: view.acknowledgedCareful
+                        onToggleAcknowledged: view.acknowledgedCareful = !view.acknowledgedCareful
+                    }
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
+
+        // Footer: what the step means, then its buttons.
+        Item {
+            id: footer
+            Layout.fillWidth: true
+            Layout.preferredHeight: height
+            height: footerRow.implicitHeight + 28
+            RowLayout {
+                id: footerRow
+                x: 24
+                width: parent.width - 48
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Text {
+                    objectName: "footerNote"
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 8
+                    text: view.cleaning
+                          ? "Stop ends the running tool and skips the items not yet cleaned. Anything already removed stays removed."
+                          : "Moved items stay in the Trash until you empty it. Everything else is regenerated by its tool."
+                    wrapMode: Text.WordWrap
+                    font.pointSize: Theme.pt(12)
+                    color: Theme.textTertiary
+                }
+                CapsuleButtonStyle {
+                    objectName: "sheetCancelButton"
+                    visible: !view.cleaning
+                    kind: "sheetSecondary"
+                    text: "Cancel"
+                    hint: "esc"
+                    onClicked: view.cancelRequested()
+                }
+                CapsuleButtonStyle {
+                    objectName: "sheetCleanButton"
+                    visible: !view.cleaning
+                    kind: "sheetPrimary"
+                    enabled: view.canClean
+                    text: view.hasCareful && !view.acknowledgedCareful ? "Check careful items first"
+                                                                       : "Clean " + Format.formatBytes(view.plannedBytes)
+                    onClicked: view.clean()
+                }
+                CapsuleButtonStyle {
+                    objectName: "sheetStopButton"
+                    visible: view.cleaning
+                    kind: "sheetSecondary"
+                    enabled: !view.model.isStoppingClean
+                    text: view.model.isStoppingClean ? "Stopping\u2026" : "Stop"
+                    onClicked: view.model.stopClean()
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: view.visible && !view.cleaning
+        onActivated: view.clean()
+    }
+}

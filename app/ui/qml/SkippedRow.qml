@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane.App
+
+// One skipped item: what it is, why it was skipped, and its fix when there is one whose
+// target is there: showing the item in the file manager, or starting the application that
+// has to run first.
+Item {
+    id: row
+    required property string title
+    required property string kindLabel
+    required property double exclusiveBytes
+    required property string message
+    required property string fixKind
+    required property string fixTarget
+    required property string fixName
+
+    readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.exists(fixTarget)
+                                       : fixKind === "openApplication" ? Desktop.hasApplication(fixTarget, fixName)
+                                       : false
+    readonly property string fixTitle: fixKind === "openApplication" ? "Open " + fixName
+                                                                     : "Show in File Manager"
+
+    implicitHeight: layout.implicitHeight + 24
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title + ", skipped: " + message
+
+    function performFix() {
+        if (fixKind === "revealInFinder")
+            Desktop.reveal(fixTarget)
+        else if (fixKind === "openApplication")
+            Desktop.openApplication(fixTarget, fixName)
+    }
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: Theme.border
+    }
+
+    RowLayout {
+        id: layout
+        x: 18
+        y: 12
+        width: parent.width - 36
+        spacing: 12
+        Symbol {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 4
+            name: "exclamationmark.triangle.fill"
+            size: 10
+            color: Theme.danger
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 3
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Text {
+                    objectName: "skippedTitle"
+                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: true
+                    text: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
+                    elide: Text.ElideRight
+                    font.pointSize: Theme.pt(13.5)
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                }
+                Text {
+                    Layout.alignment: Qt.AlignBaseline
+                    text: Format.formatBytes(row.exclusiveBytes)
+                    font.family: Theme.monoFamily
+                    font.pointSize: Theme.pt(11.5)
+                    color: Theme.textTertiary
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Text {
+                objectName: "skippedMessage"
+                Layout.fillWidth: true
+                text: row.message
+                wrapMode: Text.WordWrap
+                font.pointSize: Theme.pt(12.5)
+                color: Theme.textSecondary
+            }
+        }
+        CapsuleButtonStyle {
+            objectName: "fixButton"
+            Layout.alignment: Qt.AlignTop
+            visible: row.fixAvailable
+            kind: "sheetSecondary"
+            text: row.fixTitle
+            onClicked: row.performFix()
+        }
+    }
+}

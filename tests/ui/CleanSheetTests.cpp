@@ -1,0 +1,180 @@
+// The clean sheet driven like a user drives it, in the real main window over a real home:
+// select three items (one careful), review, clean, stop during the second (a slow `npm`
+// stand-in), read the result and the rescan, and find everything not cleaned intact.
+
+#include "CleanerModel.h"
+#include "Format.h"
+#include "OutcomeListModel.h"
+#include "ReportFixture.h"
+#include "UiSetup.h"
+#include "UpdaterService.h"
+#include "ViewDriver.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
+
+using namespace sorvane;
+
+namespace {
+
+// Every file under `folder` by its path, with a digest of its bytes.
+std::map<QString, QByteArray> contents(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&file);
+        files[path] = hash.result();
+    }
+    return files;
+}
+
+class CleanSheet : public ::testing::Test {
+protected:
+    void load(CleanerModel* model) {
+        setUpEngine(engine);
+        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)},
+                                     {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
+        ASSERT_FALSE(engine.rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    QQuickItem* item(const QString& name) {
+        QQuickItem* found = views::find(window, name);
+        EXPECT_TRUE(found) << "no item called " << name.toStdString();
+        return found;
+    }
+    std::string textOf(const char* name) {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString().toStdString() : std::string();
+    }
+    bool shown(const char* name) {
+        QQuickItem* found = views::find(window, QLatin1String(name));
+        return found && found->isVisible();
+    }
+    bool sheetOpen() {
+        QObject* sheet = window->findChild<QObject*>(QStringLiteral("cleanSheet"));
+        EXPECT_TRUE(sheet);
+        return sheet && sheet->property("opened").toBool();
+    }
+    void click(const char* name) { ASSERT_TRUE(views::click(window, QLatin1String(name))) << name; }
+
+    ReportFixture fixture;
+    UpdaterService updater;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
+    const auto home =
+        fixture.cleanHome(QStringLiteral("touch \"$(dirname \"$0\")/started\"\nexec sleep 30"));
+    CleanerModel* model = home.model;
+    ASSERT_EQ(model->findingCount(), 3);
+    const auto npmBefore = contents(home.npmCache);
+    const auto emulatorBefore = contents(home.emulator);
+    ASSERT_EQ(npmBefore.size(), 2u);
+    ASSERT_EQ(emulatorBefore.size(), 2u);
+    load(model);
+
+    // Escape before anything is cleaned ends the flow; the next one starts afresh.
+    model->select(model->allFindings());
+    model->beginReview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    click("acknowledgementBox");
+    views::press(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }));
+    EXPECT_TRUE(model->cleanItems().empty());
+    EXPECT_TRUE(model->itemStatus().empty());
+    EXPECT_EQ(model->selectionCount(), 3) << "dismissing keeps the selection";
+
+    // The review: careful first, and Clean waits for the acknowledgement.
+    model->beginReview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    EXPECT_EQ(textOf("reviewTitle"), "Clean 3 items?");
+    EXPECT_EQ(textOf("acknowledgementText"), "I\u2019ve checked this item and want them gone");
+    EXPECT_EQ(textOf("sheetCleanButton"), "Check careful items first");
+    EXPECT_FALSE(item("sheetCleanButton")->isEnabled());
+    EXPECT_FALSE(item("acknowledgementBox")->property("isOn").toBool()) << "a fresh sheet";
+    EXPECT_TRUE(item("riskGroup_careful")->y() < item("riskGroup_safe")->y());
+    click("acknowledgementBox");
+    EXPECT_TRUE(item("sheetCleanButton")->isEnabled());
+    EXPECT_EQ(textOf("sheetCleanButton"),
+              "Clean " + Format::formatBytes(double(model->plannedBytes())).toStdString());
+    click("acknowledgementBox");
+    EXPECT_FALSE(item("sheetCleanButton")->isEnabled()) << "unticking disables it again";
+    click("acknowledgementBox");
+
+    // Clean; stop while `npm` runs, the second of three.
+    click("sheetCleanButton");
+    const QString started = home.tools + QStringLiteral("/started");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetStopButton"); }));
+    EXPECT_EQ(textOf("cleaningOverline"), "CLEANING \u00b7 1 OF 3");
+    EXPECT_EQ(textOf("cleaningMessage"), "Cleaning npm cache");
+    EXPECT_EQ(item("confirmRow_npm-cache|" + home.npmCache)->property("itemStatus").toString(),
+              "running");
+    EXPECT_FALSE(shown("acknowledgement")) << "no acknowledgement while cleaning";
+    EXPECT_FALSE(shown("sheetCancelButton"));
+    views::press(window, Qt::Key_Escape);
+    QTest::qWait(100);
+    EXPECT_TRUE(sheetOpen()) << "no dismissing while cleaning";
+    EXPECT_EQ(model->property("cleanPhase").toString(), "cleaning");
+
+    // Stopping ends the sleeping tool at once, so the button is read straight after the press.
+    ASSERT_TRUE(views::click(window, QStringLiteral("sheetStopButton"), false));
+    EXPECT_EQ(textOf("sheetStopButton"), "Stopping\u2026");
+    EXPECT_FALSE(item("sheetStopButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 30'000));
+
+    // The result: one cleaned, two skipped, nothing trashed.
+    EXPECT_EQ(textOf("doneOverline"), "STOPPED \u00b7 1 OF 3 CLEANED");
+    EXPECT_NE(textOf("skippedHeading").find("2 items were skipped"), std::string::npos);
+    QStringList messages;
+    for (int row = 0; row < model->skippedOutcomeModel()->rowCount(); ++row)
+        messages << model->skippedOutcomeModel()
+                        ->index(row)
+                        .data(OutcomeListModel::MessageRole)
+                        .toString();
+    EXPECT_EQ(messages, (QStringList{"cancelled", "cancelled"}));
+    EXPECT_EQ(textOf("doneSummary"), "Deleted permanently \u00b7 regenerated by their tools");
+    EXPECT_FALSE(shown("showTrashButton"));
+    EXPECT_FALSE(shown("estimateNote"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return item("doneFigure")->property("text").toString() ==
+               Format::splitBytes(model->property("freedBytes").toDouble()).first();
+    })) << "the freed figure counts up to the measured gain";
+
+    // The rescan that follows sees what is left; the items not cleaned are unchanged.
+    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    EXPECT_EQ(model->findingCount(), 2);
+    EXPECT_FALSE(QFileInfo::exists(home.derivedData));
+    EXPECT_EQ(contents(home.npmCache), npmBefore);
+    EXPECT_EQ(contents(home.emulator), emulatorBefore);
+
+    // Done closes the sheet and ends the flow.
+    click("sheetDoneButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }));
+    EXPECT_EQ(model->property("cleanPhase").toString(), "");
+    EXPECT_TRUE(model->cleanItems().empty());
+    EXPECT_FALSE(model->hasResult() && model->cleanPhase());
+}
