@@ -359,7 +359,7 @@ TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
     ASSERT_EQ(model->result()->trashedFindings().size(), 1u);
     EXPECT_EQ(model->result()->trashedFindings()[0].path, archive.string());
     EXPECT_EQ(model->trashedCount(), 1);
-    const Finding& trashed = model->result()->trashedFindings()[0];
+    const Finding trashed = model->result()->trashedFindings()[0];
     EXPECT_EQ(model->property("trashedBytes").toDouble(), double(trashed.exclusiveBytes));
     EXPECT_EQ(model->property("deletedBytes").toDouble(), 0.0);
     EXPECT_TRUE(model->outcomeModel()->index(0).data(OutcomeListModel::TrashedRole).toBool());
