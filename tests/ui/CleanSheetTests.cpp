@@ -124,7 +124,10 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_FALSE(item("sheetCleanButton")->isEnabled()) << "unticking disables it again";
     click("acknowledgementBox");
 
-    // Clean; stop while `npm` runs, the second of three.
+    // Clean in the smallest window, where the list shows less than all three rows; stop
+    // while `npm` runs, the second of three.
+    window->resize(window->minimumWidth(), window->minimumHeight());
+    QTest::qWait(400);
     click("sheetCleanButton");
     const QString started = home.tools + QStringLiteral("/started");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 30'000));
@@ -134,6 +137,18 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_EQ(item("confirmRow_npm-cache|" + home.npmCache)->property("itemStatus").toString(),
               "running");
     EXPECT_FALSE(shown("acknowledgement")) << "no acknowledgement while cleaning";
+    // The running row is scrolled towards the middle of the list (as far as the list goes).
+    QQuickItem* list = item("cleanList");
+    QQuickItem* running = item("confirmRow_npm-cache|" + home.npmCache);
+    const auto sceneRect = [](QQuickItem* i) {
+        return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRectF row = sceneRect(running);
+        return list->property("contentY").toDouble() > 0 && sceneRect(list).contains(row);
+    })) << "running row at "
+        << sceneRect(running).y() << ", list " << sceneRect(list).y() << " to "
+        << sceneRect(list).bottom();
     EXPECT_FALSE(shown("sheetCancelButton"));
     views::press(window, Qt::Key_Escape);
     QTest::qWait(100);
