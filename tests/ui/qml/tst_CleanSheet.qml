@@ -104,6 +104,13 @@ Item {
             verify(!findChild(view, "riskGroup_careful"))
             verify(item(view, "riskGroup_review").y < item(view, "riskGroup_safe").y)
             compare(item(view, "acknowledgement").visible, false)
+
+            // Ctrl+Return cleans as the button does; the items are not on disk, so both are
+            // skipped as already gone.
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            tryCompare(model, "cleanPhase", "done", 10000)
+            compare(model.cleanedCount, 0)
+            compare(model.skippedOutcomes.count, 2)
             model.closeCleanFlow()
         }
 
