@@ -53,6 +53,18 @@ struct Size {
 };
 const Size sizes[] = {{"default", 1180, 760}, {"minimum", 900, 600}};
 
+// Writes what `window` shows to OUTDIR/<name>-<light|dark>.png and prints the file's name.
+void save(QQuickWindow* window, const QString& name) {
+    const QString file = QDir(outDir).filePath(QStringLiteral("%1-%2.png")
+                                                   .arg(name, ColorScheme::instance()->dark()
+                                                                  ? QStringLiteral("dark")
+                                                                  : QStringLiteral("light")));
+    if (!window->grabWindow().save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
 // One main window over `model`, with the update check as built unless given one.
 class Window {
 public:
@@ -82,15 +94,7 @@ public:
             const int extra = window->minimumHeight() - 600;
             window->resize(size.width, size.height + (size.height == 600 ? extra : 0));
             QTest::qWait(450); // layouts and the short animations settle
-            const QString file = QDir(outDir).filePath(QStringLiteral("%1-%2-%3.png")
-                                                           .arg(name, QLatin1String(size.name),
-                                                                ColorScheme::instance()->dark()
-                                                                    ? QStringLiteral("dark")
-                                                                    : QStringLiteral("light")));
-            if (!window->grabWindow().save(file))
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            else
-                std::printf("%s\n", qPrintable(file));
+            save(window, name + u'-' + QLatin1String(size.name));
         }
     }
 
@@ -204,15 +208,7 @@ void shootPanel(ReportFixture& fixture) {
         window->show();
         (void)QTest::qWaitForWindowExposed(window);
         QTest::qWait(200);
-        const QString file = QDir(outDir).filePath(
-            QStringLiteral("%1-%2.png")
-                .arg(QLatin1String(panel.name), ColorScheme::instance()->dark()
-                                                    ? QStringLiteral("dark")
-                                                    : QStringLiteral("light")));
-        if (!window->grabWindow().save(file))
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        else
-            std::printf("%s\n", qPrintable(file));
+        save(window, QLatin1String(panel.name));
     }
 }
 
