@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -178,22 +179,32 @@ std::optional<ApplicationEntry> find(const QString& identifier, const QString& n
             if (identifier == QLatin1String(known))
                 ids << QLatin1String(linuxName);
     }
-    // The same file name in a later folder is hidden by the earlier one.
-    for (const QString& id : ids)
+    // A file name in an earlier folder hides the same name in later ones, also when its
+    // entry cannot be used (a user's Hidden entry removes the system's).
+    for (const QString& id : ids) {
+        const QString fileName = id + QStringLiteral(".desktop");
         for (const QString& folder : folders) {
-            const QString file = QDir(folder).filePath(id + QStringLiteral(".desktop"));
-            if (QFileInfo::exists(file))
-                return read(file);
+            const QString file = QDir(folder).filePath(fileName);
+            if (!QFileInfo::exists(file))
+                continue;
+            if (auto entry = read(file))
+                return entry;
+            break;
         }
+    }
     if (name.isEmpty())
         return std::nullopt;
     const QStringList names{name, name + QStringLiteral(" Desktop")};
+    QSet<QString> seen;
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QStringList entries =
             dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
-        for (const QString& entry : entries) {
-            auto found = read(dir.filePath(entry));
+        for (const QString& fileName : entries) {
+            if (seen.contains(fileName))
+                continue;
+            seen.insert(fileName);
+            auto found = read(dir.filePath(fileName));
             if (found && names.contains(found->name, Qt::CaseInsensitive))
                 return found;
         }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace sorvane;
 
@@ -82,9 +83,16 @@ TEST_F(ApplicationEntries, FindTheEntryByIdentifierKnownNameOrTitle) {
     EXPECT_EQ(strings(found->command), (std::vector<std::string>{program.string(), "--first"}));
     std::filesystem::remove(system / "com.docker.docker.desktop");
 
-    // The user's Hidden entry of the same name removes the system's.
+    // An entry under the identifier that cannot start does not stop the search.
+    entry(user, "com.docker.docker.desktop", "Type=Application\nName=Docker\nExec=/nowhere/x\n");
+    found = applications::find("com.docker.docker", "Docker", folders);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->file.toStdString(), (system / "docker-desktop.desktop").string());
+    std::filesystem::remove(user / "com.docker.docker.desktop");
+
+    // The user's Hidden entry of the same name removes the system's, by any way of looking.
     entry(user, "docker-desktop.desktop", "Type=Application\nName=Docker Desktop\nHidden=true\n");
-    EXPECT_FALSE(applications::find("com.docker.docker", "", folders));
+    EXPECT_FALSE(applications::find("com.docker.docker", "Docker", folders));
     std::filesystem::remove(user / "docker-desktop.desktop");
 
     // Without a known file name, by its Name, with " Desktop" after it or not.
@@ -127,6 +135,25 @@ TEST_F(ApplicationEntries, LaunchStartsTheProgramDetached) {
 }
 
 TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {
+    // The variables as they were, for the tests after this one.
+    struct Restore {
+        std::optional<std::string> dataHome = value("XDG_DATA_HOME");
+        std::optional<std::string> dataDirs = value("XDG_DATA_DIRS");
+        static std::optional<std::string> value(const char* name) {
+            const char* v = std::getenv(name);
+            return v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        static void put(const char* name, const std::optional<std::string>& v) {
+            if (v)
+                ::setenv(name, v->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        ~Restore() {
+            put("XDG_DATA_HOME", dataHome);
+            put("XDG_DATA_DIRS", dataDirs);
+        }
+    } restore;
     ::setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (dir.path().string() + "/system:/usr/share").c_str(), 1);
     EXPECT_EQ(

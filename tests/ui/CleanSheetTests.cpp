@@ -106,6 +106,11 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_TRUE(model->cleanItems().empty());
     EXPECT_TRUE(model->itemStatus().empty());
     EXPECT_EQ(model->selectionCount(), 3) << "dismissing keeps the selection";
+    model->beginReview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCancelButton"); }));
+    click("sheetCancelButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }));
+    EXPECT_TRUE(model->cleanItems().empty());
 
     // The review: careful first, and Clean waits for the acknowledgement.
     model->beginReview();
@@ -191,5 +196,39 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }));
     EXPECT_EQ(model->property("cleanPhase").toString(), "");
     EXPECT_TRUE(model->cleanItems().empty());
-    EXPECT_FALSE(model->hasResult() && model->cleanPhase());
+    EXPECT_TRUE(model->itemStatus().empty());
+}
+
+TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
+    // `npm` fails at once: its item is skipped with a fix; the emulator goes to the Trash.
+    const auto home = fixture.cleanHome(
+        QStringLiteral("echo 'npm ERR! code EACCES: permission denied' >&2\nexit 1"));
+    CleanerModel* model = home.model;
+    load(model);
+    model->select(model->allFindings());
+    model->beginReview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    click("acknowledgementBox");
+    views::press(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 30'000));
+
+    EXPECT_EQ(textOf("doneOverline"), "DONE \u00b7 2 OF 3 CLEANED");
+    EXPECT_NE(textOf("skippedHeading").find("1 item was skipped"), std::string::npos);
+    EXPECT_NE(textOf("skippedMessage").find("npm ERR! code EACCES"), std::string::npos);
+    ASSERT_TRUE(shown("fixButton")) << "the npm cache is still there to show";
+    EXPECT_EQ(textOf("fixButton"), "Show in File Manager");
+    const std::string trashed =
+        Format::formatBytes(model->property("trashedBytes").toDouble()).toStdString();
+    EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
+                                         ") moved to Trash, freed when you empty it \u00b7 the "
+                                         "rest deleted");
+    EXPECT_TRUE(shown("showTrashButton"));
+    EXPECT_FALSE(QFileInfo::exists(home.emulator));
+    EXPECT_TRUE(QFileInfo::exists(home.npmCache));
+
+    // Return is the done view's default action.
+    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    views::press(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }));
+    EXPECT_EQ(model->property("cleanPhase").toString(), "");
 }

@@ -56,8 +56,7 @@ Popup {
         Loader {
             id: reviewLoader
             anchors.fill: parent
-            active: sheet.wanted && !sheet.showsDone
-            opacity: sheet.showsDone ? 0 : 1
+            active: sheet.wanted && sheet.phase !== "done"
             sourceComponent: ReviewAndProgressView {
                 model: sheet.model
                 onCancelRequested: sheet.dismiss()

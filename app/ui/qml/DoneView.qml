@@ -65,6 +65,7 @@ Item {
                 spacing: 8
                 Text {
                     objectName: "doneFigure"
+                    Layout.alignment: Qt.AlignBaseline
                     text: view.parts[0]
                     font.pointSize: Theme.pt(56)
                     font.weight: Font.DemiBold

@@ -34,6 +34,7 @@ RowLayout {
             spacing: 8
             Text {
                 objectName: "freedFigure"
+                Layout.alignment: Qt.AlignBaseline
                 text: header.parts[0]
                 font.pointSize: Theme.pt(48)
                 font.weight: Font.DemiBold
@@ -87,7 +88,7 @@ RowLayout {
         objectName: "sedimentColumn"
         Layout.alignment: Qt.AlignTop
         Layout.preferredHeight: 150
-        drained: header.freed / Math.max(header.model.plannedBytes, 1)
+        drained: header.model.liveFreedBytes / Math.max(header.model.plannedBytes, 1)
         showsLabel: true
     }
 }

@@ -48,6 +48,8 @@ Item {
     Connections {
         target: view.model
         function onItemStatusChanged() { Qt.callLater(view.scrollToRunning) }
+        // Other items to review are a review of their own.
+        function onCleanItemsChanged() { view.acknowledgedCareful = false }
     }
 
     ColumnLayout {

@@ -25,7 +25,7 @@ Rectangle {
     function runningRow() {
         for (let i = 0; i < rows.count; ++i) {
             const item = rows.itemAt(i)
-            if (item && item.visible && item.itemStatus === "running")
+            if (item && item.itemStatus === "running")
                 return item
         }
         return null
@@ -78,14 +78,15 @@ Rectangle {
 
         Repeater {
             id: rows
-            model: group.model.cleanItems
+            model: RiskFilter {
+                sourceModel: group.model.cleanItems
+                risk: group.risk
+            }
             ConfirmRow {
                 required property var model
                 readonly property string itemId: model.id
                 objectName: "confirmRow_" + itemId
                 width: column.width
-                visible: risk === group.risk
-                height: visible ? implicitHeight : 0
                 isCleaning: group.isCleaning
             }
         }

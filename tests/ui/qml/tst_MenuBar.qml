@@ -186,7 +186,9 @@ Item {
             compare(scan.enabled, false)
             compare(scan.title, "Scan Now")
             tryCompare(model, "isCleaning", false)
-            compare(scan.enabled, true)
+            // The clean is followed by a scan, which disables it again until it ends.
+            tryCompare(model, "isScanning", false)
+            tryCompare(scan, "enabled", true)
             model.closeCleanFlow()
         }
 
