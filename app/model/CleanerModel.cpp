@@ -398,17 +398,19 @@ std::int64_t CleanerModel::plannedBytes() const {
 
 QVariantList CleanerModel::cleanRiskGroups() const {
     QVariantList groups;
+    if (!cleanItemIndex_)
+        return groups;
     for (auto risk = allRisks.rbegin(); risk != allRisks.rend(); ++risk) {
-        std::vector<Finding> items;
-        for (const Finding& f : cleanItems_)
-            if (f.risk == *risk)
-                items.push_back(f);
-        if (items.empty())
+        std::vector<std::uint32_t> positions;
+        for (std::size_t i = 0; i < cleanItems_.size(); ++i)
+            if (cleanItems_[i].risk == *risk)
+                positions.push_back(static_cast<std::uint32_t>(i));
+        if (positions.empty())
             continue;
         groups.append(QVariantMap{
             {QStringLiteral("risk"), QString::fromUtf8(label(*risk))},
-            {QStringLiteral("count"), static_cast<int>(items.size())},
-            {QStringLiteral("bytes"), double(totalExclusiveBytes(items))},
+            {QStringLiteral("count"), static_cast<int>(positions.size())},
+            {QStringLiteral("bytes"), double(cleanItemIndex_->total(positions))},
         });
     }
     return groups;
