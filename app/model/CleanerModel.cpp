@@ -162,6 +162,8 @@ void CleanerModel::installReport(ScanReport report, std::optional<std::string> s
     updateWarnings();
     updateNeedsPermission();
     setIsScanning(false);
+    ++completedScans_;
+    Q_EMIT completedScansChanged();
 }
 
 void CleanerModel::setIsScanning(bool scanning) {

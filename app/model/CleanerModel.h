@@ -69,6 +69,8 @@ class CleanerModel : public QObject {
     Q_PROPERTY(double volumeFreeBytes READ qmlVolumeFreeBytes NOTIFY reportChanged)
     Q_PROPERTY(int findingCount READ findingCount NOTIFY reportChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    // How many scans have handed in their report since the model was made.
+    Q_PROPERTY(int completedScans READ completedScans NOTIFY completedScansChanged)
     Q_PROPERTY(QVariant progress READ qmlProgress NOTIFY progressChanged)
     Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
     Q_PROPERTY(bool skippedFullDiskAccess READ skippedFullDiskAccess WRITE setSkippedFullDiskAccess
@@ -171,6 +173,7 @@ public:
     bool hasReport() const { return report_.has_value(); }
     int findingCount() const { return report_ ? static_cast<int>(report_->findings.size()) : 0; }
     bool isScanning() const { return isScanning_; }
+    int completedScans() const { return completedScans_; }
     const std::optional<ScanProgress>& progress() const { return progress_; }
     bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
     bool skippedFullDiskAccess() const { return skippedFullDiskAccess_; }
@@ -281,6 +284,7 @@ public:
 Q_SIGNALS:
     void reportChanged();
     void isScanningChanged();
+    void completedScansChanged();
     void progressChanged();
     void hasFullDiskAccessChanged();
     void skippedFullDiskAccessChanged();
@@ -382,6 +386,7 @@ private:
     std::uint64_t selectionVersion_ = 0;
 
     bool isScanning_ = false;
+    int completedScans_ = 0;
     std::optional<ScanProgress> progress_;
     bool hasFullDiskAccess_ = false;
     bool skippedFullDiskAccess_ = false;

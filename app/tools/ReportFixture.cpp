@@ -106,8 +106,7 @@ ReportFixture::ReportFixture(QObject* parent)
     : QObject(parent) {}
 
 ReportFixture::~ReportFixture() {
-    finishScan();
-    models_.clear();
+    models_.clear(); // stops and joins their scans
 }
 
 ScanReport ReportFixture::reportFrom(const QVariantMap& description, const QString& home) {
@@ -236,11 +235,14 @@ ReportFixture::CleanHome ReportFixture::cleanHome(const QString& npmScript) {
                 path.push_back(dir.toStdString());
             return path;
         },
-        std::chrono::seconds(5)));
+        // A stand-in that holds on after SIGTERM is waited for, not killed, however busy
+        // the machine is.
+        std::chrono::seconds(60)));
     options.runner = runners_.back().get();
     made.model = adopt(std::make_unique<CleanerModel>(options));
     made.model->scan();
-    waitForScan(*made.model);
+    if (!waitForScan(*made.model, 0))
+        qFatal("the clean home's first scan did not end");
     return made;
 }
 
@@ -256,7 +258,8 @@ CleanerModel* ReportFixture::model(const QVariantMap& description) {
     }
     if (description.value("scan", true).toBool()) {
         model->scan();
-        waitForScan(*model);
+        if (!waitForScan(*model, 0))
+            qFatal("the described model's first scan did not end");
     }
     return model;
 }
@@ -271,7 +274,7 @@ CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
         std::unique_lock lock(paused->mutex);
         while (!stop.stop_requested()) {
             paused->wake.wait_for(lock, 10ms,
-                                  [&] { return paused->finished || !paused->steps.empty(); });
+                                  [&] { return paused->finishes > 0 || !paused->steps.empty(); });
             while (!paused->steps.empty()) {
                 const ScanProgress step = paused->steps.front();
                 paused->steps.pop_front();
@@ -279,8 +282,10 @@ CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
                 progress(step);
                 lock.lock();
             }
-            if (paused->finished)
+            if (paused->finishes > 0) {
+                --paused->finishes;
                 break;
+            }
         }
         return report;
     };
@@ -309,16 +314,16 @@ void ReportFixture::progress(int phase, const QString& message, const QVariant& 
 void ReportFixture::finishScan() {
     {
         std::lock_guard lock(paused_->mutex);
-        paused_->finished = true;
+        ++paused_->finishes;
     }
     paused_->wake.notify_all();
 }
 
-bool ReportFixture::waitForScan(CleanerModel& model, int milliseconds) {
+bool ReportFixture::waitForScan(CleanerModel& model, int completedBefore, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (model.isScanning() && !deadline.hasExpired())
+    while (model.completedScans() <= completedBefore && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !model.isScanning();
+    return model.completedScans() > completedBefore;
 }
 
 } // namespace sorvane

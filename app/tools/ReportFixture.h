@@ -49,6 +49,7 @@ public:
     // A model whose scans hand back the described report.
     Q_INVOKABLE sorvane::CleanerModel* model(const QVariantMap& description);
     // A model whose scans run until finishScan(), reporting what progress() is given.
+    // Each finishScan() ends one scan: the running one, or else the next to start.
     Q_INVOKABLE sorvane::CleanerModel* pausedModel(const QVariantMap& description);
     Q_INVOKABLE void progress(int phase, const QString& message, const QVariant& count = {},
                               const QVariant& total = {});
@@ -72,15 +73,17 @@ public:
     };
     CleanHome cleanHome(const QString& npmScript);
 
-    // Lets queued work run until the model's scan ends; false after `milliseconds`.
-    static bool waitForScan(CleanerModel& model, int milliseconds = 60'000);
+    // Lets queued work run until the model has completed more than `completedBefore`
+    // scans (its completedScans() before the scan to wait for was asked for); false after
+    // `milliseconds`. A scan that starts later, as the one after a clean, is waited for too.
+    static bool waitForScan(CleanerModel& model, int completedBefore, int milliseconds = 60'000);
 
 private:
     struct Paused {
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<ScanProgress> steps;
-        bool finished = false;
+        int finishes = 0; // finishScan() calls not yet taken by a scan
     };
 
     QTemporaryDir root_;

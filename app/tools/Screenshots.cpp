@@ -124,6 +124,7 @@ void shootCleanSheet(ReportFixture& fixture) {
     model->select(model->allFindings());
     Window window(model);
     model->beginReview();
+    const int scansBefore = model->completedScans();
     window.shoot(QStringLiteral("sheet-review"));
     if (!click(window.window, "acknowledgementBox") || !click(window.window, "sheetCleanButton"))
         return;
@@ -137,7 +138,7 @@ void shootCleanSheet(ReportFixture& fixture) {
         std::fprintf(stderr, "the clean did not end\n");
     QTest::qWait(1400); // the freed figure has counted up
     window.shoot(QStringLiteral("sheet-done"));
-    (void)ReportFixture::waitForScan(*model);
+    (void)ReportFixture::waitForScan(*model, scansBefore); // the scan after the clean
 }
 
 // The update check's dialog in each of its states, over a feed served on the loopback
@@ -377,7 +378,7 @@ int main(int argc, char** argv) {
             pause->released = true;
         }
         pause->wake.notify_all();
-        if (!ReportFixture::waitForScan(*model, 300'000)) {
+        if (!ReportFixture::waitForScan(*model, 0, 300'000)) {
             std::fprintf(stderr, "the scan did not end\n");
             return 1;
         }

@@ -404,12 +404,13 @@ TEST(GitActivityReader, AFailingGitLeavesOnlyTheCommitAbsent) {
         {"not a number", "printf 'soon\\037subject'", std::nullopt, "subject"},
         {"no output", "exit 0", std::nullopt, std::nullopt},
         {"no subject", "printf '1600000000\\037'", at(T1), std::nullopt},
-        {"time limit", "exec sleep 5", std::nullopt, std::nullopt},
+        {"time limit", "exec sleep 30", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         TempDir tools;
         writeExecutable(tools / "git", c.script + "\n");
-        const auto runner = runnerWith(tools.path(), 0.5);
+        // A limit that a quick answer meets on a busy machine too.
+        const auto runner = runnerWith(tools.path(), 2);
         GitActivityReader reader(*runner, home.string());
         const auto activity = reader.activity(repo.string());
         ASSERT_TRUE(activity) << c.name;

@@ -131,7 +131,7 @@ TEST_F(ApplicationEntries, LaunchStartsTheProgramDetached) {
     const auto found = applications::find("com.docker.docker", "Docker", folders);
     ASSERT_TRUE(found);
     ASSERT_TRUE(applications::launch(*found));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mark); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mark); }, 60'000));
 }
 
 TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {

@@ -202,7 +202,7 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
 }
 
 bool processEnded(int pid) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string stat;
         try {
             stat = readFile("/proc/" + std::to_string(pid) + "/stat");

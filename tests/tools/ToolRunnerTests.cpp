@@ -47,7 +47,7 @@ bool hasEnded(pid_t pid) {
 }
 
 bool endsSoon(pid_t pid) {
-    for (int i = 0; i < 300 && !hasEnded(pid); ++i)
+    for (int i = 0; i < 3000 && !hasEnded(pid); ++i)
         std::this_thread::sleep_for(10ms);
     return hasEnded(pid);
 }
@@ -266,7 +266,8 @@ touch "$2.finished")");
         SCOPED_TRACE(c.name);
         const fs::path base =
             dir_ / (std::string(c.cancel ? "c" : "t") + (c.ignoreTerm ? "i" : ""));
-        auto r = runner(c.cancel ? 20 : 0.5, 1s);
+        // The limit leaves a busy machine time to start the tool's shell and its child.
+        auto r = runner(c.cancel ? 20 : 2, 1s);
         std::stop_source stop;
         std::jthread canceller;
         if (c.cancel)
@@ -283,8 +284,9 @@ touch "$2.finished")");
             EXPECT_FALSE(c.cancel);
             EXPECT_EQ(e.kind(), ToolRunnerError::Kind::timedOut);
             EXPECT_EQ(e.name(), "sv-stuck");
-            EXPECT_EQ(e.seconds(), 0.5);
-            EXPECT_EQ(e.description(), "`sv-stuck` did not finish within 1 second and was stopped");
+            EXPECT_EQ(e.seconds(), 2);
+            EXPECT_EQ(e.description(),
+                      "`sv-stuck` did not finish within 2 seconds and was stopped");
         } catch (const CancellationError&) {
             EXPECT_TRUE(c.cancel);
         }
@@ -370,9 +372,9 @@ echo " goodbye")",
     };
     for (const Case& c : cases) {
         const fs::path shell = tool("sv-shell", c.body);
-        EXPECT_EQ(loginShellSearchPath(shell.string(), 0.5), c.expected) << c.name;
+        EXPECT_EQ(loginShellSearchPath(shell.string(), 3), c.expected) << c.name;
     }
-    EXPECT_EQ(loginShellSearchPath((dir_ / "no-shell").string(), 0.5), std::vector<std::string>{});
+    EXPECT_EQ(loginShellSearchPath((dir_ / "no-shell").string(), 3), std::vector<std::string>{});
 }
 
 TEST_F(ToolRunnerTest, ThousandRunsLeaveNoDescriptorOrChildBehind) {

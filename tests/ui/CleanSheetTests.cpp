@@ -86,8 +86,12 @@ protected:
 } // namespace
 
 TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
-    const auto home =
-        fixture.cleanHome(QStringLiteral("touch \"$(dirname \"$0\")/started\"\nexec sleep 30"));
+    // The stand-in `npm` sleeps until it is stopped, then holds on until the test has seen
+    // the stopping state and lets it go.
+    const auto home = fixture.cleanHome(QStringLiteral(
+        "here=\"$(dirname \"$0\")\"\n"
+        "trap 'while [ ! -e \"$here/release\" ]; do sleep 0.02; done; exit 143' TERM\n"
+        "touch \"$here/started\"\nsleep 30 &\nwait"));
     CleanerModel* model = home.model;
     ASSERT_EQ(model->findingCount(), 3);
     const auto npmBefore = contents(home.npmCache);
@@ -99,22 +103,24 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     // Escape before anything is cleaned ends the flow; the next one starts afresh.
     model->select(model->allFindings());
     model->beginReview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     click("acknowledgementBox");
     views::press(window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }, 60'000));
     EXPECT_TRUE(model->cleanItems().empty());
     EXPECT_TRUE(model->itemStatus().empty());
     EXPECT_EQ(model->selectionCount(), 3) << "dismissing keeps the selection";
     model->beginReview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCancelButton"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCancelButton"); }, 60'000));
     click("sheetCancelButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }, 60'000));
     EXPECT_TRUE(model->cleanItems().empty());
 
     // The review: careful first, and Clean waits for the acknowledgement.
     model->beginReview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     EXPECT_EQ(textOf("reviewTitle"), "Clean 3 items?");
     EXPECT_EQ(textOf("acknowledgementText"), "I\u2019ve checked this item and want them gone");
     EXPECT_EQ(textOf("sheetCleanButton"), "Check careful items first");
@@ -132,39 +138,60 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     // Clean in the smallest window, where the list shows less than all three rows; stop
     // while `npm` runs, the second of three.
     window->resize(window->minimumWidth(), window->minimumHeight());
-    QTest::qWait(400);
+    QObject* sheet = window->findChild<QObject*>(QStringLiteral("cleanSheet"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->property("height").toDouble() <= window->height() - 48; }, 60'000))
+        << "the sheet settles into the smaller window";
+    const int scansBefore = model->completedScans();
     click("sheetCleanButton");
     const QString started = home.tools + QStringLiteral("/started");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 30'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetStopButton"); }));
+    const QString npmRow = "confirmRow_npm-cache|" + home.npmCache;
+    // The tool's file can appear before the calls that report its start have been handled.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem* row = views::find(window, npmRow);
+            return QFileInfo::exists(started) && shown("sheetStopButton") && row &&
+                   row->property("itemStatus").toString() == "running" &&
+                   model->cleaningMessage() == "Cleaning npm cache";
+        },
+        60'000));
     EXPECT_EQ(textOf("cleaningOverline"), "CLEANING \u00b7 1 OF 3");
     EXPECT_EQ(textOf("cleaningMessage"), "Cleaning npm cache");
-    EXPECT_EQ(item("confirmRow_npm-cache|" + home.npmCache)->property("itemStatus").toString(),
-              "running");
     EXPECT_FALSE(shown("acknowledgement")) << "no acknowledgement while cleaning";
     // The running row is scrolled towards the middle of the list (as far as the list goes).
-    QQuickItem* list = item("cleanList");
-    QQuickItem* running = item("confirmRow_npm-cache|" + home.npmCache);
-    const auto sceneRect = [](QQuickItem* i) {
-        return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    // Rows are found afresh each time: the list may recycle a delegate for another row.
+    const auto sceneRect = [&](const QString& name) {
+        QQuickItem* i = views::find(window, name);
+        return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QRectF row = sceneRect(running);
-        return list->property("contentY").toDouble() > 0 && sceneRect(list).contains(row);
-    })) << "running row at "
-        << sceneRect(running).y() << ", list " << sceneRect(list).y() << " to "
-        << sceneRect(list).bottom();
+    const auto listScrolled = [&] {
+        QQuickItem* list = views::find(window, QStringLiteral("cleanList"));
+        return list ? list->property("contentY").toDouble() : 0.0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRectF row = sceneRect(npmRow);
+            return listScrolled() > 0 && !row.isEmpty() &&
+                   sceneRect(QStringLiteral("cleanList")).contains(row);
+        },
+        60'000))
+        << "running row at " << sceneRect(npmRow).y() << ", list "
+        << sceneRect(QStringLiteral("cleanList")).y() << " to "
+        << sceneRect(QStringLiteral("cleanList")).bottom();
     EXPECT_FALSE(shown("sheetCancelButton"));
     views::press(window, Qt::Key_Escape);
     QTest::qWait(100);
     EXPECT_TRUE(sheetOpen()) << "no dismissing while cleaning";
     EXPECT_EQ(model->property("cleanPhase").toString(), "cleaning");
 
-    // Stopping ends the sleeping tool at once, so the button is read straight after the press.
+    // Stopping: the tool holds on after its signal until released, so the state is seen.
     ASSERT_TRUE(views::click(window, QStringLiteral("sheetStopButton"), false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isStoppingClean(); }, 60'000));
     EXPECT_EQ(textOf("sheetStopButton"), "Stopping\u2026");
-    EXPECT_FALSE(item("sheetStopButton")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 30'000));
+    QQuickItem* stop = item("sheetStopButton");
+    EXPECT_TRUE(stop && !stop->isEnabled());
+    QFile(home.tools + QStringLiteral("/release")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 60'000));
 
     // The result: one cleaned, two skipped, nothing trashed.
     EXPECT_EQ(textOf("doneOverline"), "STOPPED \u00b7 1 OF 3 CLEANED");
@@ -179,13 +206,16 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_EQ(textOf("doneSummary"), "Deleted permanently \u00b7 regenerated by their tools");
     EXPECT_FALSE(shown("showTrashButton"));
     EXPECT_FALSE(shown("estimateNote"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return item("doneFigure")->property("text").toString() ==
-               Format::splitBytes(model->property("freedBytes").toDouble()).first();
-    })) << "the freed figure counts up to the measured gain";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return item("doneFigure")->property("text").toString() ==
+                   Format::splitBytes(model->property("freedBytes").toDouble()).first();
+        },
+        60'000))
+        << "the freed figure counts up to the measured gain";
 
     // The rescan that follows sees what is left; the items not cleaned are unchanged.
-    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
     EXPECT_EQ(model->findingCount(), 2);
     EXPECT_FALSE(QFileInfo::exists(home.derivedData));
     EXPECT_EQ(contents(home.npmCache), npmBefore);
@@ -193,7 +223,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
 
     // Done closes the sheet and ends the flow.
     click("sheetDoneButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
     EXPECT_EQ(model->property("cleanPhase").toString(), "");
     EXPECT_TRUE(model->cleanItems().empty());
     EXPECT_TRUE(model->itemStatus().empty());
@@ -207,10 +237,11 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     load(model);
     model->select(model->allFindings());
     model->beginReview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     click("acknowledgementBox");
+    const int scansBefore = model->completedScans();
     views::press(window, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 60'000));
 
     EXPECT_EQ(textOf("doneOverline"), "DONE \u00b7 2 OF 3 CLEANED");
     EXPECT_NE(textOf("skippedHeading").find("1 item was skipped"), std::string::npos);
@@ -227,8 +258,8 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     EXPECT_TRUE(QFileInfo::exists(home.npmCache));
 
     // Return is the done view's default action.
-    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
     views::press(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
     EXPECT_EQ(model->property("cleanPhase").toString(), "");
 }

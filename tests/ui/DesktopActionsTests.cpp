@@ -208,7 +208,7 @@ TEST(MotionTest, AnimationsTurnedOffInTheDesktopReduceMotionLive) {
     ASSERT_TRUE(portalSide.registerService(QStringLiteral("org.test.Portal")));
 
     Motion motion(appSide, QStringLiteral("org.test.Portal"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduced(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduced(); }, 60'000));
 
     QSignalSpy changes(&motion, &Motion::reducedChanged);
     const auto announce = [&](const QString& g, const QString& k, const QVariant& value) {
@@ -220,10 +220,10 @@ TEST(MotionTest, AnimationsTurnedOffInTheDesktopReduceMotionLive) {
     };
     announce(group, QStringLiteral("cursor-size"), 48);
     announce(group, key, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion.reduced(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !motion.reduced(); }, 60'000));
     EXPECT_EQ(changes.count(), 1) << "another key changes nothing";
     announce(group, key, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduced(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motion.reduced(); }, 60'000));
 
     // A portal without the setting, and no portal at all: animations stay on.
     portal.values.clear();

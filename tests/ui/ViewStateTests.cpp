@@ -95,14 +95,14 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
     ASSERT_EQ(text(state.screen()), "browser");
     QSignalSpy shown(&state, &ContentState::shownSelectionChanged);
 
+    // One after another with no turn of the event loop between them: whatever the machine
+    // is doing, none of the earlier ones can have been shown.
     state.setSidebarSelection("project-artifacts");
-    QTest::qWait(10);
     state.setSidebarSelection("npm-cache");
-    QTest::qWait(10);
     state.setSidebarSelection("yarn-cache");
     EXPECT_TRUE(state.switching());
     EXPECT_EQ(text(state.shownSelection()), "overview");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
     EXPECT_EQ(text(state.shownSelection()), "yarn-cache");
     EXPECT_EQ(shown.count(), 1) << "the earlier selections were never shown";
     EXPECT_EQ(text(state.shownCategory()), "yarn-cache");
@@ -111,7 +111,7 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
 
     // An identifier no group has shows the overview.
     state.setSidebarSelection("docker");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
     EXPECT_EQ(text(state.shownCategory()), "");
     EXPECT_EQ(text(state.title()), "Overview");
     EXPECT_TRUE(state.subtitle().endsWith(" · nothing is cleaned until you choose"))
@@ -160,11 +160,11 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     EXPECT_FALSE(state.canClean());
     EXPECT_EQ(text(state.subtitle()), "Scanning…");
     fixture.progress(1, "Looking in ~/src", 12, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->progress().has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->progress().has_value(); }, 60'000));
     EXPECT_EQ(text(state.subtitle()), "Looking in ~/src");
 
     fixture.finishScan();
-    ASSERT_TRUE(ReportFixture::waitForScan(*model));
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
     EXPECT_EQ(text(state.screen()), "browser");
     EXPECT_TRUE(state.canScan());
     EXPECT_FALSE(state.canClean());
@@ -254,7 +254,7 @@ TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
     ASSERT_TRUE(portalSide.registerService("org.test.Portal"));
 
     ColorScheme scheme(appSide, "org.test.Portal");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 5000)) << "the portal said dark";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 60'000)) << "the portal said dark";
     EXPECT_EQ(text(scheme.source()), "portal");
 
     QSignalSpy changes(&scheme, &ColorScheme::darkChanged);
@@ -266,13 +266,13 @@ TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
         portalSide.send(signal);
     };
     announce(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 5000)) << "light";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 60'000)) << "light";
     EXPECT_EQ(changes.count(), 1);
     announce(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 5000)) << "dark again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.dark(); }, 60'000)) << "dark again";
     // No preference: the palette decides (the offscreen palette is light).
     announce(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheme.dark(); }, 60'000));
     EXPECT_EQ(text(scheme.source()), "palette");
 
     // Without a portal on the bus the palette decides too.

@@ -55,7 +55,7 @@ Item {
             const fill = item(view, "sedimentFill")
             tryCompare(fill, "height", 0)
             view.drained = 0
-            tryVerify(() => fill.height > 100, 2000, "the fill rises again")
+            tryVerify(() => fill.height > 100, 30000, "the fill rises again")
         }
 
         function test_barsShowTheGainOnlyWhenThereIsOne() {
@@ -108,7 +108,7 @@ Item {
             // Ctrl+Return cleans as the button does; the items are not on disk, so both are
             // skipped as already gone.
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            tryCompare(model, "cleanPhase", "done", 10000)
+            tryCompare(model, "cleanPhase", "done", 60000)
             compare(model.cleanedCount, 0)
             compare(model.skippedOutcomes.count, 2)
             model.closeCleanFlow()

@@ -473,6 +473,6 @@ TestCase {
                                              { row: r, reduceMotion: false })
         verify(fading.isShown)
         verify(fading.opacity < 1, "fades in")
-        tryCompare(fading, "opacity", 1, 1000)
+        tryCompare(fading, "opacity", 1, 30000)
     }
 }

@@ -175,9 +175,12 @@ Item {
         }
 
         function test_scanNowIsDisabledWhileACleanRuns() {
-            const model = Fixture.model(report({}))
+            const model = Fixture.pausedModel(report({}))
             const view = make(model)
             const scan = item(view, "scanAction")
+            model.scan()
+            Fixture.finishScan()
+            tryCompare(model, "completedScans", 1)
             model.listsFor("").selectMatching()
             verify(model.selectionCount > 0)
             model.beginReview()
@@ -187,8 +190,11 @@ Item {
             compare(scan.title, "Scan Now")
             tryCompare(model, "isCleaning", false)
             // The clean is followed by a scan, which disables it again until it ends.
-            tryCompare(model, "isScanning", false)
-            tryCompare(scan, "enabled", true)
+            tryCompare(model, "isScanning", true)
+            compare(scan.enabled, false)
+            Fixture.finishScan()
+            tryCompare(model, "completedScans", 2)
+            compare(scan.enabled, true)
             model.closeCleanFlow()
         }
 
