@@ -8,7 +8,6 @@
 #include "scan/ActivityResolver.h"
 #include "scan/GitActivityReader.h"
 #include "scan/ProjectScanner.h"
-#include "tools/ToolRunner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +18,6 @@
 #include <vector>
 
 using namespace sorvane;
-
-namespace {
-
-std::vector<std::string> pathDirectories() {
-    const char* path = std::getenv("PATH");
-    return searchPathFromShellOutput(path ? path : "");
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const ProjectScanner scanner(ArtifactRule::defaults(),
@@ -60,8 +50,8 @@ int main(int argc, char** argv) {
     const auto hits = scanner.scan(roots, [&](std::int64_t, std::int64_t p) { projects = p; });
     std::printf("hits %zu projects %lld", hits.size(), static_cast<long long>(projects));
     if (date) {
-        ToolRunner runner(ToolRunner::defaultCommandTimeout, pathDirectories);
-        GitActivityReader reader(runner, home);
+        platform::GitRepositories gitRepositories;
+        GitActivityReader reader(gitRepositories, home);
         ActivityResolver resolver;
         std::set<std::string> repositories;
         std::size_t dated = 0;

@@ -4,23 +4,13 @@
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "scan/GitPointer.h"
-#include "tools/ToolCommands.h"
+#include "tools/ToolRunner.h"
 
-#include <charconv>
 #include <future>
 
 namespace sorvane {
 
 namespace {
-
-std::optional<std::int64_t> parseSeconds(std::string_view text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return std::nullopt;
-    return value;
-}
 
 std::string_view trimWhitespace(std::string_view text) {
     constexpr std::string_view space = " \t\n\v\f\r";
@@ -30,37 +20,26 @@ std::string_view trimWhitespace(std::string_view text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-void readLastCommit(ToolRunning& runner, const std::string& root, RepoActivity& activity,
-                    std::stop_token stop) {
-    ProcessResult result;
-    try {
-        result = runner.run(ToolCommands::git, ToolCommands::gitLastCommit(root), std::move(stop));
-    } catch (...) {
-        return; // not installed, timed out, cancelled or not started: no commit known
-    }
-    if (!result.succeeded())
+void readLastCommit(platform::GitRepositories& repositories, const std::string& root,
+                    RepoActivity& activity) {
+    const auto opened = repositories.open(root);
+    const auto* repository = std::get_if<std::shared_ptr<platform::GitRepository>>(&opened);
+    if (!repository)
+        return; // unreadable: no commit known
+    const std::optional<platform::GitCommit> commit = (*repository)->headCommit();
+    if (!commit)
         return;
-    std::string_view output = result.output;
-    std::string_view pieces[2];
-    int count = 0;
-    const std::size_t separator = output.find('\x1f');
-    for (std::string_view piece :
-         {output.substr(0, separator),
-          separator == std::string_view::npos ? std::string_view() : output.substr(separator + 1)})
-        if (!piece.empty())
-            pieces[count++] = piece;
-    if (count == 0)
-        return;
-    if (const auto seconds = parseSeconds(pieces[0]))
-        activity.lastCommitDate = dateFromUnix(*seconds);
-    if (count > 1)
-        activity.lastCommitSubject = std::string(pieces[1]);
+    activity.lastCommitDate = dateFromUnix(commit->committerSeconds);
+    // As a tool's output would be read: repaired, trimmed, and nothing when empty.
+    if (std::string subject = toolOutputText(commit->subject); !subject.empty())
+        activity.lastCommitSubject = std::move(subject);
 }
 
 } // namespace
 
-GitActivityReader::GitActivityReader(ToolRunning& runner, const std::string& home)
-    : runner_(runner)
+GitActivityReader::GitActivityReader(platform::GitRepositories& repositories,
+                                     const std::string& home)
+    : repositories_(repositories)
     , home_(standardizePath(home)) {}
 
 std::optional<RepoActivity> GitActivityReader::activity(const std::string& folder,
@@ -105,7 +84,8 @@ RepoActivity GitActivityReader::activity(const std::string& root, const std::str
         return answer.get();
 
     RepoActivity activity{root, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    readLastCommit(runner_, root, activity, stop);
+    if (!stop.stop_requested())
+        readLastCommit(repositories_, root, activity);
 
     if (const auto head = platform::readSmallFile(joinPath(gitDir, "HEAD"));
         head && isValidUTF8(*head)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Date.h"
-#include "tools/ToolRunning.h"
+#include "platform/GitRepository.h"
 
 #include <future>
 #include <map>
@@ -23,14 +23,15 @@ struct RepoActivity {
     friend bool operator==(const RepoActivity&, const RepoActivity&) = default;
 };
 
-// Reads the repositories that hold project folders, each once: git is asked for the last
-// commit only, while the branch and the latest git activity come from the repository's
-// files. Safe to call from several threads; the cache lock is never held while git runs,
-// and callers asking for a repository being read wait for that reading.
+// Reads the repositories that hold project folders, each once: the repository is asked
+// for the last commit only, while the branch and the latest git activity come from its
+// files. Safe to call from several threads; the cache lock is never held while a
+// repository is read, and callers asking for a repository being read wait for that
+// reading.
 class GitActivityReader {
 public:
     // `home` is standardized; repositories are searched below it only.
-    GitActivityReader(ToolRunning& runner, const std::string& home);
+    GitActivityReader(platform::GitRepositories& repositories, const std::string& home);
 
     // The repository that holds `folder`: the nearest ".git" folder or pointer file
     // searching upward, stopping before the home folder. Nothing outside the home folder,
@@ -43,7 +44,7 @@ public:
                           std::stop_token stop = {});
 
 private:
-    ToolRunning& runner_;
+    platform::GitRepositories& repositories_;
     std::string home_;
     std::mutex mutex_;
     std::map<std::string, std::shared_future<RepoActivity>> cache_; // by root, read or being read

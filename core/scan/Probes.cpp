@@ -54,18 +54,6 @@ std::string abbreviatedDate(Date date) {
            std::to_string(local.tm_year + 1900);
 }
 
-// A decimal integer with an optional sign; anything else counts as 0.
-std::int64_t leadingCount(const std::string& text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits[0] == '+')
-        digits.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return 0;
-    return value;
-}
-
 } // namespace
 
 ToolOutcome runForOutcome(ToolRunning& runner, const std::string& tool,
@@ -225,7 +213,7 @@ std::optional<std::string> Probes::commonGitDir(const std::string& gitDir) {
 }
 
 Finding Probes::worktreeFinding(const std::string& path, const std::string& gitDir,
-                                ToolRunning& runner, std::stop_token stop) {
+                                platform::GitRepositories& repositories) {
     std::map<std::string, std::string> metadata{{MetadataKey::gitDir, gitDir}};
     std::optional<std::string> mainRepo;
     if (auto common = commonGitDir(gitDir)) {
@@ -252,27 +240,31 @@ Finding Probes::worktreeFinding(const std::string& path, const std::string& gitD
         risk = Risk::careful;
         action = CleanupAction::reportOnly("orphaned worktree");
     } else {
-        const ToolOutcome status =
-            runForOutcome(runner, ToolCommands::git, ToolCommands::gitStatus(path), stop);
-        const ProcessResult* result = resultOf(status);
-        if (result && result->status == 0 && !result->output.empty()) {
-            notes.push_back(std::to_string(nonEmptyLines(result->output).size()) +
-                            " uncommitted change(s): git refuses to remove it until they are "
-                            "committed or discarded");
-            risk = Risk::careful;
-            action = CleanupAction::reportOnly("has uncommitted changes");
+        const auto opened = repositories.open(path);
+        const auto* repository = std::get_if<std::shared_ptr<platform::GitRepository>>(&opened);
+        // A status that cannot be read says nothing, as a failing `git status` did.
+        if (repository) {
+            const auto changes = (*repository)->changeCount();
+            if (const auto* count = std::get_if<std::int64_t>(&changes); count && *count > 0) {
+                notes.push_back(std::to_string(*count) +
+                                " uncommitted change(s): git refuses to remove it until they are "
+                                "committed or discarded");
+                risk = Risk::careful;
+                action = CleanupAction::reportOnly("has uncommitted changes");
+            }
         }
         if (branch) {
-            const ToolOutcome unpushed = runForOutcome(runner, ToolCommands::git,
-                                                       ToolCommands::gitUnpushedCount(path), stop);
-            const ProcessResult* count = resultOf(unpushed);
-            if (!count || count->status != 0) {
+            const auto ahead =
+                repository
+                    ? (*repository)->commitsAheadOfUpstream()
+                    : platform::GitAnswer<std::int64_t>(std::get<platform::GitFailure>(opened));
+            if (const auto* count = std::get_if<std::int64_t>(&ahead); !count) {
                 notes.push_back("Branch " + *branch +
                                 " has no upstream (never pushed). Its commits stay in the main "
                                 "repository.");
                 risk = Risk::careful;
-            } else if (const std::int64_t n = leadingCount(count->output); n >= 1) {
-                notes.push_back(std::to_string(n) +
+            } else if (*count >= 1) {
+                notes.push_back(std::to_string(*count) +
                                 " commit(s) not pushed. They stay in the main repository on "
                                 "branch " +
                                 *branch + ".");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Finding.h"
+#include "platform/GitRepository.h"
 #include "tools/ToolRunning.h"
 
 #include <exception>
@@ -43,10 +44,10 @@ bool hasFullDiskAccess(const std::string& home);
 // The repository's common git folder named by a worktree's git folder, or nothing.
 std::optional<std::string> commonGitDir(const std::string& gitDir);
 
-// One finding for an extra git worktree, with its verdict from `git status` and
-// `git rev-list`.
-Finding worktreeFinding(const std::string& path, const std::string& gitDir, ToolRunning& runner,
-                        std::stop_token stop = {});
+// One finding for an extra git worktree, with its verdict from what git would say of its
+// uncommitted changes and of the commits its branch has that its upstream lacks.
+Finding worktreeFinding(const std::string& path, const std::string& gitDir,
+                        platform::GitRepositories& repositories);
 
 } // namespace Probes
 

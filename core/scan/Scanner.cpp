@@ -35,57 +35,33 @@ struct Tracking {
     std::string message;
 };
 
-// Whether git could find a repository for `folder`. git looks from the folder's real
-// location (it changes into the folder and reads the working directory back, so symbolic
-// links are resolved) upward for a ".git" entry; without one anywhere it can only answer
-// "not a git repository". A folder that cannot be resolved is left to git to judge.
-bool mayBeInRepository(const std::string& folder) {
-    const std::optional<std::string> real = platform::realPath(folder);
-    if (!real)
-        return true;
-    for (std::string current = *real;; current = parentPath(current)) {
-        if (platform::itemStatus(joinPath(current, ".git")))
-            return true;
-        if (current == "/" || current.empty())
-            return false;
-    }
-}
-
-Tracking trackingOf(ToolRunning& runner, const std::string& artifact, const std::string& project,
-                    bool gitDirSet, std::stop_token stop) {
-    // GIT_DIR names a repository wherever the folder is: then git alone can tell.
-    if (!gitDirSet && !mayBeInRepository(project))
+// Whether HEAD of the repository holding `project` tracks `artifact`, as
+// `git -C PROJECT ls-tree HEAD -- RELATIVE` would say: git looks for the repository from
+// the folder's real location upward, and reads the path relative to that folder.
+Tracking trackingOf(platform::GitRepositories& repositories, const std::string& artifact,
+                    const std::string& project) {
+    const std::optional<std::string> workTree = platform::enclosingWorkTree(project);
+    if (!workTree)
         return {Tracking::Kind::notInRepository, ""};
+    const auto opened = repositories.open(*workTree);
+    if (const auto* failure = std::get_if<platform::GitFailure>(&opened))
+        return {Tracking::Kind::failed, failure->reason};
+    const auto& repository = std::get<std::shared_ptr<platform::GitRepository>>(opened);
     const std::string relative =
         artifact.starts_with(project + "/") ? artifact.substr(project.size() + 1) : artifact;
-    const ToolOutcome outcome = runForOutcome(
-        runner, ToolCommands::git, ToolCommands::gitLsTree(project, relative), std::move(stop));
-    if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
-        std::string description = "unknown error";
-        try {
-            std::rethrow_exception(*error);
-        } catch (const std::exception& e) {
-            description = e.what();
-        } catch (...) {
-        }
-        return {Tracking::Kind::failed, "git did not run: " + description};
-    }
-    const ProcessResult& result = std::get<ProcessResult>(outcome);
-    const std::string text = trimmed(result.output);
-    if (result.status == 0)
-        return {text.empty() ? Tracking::Kind::notTracked : Tracking::Kind::tracked, ""};
-    if (lowercased(text).find("not a git repository") != std::string::npos)
-        return {Tracking::Kind::notInRepository, ""};
-    // The last non-empty line, lines split at line feeds.
-    std::string last;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto end = std::min(text.find('\n', start), text.size());
-        if (end > start)
-            last = text.substr(start, end - start);
-        start = end + 1;
-    }
-    return {Tracking::Kind::failed, "git exited " + std::to_string(result.status) + ": " +
-                                        (last.empty() ? "no output" : last)};
+    const std::string folder = platform::realPath(project).value_or(project);
+    const std::string& root = repository->workTree();
+    std::string inTree;
+    if (folder == root)
+        inTree = relative;
+    else if (folder.starts_with(root == "/" ? root : root + "/"))
+        inTree = folder.substr(root == "/" ? 1 : root.size() + 1) + "/" + relative;
+    else
+        return {Tracking::Kind::failed, folder + " is outside the repository at " + root};
+    const auto tracked = repository->tracks(inTree);
+    if (const auto* failure = std::get_if<platform::GitFailure>(&tracked))
+        return {Tracking::Kind::failed, failure->reason};
+    return {std::get<bool>(tracked) ? Tracking::Kind::tracked : Tracking::Kind::notTracked, ""};
 }
 
 // Applies the git tracking check to an artifact that may be committed.
@@ -260,9 +236,10 @@ struct Scanner::Run {
 };
 
 std::size_t Scanner::defaultGitWidth() {
-    // git's own start-up is most of its work here: a few at a time keep every core busy.
+    // Reading a repository is mostly work for the processor, with some waiting on the
+    // disk: one more than the cores keeps them busy.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(2 * cores, 2, 8);
+    return std::clamp<std::size_t>(cores + 1, 2, 8);
 }
 
 ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
@@ -343,13 +320,13 @@ void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_
     run.emit(ScanPhase::gitHistory,
              "Reading git history of " + std::to_string(total) + " project items", total);
 
-    GitActivityReader reader(runner_, standardizePath(options_.home));
+    platform::GitRepositories repositories;
+    GitActivityReader reader(repositories, standardizePath(options_.home));
     ActivityResolver resolver;
     std::vector<std::string> worktreeFolders;
     for (const ProjectHit& hit : hits)
         if (hit.gitDir())
             worktreeFolders.push_back(hit.path);
-    const bool gitDirSet = platform::environmentValue("GIT_DIR").has_value();
 
     // Each item's git calls run on the pool and fill the item's slot, so the findings keep
     // the order of the hits.
@@ -358,8 +335,9 @@ void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_
     runOnPool(
         hits.size(), gitWidth_,
         [&](std::size_t i) {
-            findings[i] =
-                projectFinding(hits[i], worktreeFolders, gitDirSet, reader, resolver, stop);
+            if (!stop.stop_requested())
+                findings[i] =
+                    projectFinding(hits[i], worktreeFolders, repositories, reader, resolver, stop);
         },
         [&](std::size_t done) {
             if (throttle.allow(done == hits.size()))
@@ -369,14 +347,15 @@ void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_
                          static_cast<std::int64_t>(done), total);
         });
     for (std::optional<Finding>& finding : findings)
-        run.toMeasure.push_back(std::move(*finding));
+        if (finding)
+            run.toMeasure.push_back(std::move(*finding));
 }
 
 Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::string>& worktrees,
-                                bool gitDirSet, GitActivityReader& reader,
+                                platform::GitRepositories& repositories, GitActivityReader& reader,
                                 ActivityResolver& resolver, std::stop_token stop) const {
     if (const std::string* gitDir = hit.gitDir()) {
-        Finding finding = Probes::worktreeFinding(hit.path, *gitDir, runner_, stop);
+        Finding finding = Probes::worktreeFinding(hit.path, *gitDir, repositories);
         const RepoActivity repo = reader.activity(hit.path, *gitDir, stop);
         ActivityResolver::Resolution resolved = resolver.resolve(hit.path, repo);
         if (resolved.lastActivity)
@@ -400,7 +379,7 @@ Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::st
                      {MetadataKey::artifact, rule.directoryName},
                      {MetadataKey::kind, rule.kind}});
     if (rule.mayBeCommitted)
-        judgeTracking(trackingOf(runner_, hit.path, project, gitDirSet, stop), finding);
+        judgeTracking(trackingOf(repositories, hit.path, project), finding);
     const std::optional<RepoActivity> repo = reader.activity(project, stop);
     ActivityResolver::Resolution resolved = resolver.resolve(project, repo);
     finding.lastActivity = resolved.lastActivity;

@@ -2,6 +2,7 @@
 
 #include "model/Finding.h"
 #include "model/ScanReport.h"
+#include "platform/GitRepository.h"
 #include "tools/ToolRunning.h"
 
 #include <algorithm>
@@ -107,13 +108,13 @@ public:
 
     using Progress = std::function<void(const ScanProgress&)>;
 
-    // `gitWidth` is how many git processes may run at once.
+    // `gitWidth` is how many project items are read from git at once.
     Scanner(ScanOptions options, ToolRunning& runner, std::size_t gitWidth = defaultGitWidth())
         : options_(std::move(options))
         , runner_(runner)
         , gitWidth_(std::max<std::size_t>(1, gitWidth)) {}
 
-    // A few per core.
+    // One more than the cores.
     static std::size_t defaultGitWidth();
 
     // Never fails; a cancelled scan returns a consistent report of what it finished. The
@@ -140,8 +141,8 @@ private:
 
     // One project item with what git and the files say about it.
     Finding projectFinding(const ProjectHit& hit, const std::vector<std::string>& worktrees,
-                           bool gitDirSet, GitActivityReader& reader, ActivityResolver& resolver,
-                           std::stop_token stop) const;
+                           platform::GitRepositories& repositories, GitActivityReader& reader,
+                           ActivityResolver& resolver, std::stop_token stop) const;
 
     ScanOptions options_;
     ToolRunning& runner_;

@@ -23,38 +23,8 @@ inline constexpr char yarn[] = "yarn";
 inline constexpr char bun[] = "bun";
 inline constexpr char go[] = "go";
 
-// git: status 0 means success; standard output and error arrive together.
-
-// A scan only reads. The options go before the sub-command: no optional locks, so
-// `status` does not rewrite the index, and no file-system monitor, a program that the
-// repository's own configuration may name.
-inline Arguments gitReading(const std::string& folder, std::initializer_list<std::string> rest) {
-    Arguments arguments{"--no-optional-locks", "-c", "core.fsmonitor=false", "-C", folder};
-    arguments.insert(arguments.end(), rest);
-    return arguments;
-}
-
-// Whether `relativePath` inside `projectFolder` is tracked: empty output means not.
-inline Arguments gitLsTree(const std::string& projectFolder, const std::string& relativePath) {
-    return gitReading(projectFolder, {"ls-tree", "--name-only", "HEAD", "--", relativePath});
-}
-
-// Committer time in seconds since 1970, U+001F, subject of the last commit. A
-// repository's own configuration can turn on signature display, which makes `git log`
-// start the program that configuration names: it stays off.
-inline Arguments gitLastCommit(const std::string& repositoryRoot) {
-    return gitReading(repositoryRoot, {"log", "-1", "--format=%ct%x1f%s", "--no-show-signature"});
-}
-
-// One non-empty line per uncommitted change.
-inline Arguments gitStatus(const std::string& worktreeFolder) {
-    return gitReading(worktreeFolder, {"status", "--porcelain"});
-}
-
-// A decimal count of commits not pushed; non-zero status means no upstream.
-inline Arguments gitUnpushedCount(const std::string& worktreeFolder) {
-    return gitReading(worktreeFolder, {"rev-list", "--count", "@{upstream}..HEAD"});
-}
+// git: status 0 means success; standard output and error arrive together. A scan reads
+// repositories in-process and never starts git; only the clean-ups the user approved do.
 
 // Refuses with "modified", "untracked" or "--force" in its output when there are changes.
 inline Arguments gitWorktreeRemove(const std::string& mainRepository,

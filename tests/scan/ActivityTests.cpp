@@ -1,12 +1,13 @@
 #include "scan/ActivityResolver.h"
 #include "scan/GitActivityReader.h"
 
+#include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "scan/ProjectTestSupport.h"
-#include "tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
@@ -29,30 +30,6 @@ constexpr std::int64_t T0 = 1'500'000'000;
 constexpr std::int64_t T1 = 1'600'000'000;
 constexpr std::int64_t T2 = 1'650'000'000;
 constexpr std::int64_t T3 = 1'700'000'000;
-
-// Fake tools are stopped quickly when they overrun.
-std::unique_ptr<ToolRunner> runnerWith(const fs::path& first, double timeout = 30.0) {
-    return runnerLookingFirstIn(first, timeout, std::chrono::milliseconds(100));
-}
-
-// The real git behind a wrapper that logs each call's arguments, one line per call.
-struct CountingGit {
-    explicit CountingGit(const fs::path& folder)
-        : log(folder / "calls.log")
-        , runner(runnerWith(folder / "bin")) {
-        writeExecutable(folder / "bin/git", "echo \"$*\" >> '" + log.string() + "'\nexec '" +
-                                                gitExecutable() + "' \"$@\"\n");
-    }
-    std::vector<std::string> calls() const {
-        std::vector<std::string> lines;
-        std::stringstream stream(fs::exists(log) ? readFile(log) : "");
-        for (std::string line; std::getline(stream, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    fs::path log;
-    std::unique_ptr<ToolRunner> runner;
-};
 
 } // namespace
 
@@ -283,27 +260,27 @@ TEST(GitActivityReader, ReadsCommitBranchAndGitActivityOncePerRepository) {
     setModificationTime(repo / ".git/index", at(T2));
     setModificationTime(repo / ".git/logs/HEAD", at(T3));
 
-    CountingGit counting(dir / "tools");
-    GitActivityReader reader(*counting.runner, home.string() + "/");
+    platform::GitRepositories repositories;
+    GitActivityReader reader(repositories, home.string() + "/");
     const RepoActivity expected{repo.string(), "main", at(T1), subject, at(T3)};
     EXPECT_EQ(reader.activity((repo / "packages/web").string()), expected);
+    // Asked again, from the repository or below it, the first answer is given.
+    git(repo, {"commit", "-q", "--allow-empty", "-m", "later"}, T2);
     EXPECT_EQ(reader.activity(repo.string()), expected);
     EXPECT_EQ(reader.activity((repo / "packages/./web/../not-there").string()), expected);
-    const std::vector<std::string> calls = counting.calls();
-    ASSERT_EQ(calls.size(), 1u) << "one git process per repository";
-    EXPECT_EQ(calls[0], "--no-optional-locks -c core.fsmonitor=false -C " + repo.string() +
-                            " log -1 --format=%ct%x1f%s --no-show-signature");
 
     // The newest of index and HEAD reflog; each may be missing.
     fs::remove(repo / ".git/logs/HEAD");
-    EXPECT_EQ(
-        GitActivityReader(*counting.runner, home.string()).activity(repo.string())->gitActivityDate,
-        at(T2));
+    setModificationTime(repo / ".git/index", at(T2));
+    platform::GitRepositories again;
+    const auto fresh = GitActivityReader(again, home.string()).activity(repo.string());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->gitActivityDate, at(T2));
+    EXPECT_EQ(fresh->lastCommitSubject, "later");
     fs::remove(repo / ".git/index");
-    EXPECT_EQ(
-        GitActivityReader(*counting.runner, home.string()).activity(repo.string())->gitActivityDate,
-        std::nullopt);
-    EXPECT_EQ(counting.calls().size(), 3u) << "each reader asks once";
+    platform::GitRepositories third;
+    EXPECT_EQ(GitActivityReader(third, home.string()).activity(repo.string())->gitActivityDate,
+              std::nullopt);
 }
 
 TEST(GitActivityReader, SearchesUpToButNotIncludingHomeAndStopsAtABrokenPointer) {
@@ -319,12 +296,11 @@ TEST(GitActivityReader, SearchesUpToButNotIncludingHomeAndStopsAtABrokenPointer)
     ASSERT_EQ(::mkfifo((home / "app/fifo/.git").c_str(), 0600), 0); // must not block the search
     writeFile(home / "app/nowhere/.git", "gitdir: ../../missing/.git/worktrees/x\n");
 
-    CountingGit counting(dir / "tools");
-    GitActivityReader reader(*counting.runner, home.string());
+    platform::GitRepositories repositories;
+    GitActivityReader reader(repositories, home.string());
     for (const fs::path& folder : {home / "loose/project", home, dir / "outside", dir / "outside/x",
                                    home / "app/sub/deeper", home / "app/empty", home / "app/fifo"})
         EXPECT_EQ(reader.activity(folder.string()), std::nullopt) << folder;
-    EXPECT_TRUE(counting.calls().empty());
     EXPECT_EQ(reader.activity((home / "app/deep").string())->root, (home / "app").string());
 
     // A pointer to a folder that is not there names a repository without readable state.
@@ -358,8 +334,8 @@ TEST(GitActivityReader, WorktreesDetachedHeadsAndSubmodulesReadTheirOwnGitFolder
     setModificationTime(wtGit / "logs/HEAD", at(T1));
     setModificationTime(main / ".git/index", at(T3)); // the main checkout's, not the worktree's
 
-    CountingGit counting(dir / "tools");
-    GitActivityReader reader(*counting.runner, home.string());
+    platform::GitRepositories repositories;
+    GitActivityReader reader(repositories, home.string());
     const RepoActivity worktree{wt.string(), "feature", at(T2), "feature work", at(T2)};
     EXPECT_EQ(reader.activity((wt / "src").string()), worktree);
     EXPECT_EQ(reader.activity(wt.string(), wtGit.string()), worktree) << "cached by root";
@@ -369,67 +345,79 @@ TEST(GitActivityReader, WorktreesDetachedHeadsAndSubmodulesReadTheirOwnGitFolder
     EXPECT_EQ(submodule->root, (main / "sub").string());
     EXPECT_EQ(submodule->lastCommitDate, at(T0));
     EXPECT_EQ(submodule->lastCommitSubject, "library");
-    EXPECT_EQ(counting.calls().size(), 2u);
 
     // A detached HEAD has no branch but still has git activity.
     git(main, {"checkout", "-q", "--detach"});
-    const auto detached =
-        GitActivityReader(*counting.runner, home.string()).activity(main.string());
+    platform::GitRepositories again;
+    const auto detached = GitActivityReader(again, home.string()).activity(main.string());
     ASSERT_TRUE(detached);
     EXPECT_EQ(detached->branch, std::nullopt);
     EXPECT_TRUE(detached->gitActivityDate);
     EXPECT_EQ(detached->lastCommitDate, at(T1));
 }
 
-TEST(GitActivityReader, AFailingGitLeavesOnlyTheCommitAbsent) {
+TEST(GitActivityReader, AnUnreadableCommitLeavesOnlyTheCommitAbsent) {
     TempDir dir;
     const fs::path home = dir / "home";
     const fs::path repo = home / "repo";
-    touch(repo / "a");
-    git(repo, {"init", "-q"});
-    git(repo, {"add", "a"});
-    git(repo, {"commit", "-q", "-m", "real"}, T1);
-    setModificationTime(repo / ".git/logs/HEAD", at(T2));
-    setModificationTime(repo / ".git/index", at(T0));
 
     struct Case {
         const char* name;
-        std::string script;
-        std::optional<Date> date;
-        std::optional<std::string> subject;
+        std::function<void()> damage;
+    };
+    const auto headObject = [&] {
+        const std::string head = trimmed(git(repo, {"rev-parse", "HEAD"}));
+        return repo / ".git/objects" / head.substr(0, 2) / head.substr(2);
     };
     const std::vector<Case> cases{
-        {"non-zero status", "echo 'fatal: not a git repository' >&2; exit 128", std::nullopt,
-         std::nullopt},
-        {"not a number", "printf 'soon\\037subject'", std::nullopt, "subject"},
-        {"no output", "exit 0", std::nullopt, std::nullopt},
-        {"no subject", "printf '1600000000\\037'", at(T1), std::nullopt},
-        {"time limit", "exec sleep 30", std::nullopt, std::nullopt},
+        {"no commit yet", [&] { fs::remove_all(repo / ".git/refs/heads"); }},
+        {"the commit is missing", [&] { fs::remove(headObject()); }},
+        {"the commit is garbage",
+         [&] {
+             const fs::path object = headObject();
+             fs::remove(object);
+             writeFile(object, "not zlib at all");
+         }},
+        {"a FIFO stands for the commit",
+         [&] {
+             const fs::path object = headObject();
+             fs::remove(object);
+             ASSERT_EQ(::mkfifo(object.c_str(), 0600), 0);
+         }},
     };
     for (const Case& c : cases) {
-        TempDir tools;
-        writeExecutable(tools / "git", c.script + "\n");
-        // A limit that a quick answer meets on a busy machine too.
-        const auto runner = runnerWith(tools.path(), 2);
-        GitActivityReader reader(*runner, home.string());
-        const auto activity = reader.activity(repo.string());
-        ASSERT_TRUE(activity) << c.name;
-        EXPECT_EQ(activity->lastCommitDate, c.date) << c.name;
-        EXPECT_EQ(activity->lastCommitSubject, c.subject) << c.name;
-        EXPECT_EQ(activity->branch, "main") << c.name;
-        EXPECT_EQ(activity->gitActivityDate, at(T2)) << c.name;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(repo);
+        touch(repo / "a");
+        git(repo, {"init", "-q"});
+        git(repo, {"add", "a"});
+        git(repo, {"commit", "-q", "-m", "real"}, T1);
+        fs::create_directories(repo / ".git/refs/heads");
+        c.damage();
+        setModificationTime(repo / ".git/logs/HEAD", at(T2));
+        setModificationTime(repo / ".git/index", at(T0));
+        platform::GitRepositories repositories;
+        const auto activity =
+            GitActivityReader(repositories, home.string()).activity(repo.string());
+        ASSERT_TRUE(activity);
+        EXPECT_EQ(activity->lastCommitDate, std::nullopt);
+        EXPECT_EQ(activity->lastCommitSubject, std::nullopt);
+        EXPECT_EQ(activity->branch, "main");
+        EXPECT_EQ(activity->gitActivityDate, at(T2));
     }
 
     // A real commit with an empty message has a date and no subject.
+    fs::remove_all(repo);
+    git(repo, {"init", "-q"});
     git(repo, {"commit", "-q", "--allow-empty", "--allow-empty-message", "-m", ""}, T3);
-    CountingGit counting(dir / "tools");
-    const auto empty = GitActivityReader(*counting.runner, home.string()).activity(repo.string());
+    platform::GitRepositories repositories;
+    const auto empty = GitActivityReader(repositories, home.string()).activity(repo.string());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->lastCommitDate, at(T3));
     EXPECT_EQ(empty->lastCommitSubject, std::nullopt);
 
-    // Cancelled before git ran: no commit, and nothing remembered for the next caller.
-    GitActivityReader reader(*counting.runner, home.string());
+    // Cancelled before the repository was read: no commit, and nothing remembered.
+    GitActivityReader reader(repositories, home.string());
     std::stop_source stop;
     stop.request_stop();
     EXPECT_EQ(reader.activity(repo.string(), stop.get_token())->lastCommitDate, std::nullopt);
@@ -461,9 +449,8 @@ TEST(GitActivityReader, ARepositoryConfigurationCannotMakeGitRunAProgram) {
     git(repo, {"config", "gpg.program", (dir / "gpg").string()});
     git(repo, {"config", "core.fsmonitor", (dir / "gpg").string()});
 
-    CountingGit counting(dir / "tools");
-    const auto activity =
-        GitActivityReader(*counting.runner, home.string()).activity(repo.string());
+    platform::GitRepositories repositories;
+    const auto activity = GitActivityReader(repositories, home.string()).activity(repo.string());
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->lastCommitDate, at(T1));
     EXPECT_EQ(activity->lastCommitSubject, "signed");

@@ -134,20 +134,15 @@ TEST(Probes, CommonGitDirResolvesRelativePaths) {
 
 namespace {
 
-// A real repository with a linked worktree, and a runner whose `git` logs every call
-// before handing it to the real git.
+// A real repository with a linked worktree, read in-process.
 class WorktreeProbe : public ::testing::Test {
 protected:
     test::TempDir dir;
     std::filesystem::path repo = dir / "repo";
     std::filesystem::path worktree = dir / "wt-feature";
-    std::filesystem::path log = dir / "git-calls.log";
-    std::unique_ptr<ToolRunner> runner;
+    platform::GitRepositories repositories;
 
     void SetUp() override {
-        test::writeExecutable(dir / "bin/git", "echo \"$*\" >> '" + log.string() + "'\nexec '" +
-                                                   test::gitExecutable() + "' \"$@\"\n");
-        runner = test::runnerLookingFirstIn(dir / "bin");
         test::git(repo, {"init", "-q"});
         test::writeFile(repo / "README", "hello");
         test::git(repo, {"add", "README"});
@@ -155,10 +150,6 @@ protected:
     }
 
     std::string gitDir() const { return (repo / ".git/worktrees" / worktree.filename()).string(); }
-
-    std::vector<std::string> calls() const {
-        return nonEmptyLines(std::filesystem::exists(log) ? test::readFile(log) : "");
-    }
 };
 
 } // namespace
@@ -174,7 +165,7 @@ TEST_F(WorktreeProbe, BranchWithChangesAndUnpushedCommits) {
     test::writeFile(worktree / "new-file", "x");
     test::writeFile(worktree / "README", "changed");
 
-    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), repositories);
     EXPECT_EQ(f.categoryID, "worktrees");
     EXPECT_EQ(f.kind, FindingKind::worktree);
     EXPECT_EQ(f.title, "wt-feature");
@@ -195,7 +186,7 @@ TEST_F(WorktreeProbe, BranchWithChangesAndUnpushedCommits) {
 
 TEST_F(WorktreeProbe, BranchWithoutUpstream) {
     test::git(repo, {"worktree", "add", "-q", "-b", "lonely", worktree.string()});
-    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), repositories);
     EXPECT_EQ(f.notes, std::vector<std::string>{"Branch lonely has no upstream (never pushed). "
                                                 "Its commits stay in the main repository."});
     EXPECT_EQ(f.risk, Risk::careful);
@@ -204,21 +195,18 @@ TEST_F(WorktreeProbe, BranchWithoutUpstream) {
 
 TEST_F(WorktreeProbe, DetachedAndClean) {
     test::git(repo, {"worktree", "add", "-q", "--detach", worktree.string()});
-    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), repositories);
     EXPECT_EQ(f.notes, std::vector<std::string>{"Detached HEAD"});
     EXPECT_EQ(f.risk, Risk::review);
     EXPECT_EQ(f.action, CleanupAction::command(ToolCommand::gitWorktreeRemove, false));
     EXPECT_FALSE(f.metadata.contains("branch"));
-    const auto ran = calls();
-    EXPECT_EQ(ran.size(), 1u) << "status only, no rev-list without a branch";
-    EXPECT_NE(ran.front().find("status --porcelain"), std::string::npos);
 }
 
 TEST_F(WorktreeProbe, OrphanedWhenItsGitFolderIsGone) {
     test::git(repo, {"worktree", "add", "-q", "-b", "feature", worktree.string()});
     test::writeFile(worktree / "package.json", "{}");
     std::filesystem::remove_all(gitDir());
-    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), repositories);
     EXPECT_EQ(f.notes, (std::vector<std::string>{"Detached HEAD",
                                                  "Orphaned: its repository metadata is gone. "
                                                  "Delete the folder by hand after checking it."}));
@@ -226,7 +214,6 @@ TEST_F(WorktreeProbe, OrphanedWhenItsGitFolderIsGone) {
     EXPECT_EQ(f.action, CleanupAction::reportOnly("orphaned worktree"));
     EXPECT_EQ(f.metadata,
               (std::map<std::string, std::string>{{"gitDir", gitDir()}, {"kind", "worktree"}}));
-    EXPECT_TRUE(calls().empty()) << "no git run for an orphan";
     // Without an index, the newest manifest in the worktree dates it.
     EXPECT_EQ(f.lastActivity, platform::modificationTime((worktree / "package.json").string()));
 }
@@ -242,10 +229,9 @@ TEST_F(WorktreeProbe, ReadsWithoutRunningAConfiguredMonitorOrRewritingTheIndex) 
     const auto index = std::filesystem::path(gitDir()) / "index";
     const auto before = std::filesystem::last_write_time(index);
 
-    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), *runner);
+    const Finding f = Probes::worktreeFinding(worktree.string(), gitDir(), repositories);
     EXPECT_EQ(f.notes, std::vector<std::string>{"Branch feature has no upstream (never pushed). "
                                                 "Its commits stay in the main repository."});
-    EXPECT_EQ(calls().size(), 2u) << "status and rev-list";
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the configured monitor ran";
     EXPECT_EQ(std::filesystem::last_write_time(index), before) << "the index was rewritten";
 }

@@ -217,10 +217,8 @@ TEST_F(ScanFixture, MinimumSizeDropsSmallItemsButKeepsWorktreesAndUnmeasuredOnes
 TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {
     test::writeExecutable(bin / "tmutil", "echo 'tmutil: permission denied'\nexit 70\n");
     test::writeExecutable(bin / "xcrun", "echo '{not json'\n");
-    test::writeExecutable(bin / "git",
-                          "case \"$*\" in *ls-tree*) echo 'first line'; echo 'fatal: broken'; "
-                          "exit 128;; esac\nexec '" +
-                              test::gitExecutable() + "' \"$@\"\n");
+    // site's branch names a commit that is not there: HEAD cannot be read.
+    test::writeFile(dev / "site/.git/refs/heads/main", std::string(40, '1') + "\n");
     const auto runner = test::runnerLookingFirstIn(bin);
     const ScanReport report =
         Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
@@ -235,8 +233,10 @@ TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {
     const Finding& dist = findingAt(report, (dev / "site/dist").string());
     EXPECT_EQ(dist.risk, Risk::review);
     EXPECT_EQ(dist.action, CleanupAction::delete_());
-    EXPECT_EQ(dist.notes.back(), "Git could not say whether this is tracked (git exited 128: "
-                                 "fatal: broken): check it is not hand-written before deleting.");
+    const std::string& note = dist.notes.back();
+    EXPECT_TRUE(note.starts_with("Git could not say whether this is tracked (")) << note;
+    EXPECT_NE(note.find(std::string(40, '1')), std::string::npos) << note;
+    EXPECT_TRUE(note.ends_with("): check it is not hand-written before deleting.")) << note;
 }
 
 TEST(Scanner, WithBothSearchesOffOnlyMeasuringAndDoneAreReported) {
@@ -356,7 +356,7 @@ private:
 
 } // namespace
 
-TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositories) {
+TEST_F(ScanFixture, RepositoriesReadSideBySideGiveTheSameReportAndStartNoGit) {
     for (int i = 0; i < 6; ++i) {
         const auto repo = dev / ("lib" + std::to_string(i));
         test::git(repo, {"init", "-q"});
@@ -391,7 +391,6 @@ TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositorie
     pooled.scannedAt = one.scannedAt;
     pooled.volumeFreeBytes = one.volumeFreeBytes;
     EXPECT_EQ(ScanStore::encode(pooled), ScanStore::encode(one));
-    EXPECT_EQ(sideBySide.calls(), oneAtATime.calls());
     EXPECT_EQ(findingAt(pooled, linked + "/dist").notes.back(),
               "Not tracked by git, so it is build output, not source.");
 
@@ -406,66 +405,44 @@ TEST_F(ScanFixture, GitCallsSideBySideGiveTheSameReportAndNoneOutsideRepositorie
     EXPECT_EQ(read.back(), (ScanProgress{ScanPhase::gitHistory,
                                          "Read git history of 21 of 21 project items", 21, 21}));
 
-    // Folders with no ".git" anywhere above them never start git; each repository's last
-    // commit is read once.
-    std::map<std::string, int> logs;
-    for (const std::string& call : sideBySide.calls()) {
-        for (const char* loose : {"/loose/", "/loose2/"})
-            EXPECT_EQ(call.find(dev.string() + loose), std::string::npos) << call;
-        if (call.find(" log -1 ") != std::string::npos)
-            ++logs[call];
-    }
-    EXPECT_EQ(logs.size(), 9u) << "shop, site, the worktree and six libraries";
-    for (const auto& [call, count] : logs)
-        EXPECT_EQ(count, 1) << call;
+    // git is never started: every repository is read in-process.
+    for (const auto* runner : {&oneAtATime, &sideBySide})
+        for (const std::string& call : const_cast<RecordingRunner*>(runner)->calls())
+            EXPECT_FALSE(call.starts_with("git ")) << call;
     EXPECT_EQ(findingAt(pooled, (dev / "loose2/dist").string()).notes.back(),
               "Not in a git repository: check it is not hand-written before deleting.");
 
-    // GIT_DIR names a repository wherever the folder is, so then git is asked.
+    // The environment of the scanning process names no repository for it.
     ::setenv("GIT_DIR", (dev / "shop/.git").c_str(), 1);
-    RecordingRunner withGitDir(*real);
-    Scanner(options, withGitDir, 8).scan({});
+    ScanReport withGitDir = Scanner(options, sideBySide, 8).scan({});
     ::unsetenv("GIT_DIR");
-    const auto calls = withGitDir.calls();
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::string& call) {
-        return call.find(" ls-tree ") != std::string::npos &&
-               call.find(dev.string() + "/loose2") != std::string::npos;
-    }));
+    withGitDir.scannedAt = one.scannedAt;
+    withGitDir.volumeFreeBytes = one.volumeFreeBytes;
+    EXPECT_EQ(ScanStore::encode(withGitDir), ScanStore::encode(one));
 }
 
-TEST_F(ScanFixture, CancellingDuringTheGitPhaseStopsEveryRunningGit) {
-    // Every git ignores SIGTERM, so only the runner's SIGKILL after its grace ends it.
-    const auto pids = dir / "git-pids";
-    test::writeExecutable(bin / "git",
-                          "echo $$ >> '" + pids.string() + "'\ntrap '' TERM\nexec sleep 60\n");
-    const auto runner = test::runnerLookingFirstIn(bin, 60, std::chrono::seconds(1));
-    constexpr std::size_t width = 4;
-    auto started = [&] {
-        std::istringstream lines(test::readFile(pids));
-        std::vector<int> found;
-        for (std::string pid; std::getline(lines, pid);)
-            found.push_back(std::stoi(pid));
-        return found;
-    };
+TEST_F(ScanFixture, CancellingDuringTheGitPhaseEndsWithAConsistentReport) {
+    for (int i = 0; i < 12; ++i) {
+        const auto repo = dev / ("lib" + std::to_string(i));
+        test::git(repo, {"init", "-q"});
+        test::git(repo, {"commit", "-q", "--allow-empty", "-m", "lib"}, 1'660'000'000 + i);
+        test::writeFile(repo / "package.json", "{}");
+        test::writeFile(repo / "dist/out.js", "o");
+    }
+    const auto runner = test::runnerLookingFirstIn(bin);
     std::stop_source stop;
-    std::jthread stopper([&] {
-        // Five items call git (the loose folder does not): the pool fills with four.
-        for (int i = 0; i < 3000 && (!std::filesystem::exists(pids) || started().size() < width);
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stop.request_stop();
-    });
-    const auto begin = std::chrono::steady_clock::now();
+    Recorder events;
+    // The stop comes with the first item read.
+    const Scanner::Progress progress = [&](const ScanProgress& event) {
+        events.callback()(event);
+        if (event.phase == ScanPhase::gitHistory && event.message.starts_with("Read "))
+            stop.request_stop();
+    };
     const ScanReport report =
-        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner, width)
-            .scan({}, stop.get_token());
-    const auto took = std::chrono::steady_clock::now() - begin;
-    stopper.join();
-    EXPECT_LT(took, std::chrono::seconds(30)) << "each git is killed after the 1 s grace";
-    const std::vector<int> gits = started();
-    EXPECT_EQ(gits.size(), width) << "all running side by side, and none started after the stop";
-    for (int pid : gits)
-        EXPECT_TRUE(test::processEnded(pid)) << pid;
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner, 1)
+            .scan(progress, stop.get_token());
     for (const Finding& finding : report.findings)
         EXPECT_NE(finding.kind, FindingKind::projectArtifact) << "nothing measured after the stop";
+    ASSERT_FALSE(events.events.empty());
+    EXPECT_EQ(events.events.back().message, "Done");
 }
