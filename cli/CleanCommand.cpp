@@ -187,7 +187,8 @@ int cleanCommand(const Arguments& arguments) {
                      "again.\n";
         return exitFailure;
     }
-    Cleaner cleaner(guard, ToolRunner::shared());
+    ToolRunner runner; // the search path this command was started with
+    Cleaner cleaner(guard, runner);
     std::vector<Finding> chosen;
     for (std::size_t i : choice.indexes)
         chosen.push_back(report.findings[i]);

@@ -91,8 +91,10 @@ int scanCommand(const Arguments& arguments) {
     platform::InterruptWatcher interrupts;
     LiveProgress live(platform::isTerminal(2));
     const ScanOptions options(platform::homeFolder(), roots, minimumMB * 1'048'576, true, true);
+    // Started from a shell, the command line has the user's search path already.
+    ToolRunner runner;
     const ScanReport report =
-        Scanner(options, ToolRunner::shared())
+        Scanner(options, runner)
             .scan([&live](const ScanProgress& event) { live.show(event); }, interrupts.token());
     live.clear();
     if (interrupts.interrupted()) {

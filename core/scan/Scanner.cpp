@@ -243,16 +243,46 @@ std::size_t Scanner::defaultGitWidth() {
 }
 
 ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
+    // Where tools are may take the login shell seconds to tell: it is asked now, and the
+    // tools' items are found and measured beside the rest of the scan, which needs none.
+    runner_.prepare();
     Run run{progress, {}, {}};
     run.report.scannedAt = std::chrono::system_clock::now();
     run.report.categories = Catalog::allCategories();
+    ToolItems tools;
+    std::jthread toolSide;
+    std::size_t catalogItems = 0;
+    std::size_t catalogWarnings = 0;
     if (options_.includeKnownLocations) {
         catalogPhase(run);
-        probesPhase(run, stop);
+        catalogItems = run.toMeasure.size();
+        catalogWarnings = run.report.warnings.size();
+        const auto count = static_cast<std::int64_t>(catalogItems);
+        run.emit(ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators", count);
+        run.emit(ScanPhase::cacheLocations, "Listing local snapshots", count);
+        toolSide = std::jthread(
+            [this, &tools](std::stop_token toolStop) { tools = toolPhase(std::move(toolStop)); });
     }
+    std::stop_callback stopTools(stop, [&toolSide] { toolSide.request_stop(); });
     if (options_.includeProjects)
         gitPhase(run, projectsPhase(run, stop), stop);
-    assemblyPhase(run, measurementPhase(run, stop));
+    std::map<std::string, SizeResult> sizes = measurementPhase(run, stop);
+    if (toolSide.joinable())
+        toolSide.join();
+
+    // The tools' items take the places they would have had found one after another: after
+    // the catalog's, before the projects'.
+    run.toMeasure.insert(run.toMeasure.begin() + static_cast<std::ptrdiff_t>(catalogItems),
+                         std::make_move_iterator(tools.toMeasure.begin()),
+                         std::make_move_iterator(tools.toMeasure.end()));
+    run.report.findings.insert(run.report.findings.end(),
+                               std::make_move_iterator(tools.final.begin()),
+                               std::make_move_iterator(tools.final.end()));
+    run.report.warnings.insert(run.report.warnings.begin() +
+                                   static_cast<std::ptrdiff_t>(catalogWarnings),
+                               tools.warnings.begin(), tools.warnings.end());
+    sizes.merge(tools.sizes);
+    assemblyPhase(run, sizes);
     run.emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(run.report.findings.size()));
     return std::move(run.report);
 }
@@ -265,23 +295,26 @@ void Scanner::catalogPhase(Run& run) const {
     run.report.warnings = std::move(expansion.warnings);
 }
 
-void Scanner::probesPhase(Run& run, std::stop_token stop) const {
-    auto add = [&run](std::vector<Finding>& into, ProbeResult&& result) {
-        into.insert(into.end(), result.findings.begin(), result.findings.end());
-        run.report.warnings.insert(run.report.warnings.end(), result.warnings.begin(),
-                                   result.warnings.end());
-    };
-    run.emit(ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators",
-             static_cast<std::int64_t>(run.toMeasure.size()));
-    add(run.toMeasure, Probes::unavailableSimulators(
-                           runForOutcome(runner_, ToolCommands::xcrun,
-                                         ToolCommands::xcrunListUnavailableDevices(), stop),
-                           options_.home));
-    run.emit(ScanPhase::cacheLocations, "Listing local snapshots",
-             static_cast<std::int64_t>(run.toMeasure.size()));
-    add(run.report.findings,
-        Probes::localSnapshots(runForOutcome(runner_, ToolCommands::tmutil,
-                                             ToolCommands::tmutilListLocalSnapshots(), stop)));
+Scanner::ToolItems Scanner::toolPhase(std::stop_token stop) const {
+    ToolItems items;
+    ProbeResult simulators = Probes::unavailableSimulators(
+        runForOutcome(runner_, ToolCommands::xcrun, ToolCommands::xcrunListUnavailableDevices(),
+                      stop),
+        options_.home);
+    items.toMeasure = std::move(simulators.findings);
+    items.warnings = std::move(simulators.warnings);
+    ProbeResult snapshots = Probes::localSnapshots(runForOutcome(
+        runner_, ToolCommands::tmutil, ToolCommands::tmutilListLocalSnapshots(), stop));
+    items.final = std::move(snapshots.findings);
+    items.warnings.insert(items.warnings.end(), snapshots.warnings.begin(),
+                          snapshots.warnings.end());
+    std::vector<std::string> paths;
+    for (const Finding& f : items.toMeasure)
+        paths.push_back(f.path);
+    if (!paths.empty())
+        items.sizes = DiskUsage::measureAll(
+            paths, [](const std::string&) { return false; }, {}, stop);
+    return items;
 }
 
 std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) const {

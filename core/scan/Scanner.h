@@ -131,9 +131,17 @@ public:
 private:
     struct Run;
 
-    // The phases of a scan, in the order they run.
+    // What the tools that own items (xcrun, tmutil) yield, measured.
+    struct ToolItems {
+        std::vector<Finding> toMeasure;
+        std::vector<Finding> final;
+        std::vector<std::string> warnings;
+        std::map<std::string, SizeResult> sizes;
+    };
+
+    // The phases of a scan, in the order they start; the tools' runs beside the others.
     void catalogPhase(Run& run) const;
-    void probesPhase(Run& run, std::stop_token stop) const;
+    ToolItems toolPhase(std::stop_token stop) const;
     std::vector<ProjectHit> projectsPhase(Run& run, std::stop_token stop) const;
     void gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const;
     std::map<std::string, SizeResult> measurementPhase(Run& run, std::stop_token stop) const;

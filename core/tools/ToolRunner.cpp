@@ -2,6 +2,7 @@
 
 #include "model/Paths.h"
 #include "model/Text.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 
@@ -94,12 +95,13 @@ ProcessResult launchTool(const std::string& executable, const std::vector<std::s
     return {outcome.status, toolOutputText(outcome.output)};
 }
 
-std::vector<std::string> loginShellSearchPath(const std::string& shell, double timeoutSeconds) {
+std::vector<std::string> loginShellSearchPath(const std::string& shell, double timeoutSeconds,
+                                              std::stop_token stop) {
     try {
         // Octal escapes: every POSIX printf understands them, not every one knows \x.
         const ProcessResult result =
             launchTool(shell, {"-l", "-c", "printf '\\036%s\\037' \"$PATH\""}, std::nullopt,
-                       std::nullopt, timeoutSeconds);
+                       std::nullopt, timeoutSeconds, std::move(stop));
         if (result.succeeded())
             return searchPathFromShellOutput(result.output);
     } catch (...) {
@@ -108,17 +110,25 @@ std::vector<std::string> loginShellSearchPath(const std::string& shell, double t
     return {};
 }
 
-std::vector<std::string> loginShellSearchPath() {
-    return loginShellSearchPath(platform::loginShell());
+std::vector<std::string> loginShellSearchPath(std::stop_token stop) {
+    return loginShellSearchPath(platform::loginShell(), 15.0, std::move(stop));
+}
+
+std::vector<std::string> environmentSearchPath() {
+    const std::optional<std::string> path = platform::environmentValue("PATH");
+    return searchPathFromShellOutput(path.value_or(""));
 }
 
 ToolRunner& ToolRunner::shared() {
-    static ToolRunner runner;
+    // The probe runs only once the runner is made; a shell still running at exit is
+    // stopped rather than waited for.
+    static ToolRunner runner(defaultCommandTimeout,
+                             [] { return loginShellSearchPath(runner.probeStop_.get_token()); });
     return runner;
 }
 
 ToolRunner::ToolRunner(double commandTimeout)
-    : ToolRunner(commandTimeout, [] { return loginShellSearchPath(); }) {}
+    : ToolRunner(commandTimeout, [] { return environmentSearchPath(); }) {}
 
 ToolRunner::ToolRunner(double commandTimeout, SearchPathProbe searchPathProbe,
                        std::chrono::duration<double> killGrace)
@@ -126,17 +136,45 @@ ToolRunner::ToolRunner(double commandTimeout, SearchPathProbe searchPathProbe,
     , searchPathProbe_(std::move(searchPathProbe))
     , killGrace_(killGrace) {}
 
-const std::vector<std::string>& ToolRunner::searchDirectories() {
-    std::call_once(searchOnce_, [this] {
-        std::vector<std::string> shellDirectories;
-        try {
-            if (searchPathProbe_)
-                shellDirectories = searchPathProbe_();
-        } catch (...) {
-            // As with a failing login shell: the fixed folders alone.
-        }
-        searchDirectories_ = searchDirectoriesFrom(shellDirectories, platform::homeFolder());
+ToolRunner::~ToolRunner() {
+    probeStop_.request_stop();
+}
+
+void ToolRunner::learnSearchDirectories(std::unique_lock<std::mutex>& lock) {
+    search_ = Search::probing;
+    lock.unlock();
+    std::vector<std::string> shellDirectories;
+    try {
+        if (searchPathProbe_)
+            shellDirectories = searchPathProbe_();
+    } catch (...) {
+        // As with a failing login shell: the fixed folders alone.
+    }
+    std::vector<std::string> directories =
+        searchDirectoriesFrom(shellDirectories, platform::homeFolder());
+    lock.lock();
+    searchDirectories_ = std::move(directories);
+    search_ = Search::known;
+    searchKnown_.notify_all();
+}
+
+void ToolRunner::prepare() {
+    std::unique_lock lock(searchMutex_);
+    if (search_ != Search::unknown)
+        return;
+    search_ = Search::probing;
+    lock.unlock();
+    prober_ = std::jthread([this] {
+        std::unique_lock probing(searchMutex_);
+        learnSearchDirectories(probing);
     });
+}
+
+const std::vector<std::string>& ToolRunner::searchDirectories() {
+    std::unique_lock lock(searchMutex_);
+    if (search_ == Search::unknown)
+        learnSearchDirectories(lock);
+    searchKnown_.wait(lock, [this] { return search_ == Search::known; });
     return searchDirectories_;
 }
 

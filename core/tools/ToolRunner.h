@@ -4,6 +4,7 @@
 #include "tools/ToolRunning.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,25 +23,32 @@ namespace sorvane {
 // while a tool runs, so tools run side by side.
 class ToolRunner final : public ToolRunning {
 public:
-    // Yields the directories of the user's login-shell search path, in order.
+    // Yields the directories of the user's search path, in order.
     using SearchPathProbe = std::function<std::vector<std::string>()>;
 
     static constexpr double defaultCommandTimeout = 600.0;
     static constexpr std::size_t outputLimit = 1'048'576;
 
-    // The runner of the whole process, with the default limit and the login-shell probe.
+    // The desktop app's runner, for the whole process: the default limit, and the search
+    // path of the user's login shell, as an app started from a launcher has none of its
+    // own. Learned once, in the background from the first prepare().
     static ToolRunner& shared();
 
+    // A runner that searches the search path this process was started with (the
+    // command line's, started from a shell that has set it up), then the fixed folders.
     explicit ToolRunner(double commandTimeout = defaultCommandTimeout);
     // `killGrace` is how long a tool may take to end after SIGTERM before SIGKILL.
     ToolRunner(double commandTimeout, SearchPathProbe searchPathProbe,
                std::chrono::duration<double> killGrace = std::chrono::seconds(5));
+    // Stops a probe under way and waits for it.
+    ~ToolRunner() override;
 
     ToolRunner(const ToolRunner&) = delete;
     ToolRunner& operator=(const ToolRunner&) = delete;
 
     using ToolRunning::run;
 
+    void prepare() override;
     std::optional<std::string> locate(const std::string& tool) override;
     ProcessResult run(const std::string& tool, const std::vector<std::string>& arguments,
                       const std::optional<std::string>& currentDirectory,
@@ -48,16 +57,24 @@ public:
     double commandTimeout() const { return commandTimeout_; }
 
     // The probe's directories, then the well-known tool folders, without duplicates.
-    // Learned on first use; concurrent first callers all wait for the one probe.
+    // Learned once, by prepare() or else on first use; every caller meanwhile waits for
+    // that one probe.
     const std::vector<std::string>& searchDirectories();
 
 private:
+    void learnSearchDirectories(std::unique_lock<std::mutex>& lock);
+
     const double commandTimeout_;
     const SearchPathProbe searchPathProbe_;
     const std::chrono::duration<double> killGrace_;
 
-    std::once_flag searchOnce_;
-    std::vector<std::string> searchDirectories_; // written once, under searchOnce_
+    enum class Search { unknown, probing, known };
+    std::mutex searchMutex_;
+    std::condition_variable searchKnown_;
+    Search search_ = Search::unknown;            // guarded by searchMutex_
+    std::vector<std::string> searchDirectories_; // written once, before search_ is known
+    std::stop_source probeStop_;                 // ends a login shell still running at exit
+    std::jthread prober_;
 
     std::mutex mutex_;
     std::unordered_map<std::string, std::string> resolved_; // guarded by mutex_; hits only
@@ -72,11 +89,15 @@ ProcessResult launchTool(const std::string& executable, const std::vector<std::s
                          double timeoutSeconds, std::stop_token stop = {},
                          std::chrono::duration<double> killGrace = std::chrono::seconds(5));
 
-// The default probe: runs `shell` as a login shell that prints its PATH between the
-// markers \036 and \037. Any failure yields no directories.
+// The app's probe: runs `shell` as a login shell that prints its PATH between the
+// markers \036 and \037. Any failure, and a stop, yield no directories.
 std::vector<std::string> loginShellSearchPath(const std::string& shell,
-                                              double timeoutSeconds = 15.0);
-std::vector<std::string> loginShellSearchPath();
+                                              double timeoutSeconds = 15.0,
+                                              std::stop_token stop = {});
+std::vector<std::string> loginShellSearchPath(std::stop_token stop = {});
+
+// The command line's probe: the directories of this process's own PATH.
+std::vector<std::string> environmentSearchPath();
 
 // The PATH between the last \036 … \037 pair of the shell's output (the whole output
 // without a pair), split on ":" with empty pieces dropped.

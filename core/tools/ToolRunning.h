@@ -32,6 +32,10 @@ class ToolRunning {
 public:
     virtual ~ToolRunning() = default;
 
+    // Starts learning where tools are (which may take the login shell seconds) in the
+    // background, so that the first lookup finds the answer ready or on its way.
+    virtual void prepare() {}
+
     // The absolute path of the tool's executable in the search directories, or nothing.
     virtual std::optional<std::string> locate(const std::string& tool) = 0;
 

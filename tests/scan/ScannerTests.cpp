@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -196,7 +198,7 @@ TEST_F(ScanFixture, ScansAFixtureHomeEndToEnd) {
     const std::vector<ScanProgress> expectedStart{
         {ScanPhase::cacheLocations, "Checking known cache locations"},
         {ScanPhase::cacheLocations, "Asking Xcode for unavailable simulators", 2, std::nullopt},
-        {ScanPhase::cacheLocations, "Listing local snapshots", 3, std::nullopt},
+        {ScanPhase::cacheLocations, "Listing local snapshots", 2, std::nullopt},
         {ScanPhase::projectFolders, "Searching Developer"}};
     EXPECT_EQ(std::vector<ScanProgress>(progress.events.begin(), progress.events.begin() + 4),
               expectedStart);
@@ -237,6 +239,44 @@ TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {
     EXPECT_TRUE(note.starts_with("Git could not say whether this is tracked (")) << note;
     EXPECT_NE(note.find(std::string(40, '1')), std::string::npos) << note;
     EXPECT_TRUE(note.ends_with("): check it is not hand-written before deleting.")) << note;
+}
+
+// A search path that takes long to learn (a slow login shell) holds only the tools'
+// items: the walk, git and the measurement go on meanwhile.
+TEST_F(ScanFixture, ASlowSearchPathHoldsOnlyTheTools) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string tools = bin.string();
+    ToolRunner runner(60, [&] {
+        released.wait();
+        return std::vector<std::string>{tools};
+    });
+    std::mutex lock;
+    std::condition_variable measured;
+    bool measuring = false;
+    const Scanner::Progress progress = [&](const ScanProgress& event) {
+        if (event.phase == ScanPhase::diskUsage && event.message.starts_with("Measured ")) {
+            std::lock_guard guard(lock);
+            measuring = true;
+            measured.notify_all();
+        }
+    };
+    auto scanning = std::async(std::launch::async, [&] {
+        return Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), runner)
+            .scan(progress);
+    });
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(measured.wait_for(guard, std::chrono::seconds(60), [&] { return measuring; }))
+            << "the measurement waited for the search path";
+    }
+    release.set_value();
+    const ScanReport report = scanning.get();
+    // The tools' items are all there, in their places.
+    EXPECT_NO_THROW(
+        findingAt(report, (home / "Library/Developer/CoreSimulator/Devices/AAAA").string()));
+    EXPECT_NO_THROW(findingAt(report, "snapshot:com.apple.TimeMachine.2025-01-05-101010.local"));
+    EXPECT_EQ(report.findings.size(), 12u);
 }
 
 TEST(Scanner, WithBothSearchesOffOnlyMeasuringAndDoneAreReported) {

@@ -327,6 +327,34 @@ TEST_F(ToolRunnerTest, TwoToolsRunAtTheSameTime) {
     EXPECT_EQ(second.get(), (ProcessResult{0, "met"}));
 }
 
+// prepare() starts the probe and returns; lookups wait for that one probe's answer, and a
+// second prepare() starts nothing.
+TEST_F(ToolRunnerTest, PrepareLearnsTheSearchPathInTheBackground) {
+    std::atomic<int> probes{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string folder = bin_.string();
+    tool("sv-ok", "exit 0");
+    ToolRunner r(20, [&] {
+        ++probes;
+        released.wait(); // as long as a slow login shell takes
+        return std::vector<std::string>{folder};
+    });
+    r.prepare();
+    r.prepare();
+    auto found = std::async(std::launch::async, [&] { return r.locate("sv-ok"); });
+    EXPECT_EQ(found.wait_for(50ms), std::future_status::timeout) << "it waits for the probe";
+    release.set_value();
+    EXPECT_EQ(found.get(), (bin_ / "sv-ok").string());
+    EXPECT_EQ(probes, 1);
+
+    // A runner made without a probe of its own searches this process's PATH.
+    ScopedEnvironment path("PATH", folder + ":/usr/bin");
+    ToolRunner plain;
+    EXPECT_EQ(plain.searchDirectories().front(), folder);
+    EXPECT_EQ(plain.locate("sv-ok"), (bin_ / "sv-ok").string());
+}
+
 TEST_F(ToolRunnerTest, SearchPathIsProbedOnceUnderConcurrentFirstUse) {
     std::atomic<int> probes{0};
     const std::string folder = bin_.string();
