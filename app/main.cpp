@@ -7,11 +7,13 @@
 #include "Tray.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
+#include "tools/ToolRunner.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
@@ -20,10 +22,34 @@
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
+namespace {
+
+// Started from a launcher, the app has none of the user's search path, and the login shell
+// that tells it may take seconds. What it said on the last run serves at once; it is asked
+// again in the background, and its answer kept for the next run.
+void learnSearchPath() {
+    const QStringList remembered = QSettings().value(QStringLiteral("searchPath")).toStringList();
+    std::vector<std::string> directories;
+    for (const QString& directory : remembered)
+        directories.push_back(directory.toStdString());
+    sorvane::ToolRunner::shared().prepare(
+        std::move(directories), [](const std::vector<std::string>& learned) {
+            QStringList kept;
+            for (const std::string& directory : learned)
+                kept.append(QString::fromStdString(directory));
+            QMetaObject::invokeMethod(
+                qApp, [kept] { QSettings().setValue(QStringLiteral("searchPath"), kept); },
+                Qt::QueuedConnection);
+        });
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
+    learnSearchPath();
     QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("dev.sorvane.Sorvane"));
     QApplication::setWindowIcon(

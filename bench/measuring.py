@@ -66,10 +66,11 @@ def measure(command, env=None, capture=False):
 
 
 def git_processes(command, env=None):
-    """Runs command under strace; returns (git processes started, Counter of sub-commands).
+    """Runs command under strace; returns (git processes started, Counter of sub-commands,
+    Counter of every program started, by name).
 
     Counts every successful execve of a path ending in /git, in the command and in every
-    process under it."""
+    process under it; the program list leaves out the command itself."""
     with tempfile.NamedTemporaryFile(mode="r", prefix="execve-", errors="replace") as trace:
         traced = subprocess.run(["strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=execve",
                                  "-e", "signal=none", "-s", "256", "-o", trace.name] + command,
@@ -87,7 +88,8 @@ RESULT = re.compile(r"\)\s*=\s*(-?\d+)")
 
 def count_git_execs(lines):
     pending = {}  # pid -> the first half of an execve line strace split in two
-    count, subcommands = 0, collections.Counter()
+    count, subcommands, programs = 0, collections.Counter(), collections.Counter()
+    first = True
     for line in lines:
         pid, _, rest = line.rstrip("\n").partition(" ")
         rest = rest.lstrip()
@@ -100,11 +102,16 @@ def count_git_execs(lines):
             continue
         result = RESULT.findall(rest)
         strings = QUOTED.findall(rest)
-        if not result or result[-1] != "0" or not strings or not strings[0].endswith("/git"):
+        if not result or result[-1] != "0" or not strings:
+            continue
+        if not first:
+            programs[os.path.basename(strings[0])] += 1
+        first = False
+        if not strings[0].endswith("/git"):
             continue
         count += 1
         subcommands[git_subcommand(strings[2:])] += 1
-    return count, subcommands
+    return count, subcommands, programs
 
 
 def git_subcommand(arguments):
@@ -125,6 +132,15 @@ def repository_roots(roots):
     listed = subprocess.run(["find"] + list(roots) + ["-name", ".git", "-prune", "-print"],
                             check=True, capture_output=True, text=True).stdout
     return len(listed.splitlines())
+
+
+def describe_programs(programs):
+    """One line: "3 other processes (bash 1, id 1, xcrun 1)", or "no other process"."""
+    total = sum(programs.values())
+    if not total:
+        return "no other process"
+    parts = ", ".join(f"{name} {n}" for name, n in programs.most_common())
+    return f"{total} processes in all ({parts})"
 
 
 def describe_git(count, subcommands, roots=None):
@@ -148,8 +164,9 @@ def main(argv):
     if len(argv) < 2 or argv[0] != "--":
         print("usage:" + __doc__.splitlines()[2], file=sys.stderr)
         return 2
-    count, subcommands = git_processes(argv[1:])
-    print(describe_git(count, subcommands, repository_roots(roots) if roots else None))
+    count, subcommands, programs = git_processes(argv[1:])
+    print(describe_git(count, subcommands, repository_roots(roots) if roots else None) + "; "
+          + describe_programs(programs))
     return 0
 
 

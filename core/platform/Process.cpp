@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -332,6 +333,12 @@ bool isExecutableFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+void runThreadInBackground() {
+    // A new process takes the policy of the thread that starts it.
+    const sched_param idle{};
+    ::sched_setscheduler(0, SCHED_IDLE, &idle);
 }
 
 std::string loginShell() {

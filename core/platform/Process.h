@@ -44,6 +44,11 @@ ProcessOutcome runProcess(const ProcessRequest& request, std::stop_token stop = 
 // True when `path` names a regular file (after symbolic links) that may be executed.
 bool isExecutableFile(const std::string& path);
 
+// From now on the calling thread, and every process it starts, runs only when nothing else
+// wants the processor (SCHED_IDLE). There is no way back for the thread: give it work that
+// may wait.
+void runThreadInBackground();
+
 // The user's login shell from the password database, else /bin/sh.
 std::string loginShell();
 

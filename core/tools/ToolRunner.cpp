@@ -140,7 +140,8 @@ ToolRunner::~ToolRunner() {
     probeStop_.request_stop();
 }
 
-void ToolRunner::learnSearchDirectories(std::unique_lock<std::mutex>& lock) {
+void ToolRunner::learnSearchDirectories(std::unique_lock<std::mutex>& lock,
+                                        const Learned& learned) {
     search_ = Search::probing;
     lock.unlock();
     std::vector<std::string> shellDirectories;
@@ -153,28 +154,53 @@ void ToolRunner::learnSearchDirectories(std::unique_lock<std::mutex>& lock) {
     std::vector<std::string> directories =
         searchDirectoriesFrom(shellDirectories, platform::homeFolder());
     lock.lock();
-    searchDirectories_ = std::move(directories);
+    // A probe that said nothing (a shell that failed) keeps what was remembered.
+    const bool answered = !shellDirectories.empty();
+    if ((answered || !provisional_) && directories != searchDirectories_) {
+        searchDirectories_ = std::move(directories);
+        std::lock_guard hits(mutex_);
+        resolved_.clear();
+    }
+    provisional_ = false;
     search_ = Search::known;
     searchKnown_.notify_all();
+    lock.unlock();
+    if (learned)
+        learned(answered ? shellDirectories : remembered_);
+    lock.lock();
 }
 
 void ToolRunner::prepare() {
+    prepare({}, nullptr);
+}
+
+void ToolRunner::prepare(std::vector<std::string> remembered, Learned learned) {
     std::unique_lock lock(searchMutex_);
     if (search_ != Search::unknown)
         return;
     search_ = Search::probing;
+    remembered_ = std::move(remembered);
+    const bool waitedFor = remembered_.empty();
+    if (!waitedFor) {
+        searchDirectories_ = searchDirectoriesFrom(remembered_, platform::homeFolder());
+        provisional_ = true;
+    }
     lock.unlock();
-    prober_ = std::jthread([this] {
+    prober_ = std::jthread([this, waitedFor, learned = std::move(learned)] {
+        // Nothing waits for a probe that remembered directories stand in for: it yields
+        // the processor to everything else, the scan first.
+        if (!waitedFor)
+            platform::runThreadInBackground();
         std::unique_lock probing(searchMutex_);
-        learnSearchDirectories(probing);
+        learnSearchDirectories(probing, learned);
     });
 }
 
-const std::vector<std::string>& ToolRunner::searchDirectories() {
+std::vector<std::string> ToolRunner::searchDirectories() {
     std::unique_lock lock(searchMutex_);
     if (search_ == Search::unknown)
-        learnSearchDirectories(lock);
-    searchKnown_.wait(lock, [this] { return search_ == Search::known; });
+        learnSearchDirectories(lock, nullptr);
+    searchKnown_.wait(lock, [this] { return search_ == Search::known || provisional_; });
     return searchDirectories_;
 }
 

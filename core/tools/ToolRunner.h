@@ -49,6 +49,13 @@ public:
     using ToolRunning::run;
 
     void prepare() override;
+    // As the app starts: lookups use `remembered` (what the probe said on an earlier run,
+    // which the app keeps) at once, while the probe runs in the background at the lowest
+    // priority; once it has answered, its directories take their place. Then `learned`
+    // receives what to remember for the next run (on the probe's thread): the probe's
+    // answer, or the remembered directories again when it said nothing.
+    using Learned = std::function<void(const std::vector<std::string>&)>;
+    void prepare(std::vector<std::string> remembered, Learned learned);
     std::optional<std::string> locate(const std::string& tool) override;
     ProcessResult run(const std::string& tool, const std::vector<std::string>& arguments,
                       const std::optional<std::string>& currentDirectory,
@@ -58,11 +65,11 @@ public:
 
     // The probe's directories, then the well-known tool folders, without duplicates.
     // Learned once, by prepare() or else on first use; every caller meanwhile waits for
-    // that one probe.
-    const std::vector<std::string>& searchDirectories();
+    // that one probe, unless remembered directories stand in for its answer.
+    std::vector<std::string> searchDirectories();
 
 private:
-    void learnSearchDirectories(std::unique_lock<std::mutex>& lock);
+    void learnSearchDirectories(std::unique_lock<std::mutex>& lock, const Learned& learned);
 
     const double commandTimeout_;
     const SearchPathProbe searchPathProbe_;
@@ -71,9 +78,11 @@ private:
     enum class Search { unknown, probing, known };
     std::mutex searchMutex_;
     std::condition_variable searchKnown_;
-    Search search_ = Search::unknown;            // guarded by searchMutex_
-    std::vector<std::string> searchDirectories_; // written once, before search_ is known
-    std::stop_source probeStop_;                 // ends a login shell still running at exit
+    Search search_ = Search::unknown;            // guarded by searchMutex_, as are:
+    std::vector<std::string> searchDirectories_; // the remembered ones while provisional_
+    bool provisional_ = false;
+    std::vector<std::string> remembered_; // written before the probe starts
+    std::stop_source probeStop_;          // ends a login shell still running at exit
     std::jthread prober_;
 
     std::mutex mutex_;

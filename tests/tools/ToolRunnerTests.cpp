@@ -355,6 +355,53 @@ TEST_F(ToolRunnerTest, PrepareLearnsTheSearchPathInTheBackground) {
     EXPECT_EQ(plain.locate("sv-ok"), (bin_ / "sv-ok").string());
 }
 
+// What the app remembered from an earlier run serves at once; the probe's fresh answer
+// then takes its place and is handed back to be remembered. A probe that says nothing
+// leaves the remembered directories in place.
+TEST_F(ToolRunnerTest, RememberedDirectoriesServeUntilTheProbeAnswers) {
+    const fs::path old = dir_ / "old-bin";
+    const fs::path fresh = dir_ / "fresh-bin";
+    test::writeExecutable(old / "sv-tool", "echo old");
+    test::writeExecutable(fresh / "sv-tool", "echo fresh");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::vector<std::string>> learned;
+    ToolRunner r(20, [&] {
+        released.wait();
+        return std::vector<std::string>{fresh.string()};
+    });
+    r.prepare({old.string()},
+              [&](const std::vector<std::string>& directories) { learned.set_value(directories); });
+    EXPECT_EQ(r.locate("sv-tool"), (old / "sv-tool").string()) << "no wait for the probe";
+    EXPECT_EQ(r.run("sv-tool", {}).output, "old");
+    release.set_value();
+    EXPECT_EQ(learned.get_future().get(), std::vector<std::string>{fresh.string()});
+    EXPECT_EQ(r.locate("sv-tool"), (fresh / "sv-tool").string()) << "the fresh answer wins";
+
+    std::promise<std::vector<std::string>> kept;
+    ToolRunner silent(20, [] { return std::vector<std::string>{}; });
+    silent.prepare({old.string()}, [&](const std::vector<std::string>& directories) {
+        kept.set_value(directories);
+    });
+    EXPECT_EQ(kept.get_future().get(), std::vector<std::string>{old.string()});
+    EXPECT_EQ(silent.searchDirectories().front(), old.string());
+}
+
+// A probe that nothing waits for runs only when the processor is free; one that lookups
+// wait for runs as usual.
+TEST_F(ToolRunnerTest, ABackgroundProbeStartsItsShellAtIdlePriority) {
+    // Field 41 of /proc/PID/stat is the scheduling policy: 0 normal, 5 idle.
+    const fs::path shell =
+        tool("sv-policy-shell", R"sh(printf '\036%s\037' "$(cut -d' ' -f41 /proc/$$/stat)")sh");
+    for (const bool remembered : {true, false}) {
+        std::promise<std::vector<std::string>> policy;
+        ToolRunner r(20, [&] { return loginShellSearchPath(shell.string(), 10); });
+        r.prepare(remembered ? std::vector<std::string>{"/nowhere"} : std::vector<std::string>{},
+                  [&](const std::vector<std::string>& said) { policy.set_value(said); });
+        EXPECT_EQ(policy.get_future().get(), std::vector<std::string>{remembered ? "5" : "0"});
+    }
+}
+
 TEST_F(ToolRunnerTest, SearchPathIsProbedOnceUnderConcurrentFirstUse) {
     std::atomic<int> probes{0};
     const std::string folder = bin_.string();
