@@ -27,8 +27,12 @@ const char* const usage =
     "package managers such as pnpm clone files from their store): a file frees only the\n"
     "blocks it shares with no other file, and a file and its copy inside the same path\n"
     "count as shared, so the figure is a floor, like the Exclusive column of \u201Cbtrfs\n"
-    "filesystem du\u201D. On other file systems a file frees all of its blocks, unless it\n"
-    "has hard links outside the path.\n"
+    "filesystem du\u201D; a small file that btrfs keeps inline in its metadata frees its\n"
+    "length, not a block. Telling shared blocks apart means opening every file and\n"
+    "reading its extent map: on such a volume a measurement takes 3 to 4 times as long as\n"
+    "one of sizes alone when the files are cached, and about 1.7 times when they are read\n"
+    "from disk. On other file systems a file frees all of its blocks, unless it has hard\n"
+    "links outside the path, and nothing more is read.\n"
     "  --json    print one object keyed by path, with exact byte counts and the\n"
     "            storage each path shares with files outside it\n";
 

@@ -66,7 +66,19 @@ std::int64_t wholeBlocks(std::uint64_t bytes, std::int64_t blockSize) {
     return static_cast<std::int64_t>((bytes + unit - 1) / unit * unit);
 }
 
-// Sums the unshared extents of an open file, a batch of extents per call.
+// The data of an inline extent: up to the end of the file, within the extent.
+std::int64_t inlineBytes(int fd, const fiemap_extent& extent) {
+    const auto length = static_cast<std::int64_t>(extent.fe_length);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return length;
+    return std::clamp<std::int64_t>(st.st_size - static_cast<std::int64_t>(extent.fe_logical), 0,
+                                    length);
+}
+
+// Sums the unshared extents of an open file, a batch of extents per call. Data kept inline
+// in the file system's metadata (small files on btrfs) takes no block of its own: it
+// counts by its length, so the sum stays a floor of what removing the file frees.
 std::optional<std::int64_t> privateBytes(int fd, std::int64_t blockSize) {
     // Most files have one extent; a fragmented one takes a few more calls.
     constexpr std::uint32_t batch = 64;
@@ -84,9 +96,12 @@ std::optional<std::int64_t> privateBytes(int fd, std::int64_t blockSize) {
             return std::nullopt;
         const std::uint32_t mapped = std::min(map->fm_mapped_extents, batch);
         for (std::uint32_t i = 0; i < mapped; ++i) {
-            if (!(extents[i].fe_flags & FIEMAP_EXTENT_SHARED))
-                total += wholeBlocks(extents[i].fe_length, blockSize);
-            if (extents[i].fe_flags & FIEMAP_EXTENT_LAST)
+            const fiemap_extent& extent = extents[i];
+            if (!(extent.fe_flags & FIEMAP_EXTENT_SHARED))
+                total += extent.fe_flags & FIEMAP_EXTENT_DATA_INLINE
+                             ? inlineBytes(fd, extent)
+                             : wholeBlocks(extent.fe_length, blockSize);
+            if (extent.fe_flags & FIEMAP_EXTENT_LAST)
                 return total;
         }
         if (mapped < batch)

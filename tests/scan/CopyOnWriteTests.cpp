@@ -11,7 +11,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <sys/statvfs.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,19 +201,47 @@ TEST_P(Sharing, StorageNoOtherFileSharesIsPrivate) {
     volume->sync();
 
     std::int64_t total = 0;
+    std::int64_t exclusive = 0;
     for (const char* name : {"fresh", "original", "copy", "tiny", "reserved"}) {
         const SizeResult file = measured(folder / name);
         EXPECT_GT(file.allocatedBytes, 0) << name;
         EXPECT_EQ(file.allocatedBytes, blocks(folder / name)) << name;
         total += file.allocatedBytes;
-        // The original's other name lies outside the path.
-        const std::int64_t frees = std::string_view(name) == "original" ? 0 : file.allocatedBytes;
+        // The original's other name lies outside the path; btrfs keeps the tiny file's
+        // data in its metadata, where it takes its length, not a block.
+        std::int64_t frees = file.allocatedBytes;
+        if (std::string_view(name) == "original")
+            frees = 0;
+        else if (std::string_view(name) == "tiny" && GetParam() == Kind::btrfs)
+            frees = static_cast<std::int64_t>(std::string("a few bytes").size());
         EXPECT_EQ(file.exclusiveBytes, frees) << name;
+        // In the folder both of the original's names are inside.
+        exclusive += std::string_view(name) == "original" ? file.allocatedBytes : frees;
     }
     const SizeResult all = measured(folder);
     EXPECT_EQ(all.allocatedBytes, total);
-    EXPECT_EQ(all.exclusiveBytes, total);
+    EXPECT_EQ(all.exclusiveBytes, exclusive);
     EXPECT_EQ(all.fileCount, 6);
+}
+
+// Thousands of small files kept inline claim no more than deleting them gives back.
+TEST_P(Sharing, SmallFilesClaimNoMoreThanDeletingThemFrees) {
+    const fs::path folder = *volume / "small";
+    for (int i = 0; i < 2000; ++i)
+        test::writeFile(folder / std::to_string(i), data(900, i));
+    volume->sync();
+    const SizeResult small = measured(folder);
+    struct statvfs before {};
+    ASSERT_EQ(::statvfs(volume->path().c_str(), &before), 0);
+    fs::remove_all(folder);
+    volume->sync();
+    struct statvfs after {};
+    ASSERT_EQ(::statvfs(volume->path().c_str(), &after), 0);
+    const auto freed = static_cast<std::int64_t>((after.f_bfree - before.f_bfree) * after.f_frsize);
+    EXPECT_LE(small.exclusiveBytes, freed)
+        << "claimed " << small.exclusiveBytes << ", freed " << freed << " on "
+        << test::ScratchVolume::name(GetParam());
+    EXPECT_GT(small.exclusiveBytes, 0);
 }
 
 TEST_P(Sharing, AProjectClonedFromAPackageStoreGetsTheSharingNote) {
