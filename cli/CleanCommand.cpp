@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 
 namespace sorvane::cli {
@@ -189,9 +190,19 @@ int cleanCommand(const Arguments& arguments) {
     }
     ToolRunner runner; // the search path this command was started with
     Cleaner cleaner(guard, runner);
+    // Cleaned in the order that frees what the plan promises; the numbers go with them.
     std::vector<Finding> chosen;
     for (std::size_t i : choice.indexes)
         chosen.push_back(report.findings[i]);
+    chosen = Cleaner::cleaningOrder(std::move(chosen));
+    {
+        std::map<std::string, std::size_t> numberOf;
+        for (std::size_t i : choice.indexes)
+            numberOf.emplace(report.findings[i].id(), i);
+        choice.indexes.clear();
+        for (const Finding& finding : chosen)
+            choice.indexes.push_back(numberOf.at(finding.id()));
+    }
     const auto plan = cleaner.plan(chosen);
     std::vector<Finding> passing;
     for (const auto& [finding, problem] : plan)
@@ -254,7 +265,7 @@ int cleanCommand(const Arguments& arguments) {
 
     platform::InterruptWatcher interrupts;
     const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
-    std::size_t succeeded = 0, failed = 0, cancelled = 0;
+    std::size_t succeeded = 0, partial = 0, failed = 0, cancelled = 0;
     std::size_t position = 0;
     const auto outcomes = cleaner.clean(
         chosen, {},
@@ -262,22 +273,30 @@ int cleanCommand(const Arguments& arguments) {
             const std::size_t item = choice.indexes[position++] + 1;
             if (outcome.succeeded)
                 ++succeeded;
+            else if (outcome.partial)
+                ++partial;
             else if (outcome.message == "cancelled" && !outcome.fix)
                 ++cancelled;
             else
                 ++failed;
             if (asJSON) {
-                std::cout << dumpJSON({{"id", outcome.id()},
-                                       {"item", item},
-                                       {"succeeded", outcome.succeeded},
-                                       {"message", outcome.message},
-                                       {"fix", fixJSON(outcome.fix)}})
-                          << std::endl;
+                json line{{"id", outcome.id()},
+                          {"item", item},
+                          {"succeeded", outcome.succeeded},
+                          {"partial", outcome.partial},
+                          {"freedBytes", outcome.freedBytes},
+                          {"message", outcome.message},
+                          {"fix", fixJSON(outcome.fix)}};
+                std::cout << dumpJSON(line) << std::endl;
                 return;
             }
-            std::cout << item << " " << (outcome.succeeded ? "\u2713" : "\u2717") << " "
-                      << displayTitle(outcome.finding) << ": " << printable(outcome.message)
-                      << "\n";
+            // Part of an item gone is neither a tick nor a cross.
+            const char* mark = outcome.succeeded ? "\u2713" : outcome.partial ? "\u25D0" : "\u2717";
+            std::cout << item << " " << mark << " " << displayTitle(outcome.finding) << ": "
+                      << printable(outcome.message);
+            if (outcome.partial)
+                std::cout << " (" << formatBytes(outcome.freedBytes) << " freed)";
+            std::cout << "\n";
             if (outcome.fix)
                 std::cout << "    " << printable(fixHint(*outcome.fix)) << "\n";
             std::cout << std::flush;
@@ -289,6 +308,7 @@ int cleanCommand(const Arguments& arguments) {
     if (asJSON) {
         std::cout << dumpJSON({{"summary",
                                 {{"succeeded", succeeded},
+                                 {"partial", partial},
                                  {"failed", failed},
                                  {"cancelled", cancelled},
                                  {"freeBytesBefore", freeBefore},
@@ -302,12 +322,12 @@ int cleanCommand(const Arguments& arguments) {
         const char* sign = change == formatBytes(0) ? "" : (freeAfter >= freeBefore ? "+" : "-");
         std::cout << "\nFree space: " << formatBytes(freeBefore) << " before, "
                   << formatBytes(freeAfter) << " after (" << sign << change << ").\n";
-        if (succeeded > 0)
+        if (succeeded + partial > 0)
             std::cout << "Run `sorvane scan` to refresh the list.\n";
     }
     if (interrupts.interrupted())
         return exitInterrupted;
-    return failed == 0 && cancelled == 0 ? exitOK : exitFailure;
+    return failed == 0 && partial == 0 && cancelled == 0 ? exitOK : exitFailure;
 }
 
 } // namespace sorvane::cli

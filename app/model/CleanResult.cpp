@@ -4,11 +4,11 @@ namespace sorvane {
 
 namespace {
 
-std::vector<CleanupOutcome> outcomesWhere(const std::vector<CleanupOutcome>& outcomes,
-                                          bool succeeded) {
+template <class Keep>
+std::vector<CleanupOutcome> outcomesWhere(const std::vector<CleanupOutcome>& outcomes, Keep keep) {
     std::vector<CleanupOutcome> list;
     for (const CleanupOutcome& outcome : outcomes)
-        if (outcome.succeeded == succeeded)
+        if (keep(outcome))
             list.push_back(outcome);
     return list;
 }
@@ -25,11 +25,16 @@ std::vector<Finding> cleanedFindings(const std::vector<CleanupOutcome>& outcomes
 } // namespace
 
 std::vector<CleanupOutcome> CleanResult::cleanedOutcomes() const {
-    return outcomesWhere(outcomes, true);
+    return outcomesWhere(outcomes, [](const CleanupOutcome& o) { return o.succeeded; });
 }
 
 std::vector<CleanupOutcome> CleanResult::skippedOutcomes() const {
-    return outcomesWhere(outcomes, false);
+    return outcomesWhere(outcomes,
+                         [](const CleanupOutcome& o) { return !o.succeeded && !o.partial; });
+}
+
+std::vector<CleanupOutcome> CleanResult::partialOutcomes() const {
+    return outcomesWhere(outcomes, [](const CleanupOutcome& o) { return o.partial; });
 }
 
 std::vector<Finding> CleanResult::trashedFindings() const {

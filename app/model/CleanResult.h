@@ -17,7 +17,9 @@ struct CleanResult {
     bool wasStopped = false;
 
     std::vector<CleanupOutcome> cleanedOutcomes() const;
+    // Left alone: neither cleaned nor cleaned in part.
     std::vector<CleanupOutcome> skippedOutcomes() const;
+    std::vector<CleanupOutcome> partialOutcomes() const;
     // The cleaned findings that went to the Trash, and those removed any other way.
     std::vector<Finding> trashedFindings() const;
     std::vector<Finding> deletedFindings() const;

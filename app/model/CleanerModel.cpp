@@ -270,6 +270,8 @@ void CleanerModel::beginReview() {
     std::vector<Finding> items;
     for (const Finding* f : selectedFindings())
         items.push_back(*f);
+    // Listed in the order they will be cleaned.
+    items = Cleaner::cleaningOrder(std::move(items));
     std::unordered_map<std::string, ItemStatus> statuses;
     for (const Finding& f : items)
         statuses.emplace(f.id(), ItemStatus::pending);
@@ -302,9 +304,7 @@ void CleanerModel::performClean() {
                 post([this, id = f.id()] { setItemStatus(id, ItemStatus::running); });
             },
             [this](const CleanupOutcome& outcome) {
-                post([this, id = outcome.id(), succeeded = outcome.succeeded] {
-                    setItemStatus(id, succeeded ? ItemStatus::cleaned : ItemStatus::skipped);
-                });
+                post([this, outcome] { setOutcomeStatus(outcome); });
             },
             [this](const std::string& message) {
                 post([this, message = text(message)] { setCleaningMessage(message); });
@@ -322,7 +322,7 @@ void CleanerModel::finishClean(std::vector<CleanupOutcome> outcomes, std::int64_
                                std::int64_t freeAfter) {
     // Callbacks may still be queued behind this; the outcomes are final.
     for (const CleanupOutcome& outcome : outcomes)
-        setItemStatus(outcome.id(), outcome.succeeded ? ItemStatus::cleaned : ItemStatus::skipped);
+        setOutcomeStatus(outcome);
     CleanResult result;
     result.freedBytes = std::max<std::int64_t>(0, freeAfter - freeBefore);
     result.freeBefore = freeBefore;
@@ -419,6 +419,7 @@ QVariantList CleanerModel::cleanRiskGroups() const {
 }
 
 void CleanerModel::setItemStatus(std::unordered_map<std::string, ItemStatus> statuses) {
+    partlyFreed_.clear();
     if (statuses != itemStatus_) {
         itemStatus_ = std::move(statuses);
         cleanItemModel_->statusChanged({});
@@ -446,8 +447,17 @@ std::optional<ItemStatus> CleanerModel::status(const std::string& id) const {
 
 int CleanerModel::finishedCount() const {
     return static_cast<int>(std::count_if(itemStatus_.begin(), itemStatus_.end(), [](auto& entry) {
-        return entry.second == ItemStatus::cleaned || entry.second == ItemStatus::skipped;
+        return entry.second == ItemStatus::cleaned || entry.second == ItemStatus::partial ||
+               entry.second == ItemStatus::skipped;
     }));
+}
+
+void CleanerModel::setOutcomeStatus(const CleanupOutcome& outcome) {
+    if (outcome.partial)
+        partlyFreed_[outcome.id()] = outcome.freedBytes;
+    setItemStatus(outcome.id(), outcome.succeeded ? ItemStatus::cleaned
+                                : outcome.partial ? ItemStatus::partial
+                                                  : ItemStatus::skipped);
 }
 
 void CleanerModel::deriveLiveFigures() {
@@ -455,13 +465,20 @@ void CleanerModel::deriveLiveFigures() {
         static_cast<int>(std::count_if(itemStatus_.begin(), itemStatus_.end(), [](auto& entry) {
             return entry.second == ItemStatus::cleaned;
         }));
-    if (count == liveFreedCleanedCount_)
+    std::int64_t inPart = 0;
+    for (const auto& [id, freed] : partlyFreed_)
+        if (status(id) == ItemStatus::partial)
+            inPart += freed;
+    if (count == liveFreedCleanedCount_ && inPart == liveFreedInPart_)
         return;
+    liveFreedInPart_ = inPart;
     std::vector<std::uint32_t> cleaned;
     for (std::uint32_t i = 0; i < cleanItems_.size(); ++i)
         if (status(cleanItems_[i].id()) == ItemStatus::cleaned)
             cleaned.push_back(i);
-    const std::int64_t bytes = count == 0 || !cleanItemIndex_ ? 0 : cleanItemIndex_->total(cleaned);
+    // What went of items cleaned in part, as the cleaner measured it, adds to the rest.
+    const std::int64_t bytes =
+        (count == 0 || !cleanItemIndex_ ? 0 : cleanItemIndex_->total(cleaned)) + inPart;
     // Both figures are set before either is announced, so observers see them agree.
     const bool bytesChanged = bytes != liveFreedBytes_;
     liveFreedCleanedCount_ = count;
@@ -483,6 +500,10 @@ void CleanerModel::setResult(std::optional<CleanResult> result) {
 
 int CleanerModel::cleanedCount() const {
     return result_ ? static_cast<int>(result_->cleanedOutcomes().size()) : 0;
+}
+
+int CleanerModel::partialCount() const {
+    return result_ ? static_cast<int>(result_->partialOutcomes().size()) : 0;
 }
 
 int CleanerModel::trashedCount() const {

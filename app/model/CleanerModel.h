@@ -117,6 +117,8 @@ class CleanerModel : public QObject {
     Q_PROPERTY(double freeAfter READ qmlFreeAfter NOTIFY resultChanged)
     Q_PROPERTY(bool wasStopped READ wasStopped NOTIFY resultChanged)
     Q_PROPERTY(int cleanedCount READ cleanedCount NOTIFY resultChanged)
+    // Items of which part went and part stayed.
+    Q_PROPERTY(int partialCount READ partialCount NOTIFY resultChanged)
     Q_PROPERTY(int trashedCount READ trashedCount NOTIFY resultChanged)
     // What the cleaned items that went to the Trash, and those removed otherwise, were
     // estimated to free together.
@@ -271,6 +273,7 @@ public:
     bool hasResult() const { return result_.has_value(); }
     bool wasStopped() const { return result_ && result_->wasStopped; }
     int cleanedCount() const;
+    int partialCount() const;
     int trashedCount() const;
 
     const CacheStatistics& cacheStatistics() const { return statistics_; }
@@ -368,6 +371,7 @@ private:
     void setIsStoppingClean(bool stopping);
     void setCleaningMessage(const QString& message);
     void setResult(std::optional<CleanResult> result);
+    void setOutcomeStatus(const CleanupOutcome& outcome);
     void deriveLiveFigures();
 
     // Runs `work` on this object's thread later; dropped if the model is gone by then.
@@ -420,6 +424,8 @@ private:
     QString cleaningMessage_;
     std::int64_t liveFreedBytes_ = 0;
     int liveFreedCleanedCount_ = 0;
+    std::unordered_map<std::string, std::int64_t> partlyFreed_; // by id, for this clean
+    std::int64_t liveFreedInPart_ = 0;
     std::optional<CleanResult> result_;
 
     GroupListModel* groupModel_ = nullptr;

@@ -5,7 +5,8 @@
 namespace sorvane {
 
 // Where one item of a clean stands.
-enum class ItemStatus { pending, running, cleaned, skipped };
+// `partial`: part of it went, part of it stayed.
+enum class ItemStatus { pending, running, cleaned, partial, skipped };
 
 constexpr std::string_view rawValue(ItemStatus status) {
     switch (status) {
@@ -15,6 +16,8 @@ constexpr std::string_view rawValue(ItemStatus status) {
         return "running";
     case ItemStatus::cleaned:
         return "cleaned";
+    case ItemStatus::partial:
+        return "partial";
     case ItemStatus::skipped:
         return "skipped";
     }

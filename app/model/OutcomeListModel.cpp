@@ -28,6 +28,8 @@ QHash<int, QByteArray> OutcomeListModel::roleNames() const {
             {ExclusiveBytesRole, "exclusiveBytes"},
             {KindLabelRole, "kindLabel"},
             {SucceededRole, "succeeded"},
+            {PartialRole, "partial"},
+            {FreedBytesRole, "freedBytes"},
             {MessageRole, "message"},
             {TrashedRole, "trashed"},
             {FixKindRole, "fixKind"},
@@ -64,6 +66,10 @@ QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
         return text(f.kindLabel().value_or(std::string()));
     case SucceededRole:
         return outcome.succeeded;
+    case PartialRole:
+        return outcome.partial;
+    case FreedBytesRole:
+        return double(outcome.freedBytes);
     case MessageRole:
         return text(outcome.message);
     case TrashedRole:

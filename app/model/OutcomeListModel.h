@@ -10,8 +10,8 @@
 
 namespace sorvane {
 
-// The outcomes of the last clean for QML: all of them, or only the skipped ones, in clean
-// order, with the fix to offer for each.
+// The outcomes of the last clean for QML: all of them, or only those not wholly cleaned
+// (skipped, or cleaned in part), in clean order, with the fix to offer for each.
 class OutcomeListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -27,6 +27,8 @@ public:
         ExclusiveBytesRole,
         KindLabelRole, // "" when the finding has none
         SucceededRole,
+        PartialRole,    // part of it went, part of it stayed
+        FreedBytesRole, // what went, as the cleaner measured it
         MessageRole,
         TrashedRole,   // cleaned by moving it to the Trash
         FixKindRole,   // "openApplication", "revealInFinder" or ""

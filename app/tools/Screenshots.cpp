@@ -112,9 +112,9 @@ bool click(QQuickWindow* window, const char* name) {
     return false;
 }
 
-// The clean sheet over a real home: the review with its careful group, the clean halfway
-// (the first item cleaned, `npm` running), and the result, where `npm` failed, so one item
-// is skipped with its fix and the emulator went to the Trash.
+// The clean sheet over a real home: the review with its careful group, the clean under way
+// (the build output deleted, the emulator moved to the Trash, `npm` running last), and the
+// result, where `npm` failed, so one item is skipped with its fix.
 void shootCleanSheet(ReportFixture& fixture) {
     const auto home = fixture.cleanHome(
         QStringLiteral("touch \"$(dirname \"$0\")/started\"\n"
@@ -129,7 +129,7 @@ void shootCleanSheet(ReportFixture& fixture) {
     if (!click(window.window, "acknowledgementBox") || !click(window.window, "sheetCleanButton"))
         return;
     const QString started = home.tools + QStringLiteral("/started");
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(started) && model->finishedCount() == 1; },
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(started) && model->finishedCount() == 2; },
                          30'000))
         std::fprintf(stderr, "the clean did not reach npm\n");
     window.shoot(QStringLiteral("sheet-cleaning"));

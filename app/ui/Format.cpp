@@ -199,11 +199,14 @@ QString Format::acknowledgement(int count) {
                         : QStringLiteral("these %1 items").arg(count));
 }
 
-QString Format::doneOverline(bool stopped, int cleaned, int total) {
-    return QStringLiteral("%1 \u00b7 %2 OF %3 CLEANED")
-        .arg(stopped ? QStringLiteral("STOPPED") : QStringLiteral("DONE"))
-        .arg(cleaned)
-        .arg(total);
+QString Format::doneOverline(bool stopped, int cleaned, int total, int partial) {
+    QString line = QStringLiteral("%1 \u00b7 %2 OF %3 CLEANED")
+                       .arg(stopped ? QStringLiteral("STOPPED") : QStringLiteral("DONE"))
+                       .arg(cleaned)
+                       .arg(total);
+    if (partial > 0)
+        line += QStringLiteral(" \u00b7 %1 IN PART").arg(partial);
+    return line;
 }
 
 QString Format::estimateNote(double deletedBytes, double freedBytes) {
@@ -215,10 +218,26 @@ QString Format::estimateNote(double deletedBytes, double freedBytes) {
         .arg(formatBytes(deletedBytes));
 }
 
-QString Format::skippedHeading(int count) {
-    return QStringLiteral("%1 item%2 skipped")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral(" was") : QStringLiteral("s were"));
+QString Format::skippedHeading(int skipped, int partial) {
+    const auto items = [](int count) {
+        return count == 1 ? QStringLiteral("1 item was")
+                          : QStringLiteral("%1 items were").arg(count);
+    };
+    if (partial == 0)
+        return items(skipped) + QStringLiteral(" skipped");
+    if (skipped == 0)
+        return items(partial) + QStringLiteral(" cleaned in part");
+    return items(skipped) + QStringLiteral(" skipped and %1 cleaned in part").arg(partial);
+}
+
+QString Format::skippedNote(int skipped, int partial) {
+    // Only of items left wholly alone can it be said that nothing changed.
+    if (partial == 0)
+        return skipped == 1 ? QStringLiteral("nothing was changed for it")
+                            : QStringLiteral("nothing was changed for them");
+    if (skipped == 0)
+        return QStringLiteral("what could not be removed is still there");
+    return QStringLiteral("each says what is still there");
 }
 
 QString Format::cleanedSummary(int trashedCount, double trashedBytes, int cleanedCount) {

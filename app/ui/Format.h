@@ -90,10 +90,13 @@ public:
     // The careful group's acknowledgement, for a group of `count` items.
     Q_INVOKABLE static QString acknowledgement(int count);
     // "DONE · 2 OF 3 CLEANED", or "STOPPED · …".
-    Q_INVOKABLE static QString doneOverline(bool stopped, int cleaned, int total);
+    // "DONE · 2 OF 3 CLEANED", with " · 1 IN PART" when part of an item stayed.
+    Q_INVOKABLE static QString doneOverline(bool stopped, int cleaned, int total, int partial = 0);
     // Why the freed figure is below the deleted items' estimate, when it is by over 1 GB.
     Q_INVOKABLE static QString estimateNote(double deletedBytes, double freedBytes);
-    Q_INVOKABLE static QString skippedHeading(int count);
+    // The heading of the items a clean did not wholly clean, and what it adds about them.
+    Q_INVOKABLE static QString skippedHeading(int skipped, int partial = 0);
+    Q_INVOKABLE static QString skippedNote(int skipped, int partial = 0);
     // Where the cleaned items went.
     Q_INVOKABLE static QString cleanedSummary(int trashedCount, double trashedBytes,
                                               int cleanedCount);

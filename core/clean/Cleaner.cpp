@@ -3,6 +3,8 @@
 #include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/Removal.h"
+#include "scan/Catalog.h"
+#include "scan/DiskUsage.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolRunnerError.h"
 
@@ -70,18 +72,37 @@ bool runsOncePerClean(ToolCommand command) {
     return command != ToolCommand::simctlDelete && command != ToolCommand::gitWorktreeRemove;
 }
 
-std::string emptiedMessage(const std::vector<std::string>& skipped) {
-    if (skipped.empty())
-        return "emptied";
-    std::string message = "emptied, " + std::to_string(skipped.size()) +
-                          " item(s) in use, protected or on another volume were skipped: ";
-    const std::size_t shown = std::min<std::size_t>(skipped.size(), 3);
-    message += joined(std::vector<std::string>(
-                          skipped.begin(), skipped.begin() + static_cast<std::ptrdiff_t>(shown)),
-                      ", ");
-    if (skipped.size() > 3)
-        message += " and " + std::to_string(skipped.size() - 3) + " more";
-    return message;
+// What an emptied folder kept, as a sentence that says part of it went.
+std::string partlyEmptiedMessage(const std::vector<std::string>& left) {
+    std::string message =
+        "Part of it was emptied; " +
+        (left.size() == 1 ? std::string("1 item is") : std::to_string(left.size()) + " items are") +
+        " still there (in use, protected or on another volume): ";
+    const std::size_t shown = std::min<std::size_t>(left.size(), 3);
+    message += joined(
+        std::vector<std::string>(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(shown)),
+        ", ");
+    if (left.size() > 3)
+        message += " and " + std::to_string(left.size() - 3) + " more";
+    return message + ".";
+}
+
+bool emptiesTheTrash(const Finding& finding) {
+    return finding.categoryID == "trash" &&
+           finding.action.kind == CleanupAction::Case::deleteContents;
+}
+
+// Tools that remove the one item they are run for, as against those that prune.
+bool removesOneItem(ToolCommand command) {
+    return command == ToolCommand::gitWorktreeRemove || command == ToolCommand::simctlDelete;
+}
+
+// What is gone of an item that was removed in part: what it freed less what still
+// stands, measured now.
+std::int64_t freedInPart(const Finding& finding, const std::string& path) {
+    const SizeResult left = DiskUsage::measure(path, false);
+    return std::clamp<std::int64_t>(finding.exclusiveBytes - left.exclusiveBytes, 0,
+                                    finding.exclusiveBytes);
 }
 
 } // namespace
@@ -107,30 +128,65 @@ Cleaner::plan(const std::vector<Finding>& findings) const {
     return result;
 }
 
+std::vector<Finding> Cleaner::cleaningOrder(std::vector<Finding> findings) {
+    const auto step = [](const Finding& finding) {
+        if (emptiesTheTrash(finding))
+            return 0;
+        if (finding.action.kind == CleanupAction::Case::command &&
+            !removesOneItem(finding.action.tool))
+            return 2;
+        return 1;
+    };
+    std::stable_sort(findings.begin(), findings.end(),
+                     [&step](const Finding& a, const Finding& b) { return step(a) < step(b); });
+    return findings;
+}
+
 std::vector<CleanupOutcome>
 Cleaner::clean(const std::vector<Finding>& findings,
                const std::function<void(const Finding&)>& onStart,
                const std::function<void(const CleanupOutcome&)>& onOutcome,
                const std::function<void(const std::string&)>& progress, std::stop_token stop) {
     std::vector<ToolCommand> alreadyRun;
+    std::vector<std::string> trashedHere; // entries this clean made in the Trash
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
     for (const Finding& finding : findings) {
-        CleanupOutcome outcome{finding, false, "cancelled", std::nullopt};
+        CleanupOutcome outcome{finding, false, "cancelled", std::nullopt, false, 0, std::nullopt};
         if (!stop.stop_requested()) {
             if (progress)
                 progress("Cleaning " + finding.title);
             if (onStart)
                 onStart(finding);
+            std::string path;
             try {
-                const std::string path = safety_.validate(finding);
-                outcome.message = perform(finding, path, alreadyRun, stop);
-                outcome.succeeded = true;
+                path = safety_.validate(finding);
+                Done done = perform(finding, path, alreadyRun, trashedHere, stop);
+                outcome.message = std::move(done.message);
+                if (done.trashEntry) {
+                    trashedHere.push_back(*done.trashEntry);
+                    outcome.trashEntry = std::move(done.trashEntry);
+                }
+                if (done.left.empty()) {
+                    outcome.succeeded = true;
+                    outcome.freedBytes = finding.exclusiveBytes;
+                } else {
+                    outcome.partial = true;
+                    outcome.message = partlyEmptiedMessage(done.left);
+                    outcome.freedBytes = freedInPart(finding, path);
+                    outcome.fix = failureFix(finding);
+                }
             } catch (const CancellationError&) {
                 outcome.message = "cancelled";
             } catch (const std::exception& error) {
                 outcome.message = failureMessage(finding, error);
                 outcome.fix = failureFix(finding);
+                const auto* removal = dynamic_cast<const platform::RemovalError*>(&error);
+                if (removal && removal->counts().removed > 0 && !path.empty()) {
+                    outcome.partial = true;
+                    outcome.message = removal->what();
+                    outcome.freedBytes = freedInPart(finding, path);
+                }
             }
         }
         outcomes.push_back(outcome);
@@ -151,27 +207,38 @@ platform::RemovalTarget removalTarget(const SafetyGuard& guard, const std::strin
 
 } // namespace
 
-std::string Cleaner::perform(const Finding& finding, const std::string& path,
-                             std::vector<ToolCommand>& alreadyRun, std::stop_token stop) {
+Cleaner::Done Cleaner::perform(const Finding& finding, const std::string& path,
+                               std::vector<ToolCommand>& alreadyRun,
+                               const std::vector<std::string>& trashedHere, std::stop_token stop) {
     switch (finding.action.kind) {
-    case CleanupAction::Case::moveToTrash:
-        platform::moveToTrash(removalTarget(safety_, path),
-                              platform::homeTrashFolder(safety_.home()));
-        return "moved to Trash (empty the Trash to free the space)";
+    case CleanupAction::Case::moveToTrash: {
+        // Only into the Trash a scan lists, where it can be seen and emptied later.
+        const UserFolders folders = UserFolders::forHome(safety_.home());
+        if (folders.dataOutside)
+            throw platform::RemovalError(
+                EXDEV, {},
+                "It was left where it is: your Trash ($XDG_DATA_HOME/Trash) is outside your "
+                "home folder, where cleaning can\u2019t see or empty it. Nothing was changed.");
+        const std::string trash = joinPath(safety_.home(), folders.place(".local/share/Trash"));
+        std::string entry = platform::moveToTrash(removalTarget(safety_, path), trash);
+        return {"moved to Trash (empty the Trash to free the space)", {}, std::move(entry)};
+    }
     case CleanupAction::Case::delete_:
         platform::removeTree(removalTarget(safety_, path));
-        return "deleted";
+        return {"deleted", {}, std::nullopt};
     case CleanupAction::Case::deleteContents:
-        // The freedesktop Trash keeps its files/ and info/ folders, or trashing breaks.
+        // The freedesktop Trash keeps its files/ and info/ folders, or trashing breaks; what
+        // this clean put there stays.
         if (finding.categoryID == "trash" && lastPathComponent(path) == "Trash")
-            return emptiedMessage(platform::emptyTrash(removalTarget(safety_, path)));
-        return emptiedMessage(platform::removeContents(removalTarget(safety_, path)));
+            return {"emptied", platform::emptyTrash(removalTarget(safety_, path), trashedHere),
+                    std::nullopt};
+        return {"emptied", platform::removeContents(removalTarget(safety_, path)), std::nullopt};
     case CleanupAction::Case::reportOnly:
         throw SafetyError(SafetyError::Kind::notActionable, finding.action.reason);
     case CleanupAction::Case::command:
-        return runCommand(finding, path, alreadyRun, std::move(stop));
+        return {runCommand(finding, path, alreadyRun, std::move(stop)), {}, std::nullopt};
     }
-    return "";
+    return {};
 }
 
 std::string Cleaner::runCommand(const Finding& finding, const std::string& path,

@@ -5,6 +5,7 @@
 #include "model/ToolCommand.h"
 #include "tools/ToolRunning.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,12 @@ struct CleanupOutcome {
     bool succeeded = false;
     std::string message;
     std::optional<CleanupFix> fix;
+    // Part of it went and part of it stayed (`succeeded` is false): neither cleaned nor
+    // left alone. `freedBytes` is what went, as measured after the removal.
+    bool partial = false;
+    std::int64_t freedBytes = 0;
+    // The name of its entry in the Trash's files/ folder, when it was moved there.
+    std::optional<std::string> trashEntry;
 
     std::string id() const { return finding.id(); }
     friend bool operator==(const CleanupOutcome&, const CleanupOutcome&) = default;
@@ -74,8 +81,17 @@ public:
     std::vector<std::pair<Finding, std::optional<std::string>>>
     plan(const std::vector<Finding>& findings) const;
 
-    // Cleans the findings in order. The callbacks run on the calling thread. Never
-    // throws; returns exactly one outcome per finding, in input order.
+    // The order one clean goes in, so that it frees what its plan promised: emptying the
+    // Trash first (nothing this clean moves there is erased with it); then what is
+    // removed outright or moved to the Trash, and the tools that remove one item (a
+    // worktree, a simulator); then the tools that prune shared stores and caches of what
+    // nothing uses any more, which after those removals is more. Within each step the
+    // given order stays.
+    static std::vector<Finding> cleaningOrder(std::vector<Finding> findings);
+
+    // Cleans the findings in the order given (see cleaningOrder). The callbacks run on
+    // the calling thread. Never throws; returns exactly one outcome per finding, in
+    // input order. Emptying the Trash never erases what this clean moved there.
     std::vector<CleanupOutcome> clean(const std::vector<Finding>& findings,
                                       const std::function<void(const Finding&)>& onStart,
                                       const std::function<void(const CleanupOutcome&)>& onOutcome,
@@ -83,8 +99,15 @@ public:
                                       std::stop_token stop = {});
 
 private:
-    std::string perform(const Finding& finding, const std::string& path,
-                        std::vector<ToolCommand>& alreadyRun, std::stop_token stop);
+    // What the cleaner did and said of one finding, before it becomes an outcome.
+    struct Done {
+        std::string message;
+        std::vector<std::string> left; // entries an emptied folder kept
+        std::optional<std::string> trashEntry;
+    };
+    Done perform(const Finding& finding, const std::string& path,
+                 std::vector<ToolCommand>& alreadyRun, const std::vector<std::string>& trashedHere,
+                 std::stop_token stop);
     std::string runCommand(const Finding& finding, const std::string& path,
                            std::vector<ToolCommand>& alreadyRun, std::stop_token stop);
 

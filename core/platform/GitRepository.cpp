@@ -193,6 +193,17 @@ std::optional<GitFailure> checkRepositoryFiles(const GitFolders& folders, const 
     return std::nullopt;
 }
 
+// HEAD's commit or tree, peeled from HEAD's reference (revparse loses a reference on some
+// of its failures); null where there is none.
+git_object* headObject(git_repository* repository, git_object_t type) {
+    git_reference* head = nullptr;
+    git_object* object = nullptr;
+    if (git_repository_head(&head, repository) == 0 && git_reference_peel(&object, head, type) != 0)
+        object = nullptr;
+    git_reference_free(head);
+    return object;
+}
+
 std::string lastError(const char* fallback) {
     const git_error* error = git_error_last();
     return error && error->message && *error->message ? std::string(error->message)
@@ -316,8 +327,8 @@ std::string GitRepository::failure(const std::string& released, const char* fall
 std::optional<GitCommit> GitRepository::headCommit() {
     std::lock_guard lock(mutex_);
     const auto watching = watch_.watch();
-    git_object* object = nullptr;
-    if (git_revparse_single(&object, repository_, "HEAD^{commit}") != 0)
+    git_object* object = headObject(repository_, GIT_OBJECT_COMMIT);
+    if (!object)
         return std::nullopt;
     const auto* commit = reinterpret_cast<const git_commit*>(object);
     GitCommit found{static_cast<std::int64_t>(git_commit_time(commit)), {}};
@@ -345,13 +356,14 @@ GitAnswer<bool> GitRepository::tracks(const std::string& path) {
     std::lock_guard lock(mutex_);
     const auto watching = watch_.watch();
     if (!headTree_) {
-        git_object* tree = nullptr;
-        if (git_revparse_single(&tree, repository_, "HEAD^{tree}") == 0) {
+        if (git_object* tree = headObject(repository_, GIT_OBJECT_TREE)) {
             headTree_ = reinterpret_cast<git_tree*>(tree);
         } else {
+            // Read before the next call to libgit2 replaces it.
+            const std::string why = failure(watching->released(), "HEAD is unreadable");
             const bool noCommit = git_repository_head_unborn(repository_) == 1;
-            headTree_ = GitFailure{noCommit ? std::string("the repository has no commits yet")
-                                            : failure(watching->released(), "HEAD is unreadable")};
+            headTree_ =
+                GitFailure{noCommit ? std::string("the repository has no commits yet") : why};
         }
     }
     if (const auto* failed = std::get_if<GitFailure>(&*headTree_))

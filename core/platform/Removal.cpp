@@ -8,6 +8,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -489,9 +490,10 @@ constexpr const char* emptyVerb = "emptied";
 
 // Removes everything inside the open folder; the names of entries that stayed (in
 // part) are added to `skipped` after `prefix`. `keep` names folders that are emptied
-// in turn instead of removed.
+// in turn instead of removed; `untouched` names entries left as they are.
 void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std::string& prefix,
-                     std::vector<std::string>& skipped) {
+                     std::vector<std::string>& skipped,
+                     const std::vector<std::string>& untouched = {}) {
     Identity identity;
     if (!identityOf(folder, identity))
         failBefore(emptyVerb, errno);
@@ -509,6 +511,8 @@ void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std
     Tally tally;
     TreeRemover remover(tally, /*ownsBase=*/true);
     for (const Entry& entry : entries) {
+        if (std::find(untouched.begin(), untouched.end(), entry.name) != untouched.end())
+            continue;
         if (std::find(keep.begin(), keep.end(), entry.name) != keep.end()) {
             Descriptor inner(::openat(folder, entry.name.c_str(), folderFlags));
             Identity innerIdentity;
@@ -525,6 +529,18 @@ void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std
     }
 }
 
+// One of a Trash's own folders, open, when it is a folder on the Trash's mount.
+Descriptor trashPart(int trash, const Identity& trashIdentity, const char* name) {
+    Descriptor part(::openat(trash, name, folderFlags));
+    Identity identity;
+    if (part.valid() &&
+        (!identityOf(part.get(), identity) || isOtherMount(trashIdentity, identity)))
+        return Descriptor();
+    return part;
+}
+
+constexpr std::string_view infoSuffix = ".trashinfo";
+
 } // namespace
 
 std::vector<std::string> removeContents(const RemovalTarget& folder) {
@@ -535,11 +551,65 @@ std::vector<std::string> removeContents(const RemovalTarget& folder) {
     return skipped;
 }
 
-std::vector<std::string> emptyTrash(const RemovalTarget& trash) {
+std::vector<std::string> emptyTrash(const RemovalTarget& trash,
+                                    const std::vector<std::string>& keep) {
     const std::vector<std::string> components = componentsOf(trash.relative, emptyVerb);
     const Descriptor own = openBelowRoot(trash, components, components.size(), emptyVerb);
+    Identity identity;
+    if (!identityOf(own.get(), identity))
+        failBefore(emptyVerb, errno);
+    const auto kept = [&keep](std::string_view name) {
+        return std::find(keep.begin(), keep.end(), name) != keep.end();
+    };
     std::vector<std::string> skipped;
-    emptyOpenFolder(own.get(), {"files", "info"}, "", skipped);
+    std::vector<char> buffer(64 * 1024);
+    Tally tally;
+    TreeRemover remover(tally, /*ownsBase=*/true);
+
+    // The entries first: an entry's info file goes only once the entry is wholly gone, so
+    // that what stays is still listed, with the place it came from.
+    const Descriptor files = trashPart(own.get(), identity, "files");
+    const Descriptor info = trashPart(own.get(), identity, "info");
+    if (files.valid()) {
+        Identity filesIdentity;
+        std::vector<Entry> entries;
+        if (!identityOf(files.get(), filesIdentity) || listEntries(files.get(), buffer, entries))
+            skipped.push_back("files");
+        for (const Entry& entry : entries) {
+            if (kept(entry.name))
+                continue;
+            const std::uint64_t leftBefore = tally.counts.left;
+            remover.remove(files.get(), filesIdentity, entry);
+            if (tally.counts.left != leftBefore)
+                skipped.push_back("files/" + entry.name);
+            else if (info.valid())
+                ::unlinkat(info.get(), (entry.name + std::string(infoSuffix)).c_str(), 0);
+        }
+    }
+    // Info files of entries that are gone (or never were) go too; those of entries that
+    // stay are kept.
+    if (info.valid()) {
+        Identity infoIdentity;
+        std::vector<Entry> entries;
+        if (!identityOf(info.get(), infoIdentity) || listEntries(info.get(), buffer, entries))
+            skipped.push_back("info");
+        for (const Entry& entry : entries) {
+            const std::string_view name = entry.name;
+            if (name.ends_with(infoSuffix)) {
+                const std::string base(name.substr(0, name.size() - infoSuffix.size()));
+                struct stat status;
+                if (kept(base) || (files.valid() && ::fstatat(files.get(), base.c_str(), &status,
+                                                              AT_SYMLINK_NOFOLLOW) == 0))
+                    continue;
+            }
+            const std::uint64_t leftBefore = tally.counts.left;
+            remover.remove(info.get(), infoIdentity, entry);
+            if (tally.counts.left != leftBefore)
+                skipped.push_back("info/" + entry.name);
+        }
+    }
+    // Whatever else the Trash holds (a size cache, a program's own folders).
+    emptyOpenFolder(own.get(), {}, "", skipped, {"files", "info"});
     // Both stay (or come back) so the file manager and other programs can trash again.
     for (const char* name : {"files", "info"})
         if (::mkdirat(own.get(), name, 0700) != 0 && errno != EEXIST)
@@ -547,13 +617,7 @@ std::vector<std::string> emptyTrash(const RemovalTarget& trash) {
     return skipped;
 }
 
-std::string homeTrashFolder(const std::string& home) {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return std::string(data) + "/Trash";
-    return (home == "/" ? "" : home) + "/.local/share/Trash";
-}
-
-void moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
+std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
     auto [parent, name] = openParent(item, trashVerb);
     Identity itemIdentity;
     if (!identityAt(parent.get(), name.c_str(), 0, itemIdentity))
@@ -620,7 +684,7 @@ void moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
                 renamed = ::renameat(parent.get(), name.c_str(), files.get(), entry.c_str());
         }
         if (renamed == 0)
-            return;
+            return entry;
         const int renameError = errno;
         ::unlinkat(info.get(), infoName.c_str(), 0);
         if (renameError == EEXIST)

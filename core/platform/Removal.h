@@ -55,18 +55,16 @@ std::vector<std::string> removeContents(const RemovalTarget& folder);
 
 // Empties a freedesktop Trash folder: everything in it goes, except that its files/ and
 // info/ folders are emptied and kept (and made when missing), so the Trash stays usable.
-// Skipped entries are returned as for removeContents, with "files/" or "info/" before
-// the names found there.
-std::vector<std::string> emptyTrash(const RemovalTarget& trash);
-
-// The home Trash folder of the freedesktop Trash: $XDG_DATA_HOME/Trash when that is an
-// absolute path, else ~/.local/share/Trash of `home`.
-std::string homeTrashFolder(const std::string& home);
+// An entry's info file goes only once the entry in files/ is wholly gone. The entries
+// named in `keep` (names in files/) stay, with their info files. Skipped entries are
+// returned as for removeContents, with "files/" or "info/" before the names found there.
+std::vector<std::string> emptyTrash(const RemovalTarget& trash,
+                                    const std::vector<std::string>& keep = {});
 
 // Moves the item into `trashFolder` (its files/ folder, with an info/ entry saying
-// where it came from and when), creating the folders when missing. Refuses an item on
-// another volume than the Trash and a Trash whose folders are symbolic links. Throws
-// RemovalError; nothing is changed then.
-void moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
+// where it came from and when), creating the folders when missing, and gives the name
+// of its entry in files/. Refuses an item on another volume than the Trash and a Trash
+// whose folders are symbolic links. Throws RemovalError; nothing is changed then.
+std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
 
 } // namespace sorvane::platform

@@ -98,6 +98,11 @@ void BulkWalker::account(const Entry& raw, SizeResult& result) {
     }
 }
 
+void BulkWalker::accountFolder(std::int64_t allocated, SizeResult& result) {
+    result.allocatedBytes += allocated;
+    result.exclusiveBytes += allocated;
+}
+
 void BulkWalker::absorb(BulkWalker&& other, SizeResult& result, const SizeResult& otherResult) {
     result.allocatedBytes += otherResult.allocatedBytes;
     result.exclusiveBytes += otherResult.exclusiveBytes;
@@ -161,8 +166,8 @@ void BulkWalker::finish(SizeResult& result) {
     families.clear();
 }
 
-void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
-                       const std::stop_token& stop) {
+void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
+                       SizeResult& result, const std::stop_token& stop) {
     if (++directoriesVisited % pollInterval == 0 && stop.stop_requested()) {
         wasCancelled = true;
         platform::closeDescriptor(descriptor);
@@ -174,6 +179,7 @@ void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeRe
     frame.descriptor = descriptor;
     frame.names.clear();
     frame.starts.clear();
+    frame.allocations.clear();
     frame.next = 0;
 
     // The folder is claimed before anything in it counts, by what its open descriptor
@@ -186,13 +192,19 @@ void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeRe
         descriptor,
         [&](std::optional<std::uint64_t> self) {
             // Every folder entered is on the walker's device.
-            if (self)
-                return entered->enter(device, *self);
-            // Not in the first batch of the listing: one more call.
-            std::int32_t folderDevice = 0;
-            std::uint64_t inode = 0;
-            return !platform::identityOf(descriptor, folderDevice, inode) ||
-                   entered->enter(folderDevice, inode);
+            bool first = true;
+            if (self) {
+                first = entered->enter(device, *self);
+            } else {
+                // Not in the first batch of the listing: one more call.
+                std::int32_t folderDevice = 0;
+                std::uint64_t inode = 0;
+                first = !platform::identityOf(descriptor, folderDevice, inode) ||
+                        entered->enter(folderDevice, inode);
+            }
+            if (first)
+                accountFolder(allocated, result);
+            return first;
         },
         [&](const char* name, std::size_t length) {
             int statusError = 0;
@@ -208,6 +220,7 @@ void BulkWalker::enter(int descriptor, platform::DirectoryReader& reader, SizeRe
                 if (status.device == device && !status.mountRoot) {
                     frame.starts.push_back(static_cast<std::uint32_t>(frame.names.size()));
                     frame.names.append(name, length + 1);
+                    frame.allocations.push_back(status.allocated);
                 }
                 return true;
             }
@@ -240,22 +253,33 @@ void BulkWalker::share(Sharing& sharing, SizeResult& result) {
         Frame& frame = frames_[level];
         if (frame.next == frame.end)
             continue;
-        const char* name = frame.names.data() + frame.starts[--frame.end];
+        --frame.end;
+        const char* name = frame.names.data() + frame.starts[frame.end];
+        const std::int64_t allocated = frame.allocations[frame.end];
         int error = 0;
         const int descriptor = platform::openDirectoryAt(frame.descriptor, name, error);
         if (descriptor >= 0)
-            sharing.give(descriptor);
-        else if (!platform::vanished(error))
-            ++result.unreadableCount;
+            sharing.give(descriptor, allocated);
+        else
+            unenterable(error, allocated, result);
         return;
     }
 }
 
-void BulkWalker::walk(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
-                      std::stop_token stop, Sharing* sharing) {
+void BulkWalker::unenterable(int error, std::int64_t allocated, SizeResult& result) {
+    // Gone since the listing is simply not there. A folder that is there but will not
+    // open still takes its blocks, which go with it; what is inside is not known.
+    if (platform::vanished(error))
+        return;
+    ++result.unreadableCount;
+    accountFolder(allocated, result);
+}
+
+void BulkWalker::walk(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
+                      SizeResult& result, std::stop_token stop, Sharing* sharing) {
     const std::size_t base = depth_;
     // Nothing to do when cancelled or already entered.
-    enter(descriptor, reader, result, stop);
+    enter(descriptor, allocated, reader, result, stop);
     while (depth_ > base) {
         if (frames_[depth_ - 1].next == frames_[depth_ - 1].end) {
             platform::closeDescriptor(frames_[--depth_].descriptor);
@@ -272,13 +296,14 @@ void BulkWalker::walk(int descriptor, platform::DirectoryReader& reader, SizeRes
             continue;
         }
         Frame& frame = frames_[depth_ - 1];
-        const char* name = frame.names.data() + frame.starts[frame.next++];
+        const char* name = frame.names.data() + frame.starts[frame.next];
+        const std::int64_t childAllocated = frame.allocations[frame.next++];
         int error = 0;
         const int child = platform::openDirectoryAt(frame.descriptor, name, error);
         if (child >= 0)
-            enter(child, reader, result, stop);
-        else if (!platform::vanished(error))
-            ++result.unreadableCount;
+            enter(child, childAllocated, reader, result, stop);
+        else
+            unenterable(error, childAllocated, result);
         // A cancelled enter has closed its descriptor; the loop stops at the next check.
     }
 }

@@ -62,8 +62,9 @@ public:
         virtual ~Sharing() = default;
         // Cheap: asked before each subfolder is entered.
         virtual bool wanted() const = 0;
-        // Takes over the open folder `descriptor`, which it closes.
-        virtual void give(int descriptor) = 0;
+        // Takes over the open folder `descriptor`, which it closes; `allocated` is the
+        // folder's own blocks, as its listing read them.
+        virtual void give(int descriptor, std::int64_t allocated) = 0;
     };
 
     // The folders one measurement has entered, shared by all of its walkers. A folder
@@ -104,6 +105,10 @@ public:
     // Adds one non-directory entry.
     void account(const Entry& entry, SizeResult& result);
 
+    // Adds a folder's own blocks, which go with it: counted once, like a file with one
+    // link (a folder has no other names and no clones).
+    static void accountFolder(std::int64_t allocated, SizeResult& result);
+
     // Whether the walk reads the private size of the file with `status`: only for
     // regular files with storage, when private sizes are trusted and would be used, and
     // once per hard-linked file.
@@ -113,9 +118,11 @@ public:
     // each listing completely before entering its subfolders. Polls `stop` every 64
     // folders and before each subfolder. With `sharing`, subfolders not yet entered
     // may be handed to other workers. A folder already in `entered` is passed over, and
-    // entries that vanish during the walk are neither counted nor unreadable.
-    void walk(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
-              std::stop_token stop, Sharing* sharing = nullptr);
+    // entries that vanish during the walk are neither counted nor unreadable. Every
+    // folder's own blocks count once, when it is entered (`allocated` for this one), or
+    // when it cannot be entered.
+    void walk(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
+              SizeResult& result, std::stop_token stop, Sharing* sharing = nullptr);
 
     // Takes in what another walker of the same path counted into `otherResult`, so
     // that a hard-linked file seen by both still counts once.
@@ -131,6 +138,7 @@ private:
         int descriptor = -1;
         std::string names; // NUL-separated
         std::vector<std::uint32_t> starts;
+        std::vector<std::int64_t> allocations; // of the subfolders, as listed
         std::size_t next = 0;
         std::size_t end = 0;
     };
@@ -138,8 +146,10 @@ private:
     Entry effective(const Entry& entry) const;
     void addLone(const Entry& entry, SizeResult& result);
     void joinFamily(const Entry& entry);
-    void enter(int descriptor, platform::DirectoryReader& reader, SizeResult& result,
-               const std::stop_token& stop);
+    void enter(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
+               SizeResult& result, const std::stop_token& stop);
+    // A listed subfolder that did not open.
+    void unenterable(int error, std::int64_t allocated, SizeResult& result);
     void share(Sharing& sharing, SizeResult& result);
 
     std::vector<Frame> frames_;

@@ -160,7 +160,8 @@ std::vector<CatalogEntry> buildEntries() {
         {"bun-cache",
          "Bun install cache",
          "Bun's global package cache. Downloaded again when needed. Projects installed with Bun "
-         "share its files as APFS clones, so while their node_modules exist, cleaning it alone "
+         "share its files (hard links, or reflinked copies where the file system has them), so "
+         "while their node_modules exist, cleaning it alone "
          "frees only the files no project shares (shown as \"frees\"); selecting it with those "
          "node_modules frees the rest too.",
          Risk::safe,
@@ -414,18 +415,31 @@ std::optional<CategoryInfo> Catalog::info(const std::string& categoryID) {
 }
 
 UserFolders UserFolders::forHome(const std::string& home) {
-    // Only folders inside the home folder count: nothing outside it is ever cleaned.
-    auto inside = [&home](const char* variable, const char* fallback) -> std::string {
+    // Only folders inside the home folder count: nothing outside it is ever cleaned. Both
+    // are compared where they really are, so a link inside the home folder that points out
+    // of it does not count as inside.
+    const auto real = [](const std::string& path) {
+        return platform::realPath(path).value_or(standardizePath(path));
+    };
+    const std::string base = real(home);
+    bool outside = false;
+    auto inside = [&](const char* variable, const char* fallback) -> std::string {
         const std::optional<std::string> value = platform::environmentValue(variable);
         if (!value || !value->starts_with("/"))
             return fallback;
-        const std::string folder = standardizePath(*value);
-        const std::string base = standardizePath(home);
-        if (base == "/" || !folder.starts_with(base + "/"))
+        const std::string folder = real(*value);
+        if (base == "/" || !folder.starts_with(base + "/")) {
+            outside = true;
             return fallback;
+        }
         return folder.substr(base.size() + 1);
     };
-    return {inside("XDG_CACHE_HOME", ".cache"), inside("XDG_DATA_HOME", ".local/share")};
+    UserFolders folders;
+    folders.cache = inside("XDG_CACHE_HOME", ".cache");
+    outside = false;
+    folders.data = inside("XDG_DATA_HOME", ".local/share");
+    folders.dataOutside = outside;
+    return folders;
 }
 
 std::string UserFolders::place(const std::string& relative) const {

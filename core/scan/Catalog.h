@@ -54,7 +54,12 @@ struct CatalogExpansion {
 struct UserFolders {
     std::string cache = ".cache";
     std::string data = ".local/share";
+    // XDG_DATA_HOME names a folder outside the home folder: the desktop's Trash is there,
+    // where no scan looks.
+    bool dataOutside = false;
 
+    // Each XDG folder where it really is (links resolved), when that is inside the home
+    // folder (as really located); else the usual one.
     static UserFolders forHome(const std::string& home);
     // A catalog path with ".cache" and ".local/share" moved to these folders.
     std::string place(const std::string& relative) const;

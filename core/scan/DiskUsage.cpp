@@ -79,7 +79,7 @@ public:
                         break;
                     }
                     if (nextPath_ < paths_.size() && !stop_.stop_requested()) {
-                        task = {nextPath_++, -1};
+                        task = {nextPath_++, -1, 0};
                         break;
                     }
                     // Nobody else is walking, so nobody can hand out more work.
@@ -98,14 +98,15 @@ public:
             if (task.descriptor < 0)
                 start(task.index, reader);
             else
-                resume(task.index, task.descriptor, reader);
+                resume(task.index, task.descriptor, task.allocated, reader);
         }
     }
 
 private:
     struct Task {
         std::size_t index = 0;
-        int descriptor = -1; // -1: the measurement of the path itself
+        int descriptor = -1;        // -1: the measurement of the path itself
+        std::int64_t allocated = 0; // the folder's own blocks
     };
 
     struct Measurement {
@@ -126,10 +127,10 @@ private:
             : engine_(engine)
             , index_(index) {}
         bool wanted() const override { return engine_.hunger_.load(std::memory_order_relaxed) > 0; }
-        void give(int descriptor) override {
+        void give(int descriptor, std::int64_t allocated) override {
             engine_.measurements_[index_]->walkers.fetch_add(1, std::memory_order_relaxed);
             std::lock_guard guard(engine_.lock_);
-            engine_.shared_.push_back({index_, descriptor});
+            engine_.shared_.push_back({index_, descriptor, allocated});
             engine_.updateHunger();
             engine_.wake_.notify_one();
         }
@@ -167,12 +168,15 @@ private:
         if (status.kind == FileStatus::Kind::directory) {
             const int descriptor = platform::openDirectory(path.c_str());
             if (descriptor < 0) {
+                // Its own blocks are known, and go with it; what is inside is not.
+                BulkWalker::accountFolder(status.allocated, result);
                 result.unreadableCount = 1;
                 deliver_(index, std::move(result));
                 return;
             }
             Share share(*this, index);
-            walker.walk(descriptor, reader, result, stop_, width_ > 1 ? &share : nullptr);
+            walker.walk(descriptor, status.allocated, reader, result, stop_,
+                        width_ > 1 ? &share : nullptr);
         } else {
             BulkWalker::Entry entry = entryOf(status, path);
             if (walker.readsPrivateSize(status))
@@ -182,7 +186,8 @@ private:
         settle(index, std::move(walker), std::move(result));
     }
 
-    void resume(std::size_t index, int descriptor, platform::DirectoryReader& reader) {
+    void resume(std::size_t index, int descriptor, std::int64_t allocated,
+                platform::DirectoryReader& reader) {
         Measurement& m = *measurements_[index];
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
@@ -192,7 +197,7 @@ private:
             platform::closeDescriptor(descriptor);
         } else {
             Share share(*this, index);
-            walker.walk(descriptor, reader, result, stop_, &share);
+            walker.walk(descriptor, allocated, reader, result, stop_, &share);
         }
         settle(index, std::move(walker), std::move(result));
     }

@@ -6,6 +6,7 @@
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/Volumes.h"
 #include "scan/ActivityResolver.h"
 #include "scan/ArtifactRule.h"
 #include "scan/Catalog.h"
@@ -200,12 +201,14 @@ std::int64_t LockedCounter::add(std::int64_t amount) {
     return value_;
 }
 
-std::optional<std::string> Scanner::sharingNote(const Finding& finding, std::int64_t minimumBytes) {
+std::optional<std::string> Scanner::sharingNote(const Finding& finding, std::int64_t minimumBytes,
+                                                bool reflinkedCopies) {
     if (finding.exclusiveBytes < finding.allocatedBytes / 2 &&
         minimumBytes < finding.allocatedBytes)
-        return "Shares most of its data with other copies (APFS clones or hard links between a "
-               "package cache such as bun or pnpm and the projects installed from it). Removing "
-               "only this frees " +
+        return std::string("Shares most of its data with other copies (") +
+               (reflinkedCopies ? "hard links or reflinked copies" : "hard links") +
+               " between a package cache such as bun or pnpm and the projects installed from "
+               "it). Removing only this frees " +
                Format::bytes(finding.exclusiveBytes) +
                "; the rest is freed when every copy is gone.";
     return std::nullopt;
@@ -411,8 +414,11 @@ Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::st
                     {{MetadataKey::project, project},
                      {MetadataKey::artifact, rule.directoryName},
                      {MetadataKey::kind, rule.kind}});
-    if (rule.mayBeCommitted)
-        judgeTracking(trackingOf(repositories, hit.path, project), finding);
+    // Any artifact folder may hold files someone committed (test fixtures in a folder
+    // named node_modules, say): those are source, whatever the rule expects of the name.
+    const Tracking tracking = trackingOf(repositories, hit.path, project);
+    if (rule.mayBeCommitted || tracking.kind == Tracking::Kind::tracked)
+        judgeTracking(tracking, finding);
     const std::optional<RepoActivity> repo = reader.activity(project, stop);
     ActivityResolver::Resolution resolved = resolver.resolve(project, repo);
     finding.lastActivity = resolved.lastActivity;
@@ -466,7 +472,10 @@ void Scanner::assemblyPhase(Run& run, const std::map<std::string, SizeResult>& s
             item.notes.push_back(std::to_string(measured.unreadableCount) +
                                  " item(s) could not be read; size may be higher (grant Full Disk "
                                  "Access).");
-        if (auto note = sharingNote(item, options_.minimumBytes))
+        // Only what shares storage on the item's own volume is named.
+        if (auto note = sharingNote(item, options_.minimumBytes,
+                                    item.exclusiveBytes < item.allocatedBytes / 2 &&
+                                        platform::volumeFeatures(item.path.c_str()).privateSize))
             item.notes.push_back(*note);
         if (item.action.kind == CleanupAction::Case::command &&
             (item.action.tool == ToolCommand::dockerPrune ||

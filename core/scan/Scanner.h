@@ -122,8 +122,10 @@ public:
     ScanReport scan(const Progress& progress, std::stop_token stop = {}) const;
 
     // The note for a finding that shares most of its storage, or nothing.
-    static std::optional<std::string> sharingNote(const Finding& finding,
-                                                  std::int64_t minimumBytes);
+    // `reflinkedCopies`: the finding's volume lets files share blocks (btrfs, XFS with
+    // reflink), so copies share storage as well as hard links do.
+    static std::optional<std::string> sharingNote(const Finding& finding, std::int64_t minimumBytes,
+                                                  bool reflinkedCopies);
 
     // "myapp/src-tauri" for a sub-project folder with a generic name, else the folder's name.
     static std::string projectTitle(const std::string& projectFolder);

@@ -135,7 +135,8 @@ TEST_F(CleanFlow, ReviewCopiesTheSelectionInReportOrderOnlyWhenIdle) {
     ASSERT_TRUE(test::waitFor([&] { return !model->isScanning(); }));
 }
 
-TEST_F(CleanFlow, ThreeItemsWhereTheSecondFails) {
+// What is removed outright goes first, the tools after it: the failing tool comes last.
+TEST_F(CleanFlow, ThreeItemsWhereTheToolFails) {
     const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
     const auto modules = place.home / "go/pkg/mod";
     const auto caches = place.home / "Library/Caches/com.example.one";
@@ -151,9 +152,10 @@ TEST_F(CleanFlow, ThreeItemsWhereTheSecondFails) {
     ASSERT_EQ(model->listsFor("")->matchingCount(), 0);
     model->beginReview();
     ASSERT_EQ(cleanItemPaths(),
-              (std::vector<std::string>{derived.string(), modules.string(), caches.string()}));
+              (std::vector<std::string>{derived.string(), caches.string(), modules.string()}));
     const std::int64_t first = model->cleanItems()[0].exclusiveBytes;
-    const std::int64_t third = model->cleanItems()[2].exclusiveBytes;
+    const std::int64_t second = model->cleanItems()[1].exclusiveBytes;
+    const std::string toolItem = model->cleanItems()[2].title;
     recordLiveBytes();
     QSignalSpy cleaning(model.get(), &CleanerModel::isCleaningChanged);
 
@@ -162,15 +164,15 @@ TEST_F(CleanFlow, ThreeItemsWhereTheSecondFails) {
     EXPECT_EQ(model->cleanPhase(), CleanPhase::cleaning);
     ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
 
-    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::skipped,
-                                                   ItemStatus::cleaned}));
-    EXPECT_EQ(liveBytes_, (std::vector<std::int64_t>{first, first + third}))
-        << "the live figure grows after the first and the third item only";
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned,
+                                                   ItemStatus::skipped}));
+    EXPECT_EQ(liveBytes_, (std::vector<std::int64_t>{first, first + second}))
+        << "the live figure grows after the first and the second item only";
     EXPECT_EQ(liveFigures_,
-              (std::vector<std::pair<int, std::int64_t>>{{1, first}, {2, first + third}}));
+              (std::vector<std::pair<int, std::int64_t>>{{1, first}, {2, first + second}}));
     EXPECT_EQ(model->finishedCount(), 3);
     EXPECT_EQ(cleaning.count(), 2);
-    EXPECT_EQ(model->cleaningMessage(), "Cleaning com.example.one");
+    EXPECT_EQ(test::text(model->cleaningMessage()), "Cleaning " + toolItem);
     ASSERT_TRUE(model->result());
     const CleanResult& result = *model->result();
     EXPECT_FALSE(result.wasStopped);
@@ -234,15 +236,18 @@ TEST_F(CleanFlow, RiskGroupsListCarefulFirstAndLeaveOutEmptyOnes) {
                             {"safe", 2, double(a1->exclusiveBytes + a2->exclusiveBytes)}}));
 }
 
+// A folder removed outright, then four tools; the stop comes while the first tool runs.
 TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
     const auto derived = place.home / "Library/Developer/Xcode/DerivedData";
-    const auto caches = place.home / "Library/Caches";
     const auto npm = place.home / ".npm/_cacache";
+    const auto yarn = place.home / "Library/Caches/Yarn";
+    const auto go = place.home / "go/pkg/mod";
+    const auto bun = place.home / ".bun/install/cache";
     test::makeAllocatedFile(derived / "App1/x", 15 * MiB);
     test::makeAllocatedFile(npm / "index/x", 14 * MiB);
-    test::makeAllocatedFile(caches / "com.example.one/x", 13 * MiB);
-    test::makeAllocatedFile(caches / "com.example.two/x", 12 * MiB);
-    test::makeAllocatedFile(derived / "App2/x", 11 * MiB);
+    test::makeAllocatedFile(yarn / "x", 13 * MiB);
+    test::makeAllocatedFile(go / "x", 12 * MiB);
+    test::makeAllocatedFile(bun / "x", 11 * MiB);
     const auto started = place.dir / "npm-started";
     test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
     start();
@@ -285,10 +290,8 @@ TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
     for (std::size_t i = 1; i < 5; ++i)
         EXPECT_EQ(result.outcomes[i].message, "cancelled") << i;
     EXPECT_FALSE(std::filesystem::exists(derived / "App1"));
-    EXPECT_TRUE(std::filesystem::exists(npm / "index/x"));
-    EXPECT_TRUE(std::filesystem::exists(caches / "com.example.one/x"));
-    EXPECT_TRUE(std::filesystem::exists(caches / "com.example.two/x"));
-    EXPECT_TRUE(std::filesystem::exists(derived / "App2/x"));
+    for (const auto& left : {npm / "index/x", yarn / "x", go / "x", bun / "x"})
+        EXPECT_TRUE(std::filesystem::exists(left)) << left;
     EXPECT_EQ(model->liveFreedBytes(), result.outcomes[0].finding.exclusiveBytes);
 
     // A stopped clean is followed by a scan too.
@@ -387,9 +390,9 @@ TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
 
 TEST_F(CleanFlow, QuittingDuringACleanStopsTheToolAndLeavesTheRest) {
     const auto npm = place.home / ".npm/_cacache";
-    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    const auto go = place.home / "go/pkg/mod";
     test::makeAllocatedFile(npm / "index/x", 13 * MiB);
-    test::makeAllocatedFile(derived / "x", 12 * MiB);
+    test::makeAllocatedFile(go / "x", 12 * MiB);
     const auto started = place.dir / "npm-started";
     test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
     start();
@@ -402,6 +405,46 @@ TEST_F(CleanFlow, QuittingDuringACleanStopsTheToolAndLeavesTheRest) {
     model.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_TRUE(std::filesystem::exists(npm / "index/x"));
-    EXPECT_TRUE(std::filesystem::exists(derived / "x")) << "never started";
+    EXPECT_TRUE(std::filesystem::exists(go / "x")) << "never started";
     QCoreApplication::processEvents(); // the gone model's queued calls are dropped
+}
+
+// An item of which part stays is neither cleaned nor skipped: its own status, its own
+// count, in the list of what was not wholly cleaned, and what went of it in the live figure.
+TEST_F(CleanFlow, AnItemCleanedInPartHasItsOwnStatusAndCount) {
+    const auto caches = place.home / "Library/Caches/com.example.one";
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    test::makeAllocatedFile(caches / "big", 13 * MiB);
+    test::makeAllocatedFile(derived / "x", 11 * MiB);
+    const auto pinned = caches / "pinned";
+    test::writeFile(pinned, "x");
+    if (test::runProcess({"/usr/bin/chattr", "+i", pinned.string()}).status != 0)
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    start();
+    test::ModelTesters testers(*model);
+    model->select(model->allFindings());
+    model->beginReview();
+    ASSERT_EQ(model->cleanItems().size(), 2u);
+    ASSERT_EQ(model->cleanItems()[0].path, caches.string());
+    const std::int64_t whole = model->cleanItems()[1].exclusiveBytes;
+    cleanAndWait();
+    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::partial, ItemStatus::cleaned}));
+    ASSERT_TRUE(model->result());
+    EXPECT_EQ(model->cleanedCount(), 1);
+    EXPECT_EQ(model->partialCount(), 1);
+    EXPECT_EQ(model->finishedCount(), 2);
+    const CleanupOutcome partial = model->result()->partialOutcomes().at(0);
+    EXPECT_GE(partial.freedBytes, 13 * MiB);
+    EXPECT_TRUE(model->result()->skippedOutcomes().empty()) << "nothing was left wholly alone";
+    // Listed with what was not wholly cleaned, saying so.
+    ASSERT_EQ(model->skippedOutcomeModel()->rowCount(), 1);
+    const QModelIndex row = model->skippedOutcomeModel()->index(0);
+    EXPECT_TRUE(row.data(OutcomeListModel::PartialRole).toBool());
+    EXPECT_EQ(row.data(OutcomeListModel::FreedBytesRole).toDouble(), double(partial.freedBytes));
+    EXPECT_TRUE(test::text(row.data(OutcomeListModel::MessageRole).toString())
+                    .starts_with("Part of it was removed; "));
+    EXPECT_EQ(model->liveFreedBytes(), whole + partial.freedBytes);
+    EXPECT_EQ(model->liveFreedCleanedCount(), 1);
 }

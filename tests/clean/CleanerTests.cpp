@@ -1,5 +1,6 @@
 #include "clean/Cleaner.h"
 
+#include "scan/DiskUsage.h"
 #include "support/TestSupport.h"
 #include "tools/ToolRunner.h"
 #include "tools/ToolRunnerError.h"
@@ -307,10 +308,10 @@ TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
         ::umount2(mountPoint.c_str(), MNT_DETACH);
     EXPECT_EQ(status, 0);
     const std::string expectedStart =
-        "emptied, " + std::to_string(mounted ? 5 : 4) +
-        " item(s) in use, protected or on another volume were skipped: ";
+        "Part of it was emptied; " + std::to_string(mounted ? 5 : 4) +
+        " items are still there (in use, protected or on another volume): ";
     EXPECT_TRUE(message.starts_with(expectedStart)) << message;
-    EXPECT_TRUE(message.ends_with(mounted ? " and 2 more" : " and 1 more")) << message;
+    EXPECT_TRUE(message.ends_with(mounted ? " and 2 more." : " and 1 more.")) << message;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "free"));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "r1/locked"));
 }
@@ -452,8 +453,12 @@ TEST_F(CleanerTest, VolumesMountedInsideAnItemStayAndTheOutcomeSaysSo) {
     if (mounts.size() != 2)
         GTEST_SKIP() << "the kernel refused to mount a tmpfs here: " << std::strerror(mountError);
     EXPECT_EQ(kept, mounts) << "nothing inside another volume goes";
-    EXPECT_EQ(outcomes[0].message,
-              "emptied, 1 item(s) in use, protected or on another volume were skipped: sub");
+    // Both went in part: neither cleaned nor left alone.
+    EXPECT_EQ(outcomes[0].message, "Part of it was emptied; 1 item is still there (in use, "
+                                   "protected or on another volume): sub.");
+    EXPECT_TRUE(outcomes[0].partial);
+    EXPECT_FALSE(outcomes[0].succeeded);
+    EXPECT_TRUE(outcomes[1].partial);
     EXPECT_FALSE(outcomes[1].succeeded);
     EXPECT_EQ(outcomes[1].message, "Part of it was removed; 1 item could not be removed and is "
                                    "still there (another volume is mounted there).");
@@ -490,7 +495,8 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
               "The Trash folder " + trash + " is a symbolic link, so nothing was moved to it.");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
 
-    const auto data = dir / "data";
+    // A data folder inside the home folder, on a volume of its own.
+    const auto data = std::filesystem::path(home) / "data";
     std::filesystem::create_directories(data);
     if (::mount("sorvane-test", data.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "the kernel refused to mount a tmpfs here: " << std::strerror(errno);
@@ -498,6 +504,12 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
     ::umount2(data.c_str(), MNT_DETACH);
     EXPECT_EQ(otherVolume, "It\u2019s on another volume than the Trash, so it was left alone.");
     EXPECT_TRUE(std::filesystem::exists(home + "/item/file"));
+
+    // A data folder outside the home folder keeps a Trash no scan sees or empties.
+    EXPECT_EQ(trashOne((dir / "outside").string()).second,
+              "It was left where it is: your Trash ($XDG_DATA_HOME/Trash) is outside your home "
+              "folder, where cleaning can\u2019t see or empty it. Nothing was changed.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "outside/Trash"));
 }
 
 TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
@@ -538,4 +550,116 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
     }
     EXPECT_FALSE(std::filesystem::exists(trash / "expunged"));
     EXPECT_FALSE(std::filesystem::exists(trash / "directorysizes"));
+}
+
+// A folder the user owns that holds a root-owned one (what `sudo npm install` leaves) is
+// emptied from the Trash as far as the user may; what stays keeps its info file, so the
+// Trash still lists it with the place it came from.
+TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::filesystem::path trash = dir / "home/.local/share/Trash";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    test::writeFile(trash / "files/project/node_modules/.bin/tool", "x");
+    test::writeFile(trash / "files/project/package.json", "{}");
+    test::writeFile(trash / "files/project/root-owned/lib.js", "x");
+    test::writeFile(trash / "files/gone.txt", "x");
+    test::writeFile(trash / "info/project.trashinfo", "[Trash Info]\nPath=/home/me/project\n");
+    test::writeFile(trash / "info/gone.txt.trashinfo", "[Trash Info]\nPath=/home/me/gone.txt\n");
+    test::writeFile(trash / "info/orphan.trashinfo", "[Trash Info]\nPath=/home/me/orphan\n");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
+        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown((dir / "home").c_str(), nobody->pw_uid, nobody->pw_gid);
+    // Root's, and not writable by anyone else: its file cannot go.
+    ::chown((trash / "files/project/root-owned").c_str(), 0, 0);
+    ::chown((trash / "files/project/root-owned/lib.js").c_str(), 0, 0);
+    ::chmod((trash / "files/project/root-owned").c_str(), 0755);
+
+    const auto [status, result] = test::runInChild([&]() -> std::string {
+        test::dropToNobody();
+        ScriptedRunner none;
+        Cleaner cleaner(SafetyGuard(home), none);
+        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
+                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
+        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
+        return std::string(outcome.partial ? "partial " : "not partial ") + outcome.message;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result, "partial Part of it was emptied; 1 item is still there (in use, protected "
+                      "or on another volume): files/project.");
+    EXPECT_TRUE(std::filesystem::exists(trash / "files/project/root-owned/lib.js"));
+    EXPECT_FALSE(std::filesystem::exists(trash / "files/project/package.json"));
+    EXPECT_TRUE(std::filesystem::exists(trash / "info/project.trashinfo"))
+        << "the entry that stays is still listed";
+    EXPECT_FALSE(std::filesystem::exists(trash / "files/gone.txt"));
+    EXPECT_FALSE(std::filesystem::exists(trash / "info/gone.txt.trashinfo"));
+    EXPECT_FALSE(std::filesystem::exists(trash / "info/orphan.trashinfo"));
+}
+
+// What a clean moves to the Trash is never erased by the same clean, whichever comes
+// first; in the order a clean goes, emptying the Trash comes first anyway.
+TEST_F(CleanerTest, WhatAcleanMovesToTheTrashSurvivesItsEmptying) {
+    const std::string trash = make(".local/share/Trash/files/old");
+    test::writeFile(dir / "home/.local/share/Trash/info/old.trashinfo", "[Trash Info]\n");
+    const std::string emulator = make(".android/avd/Pixel.avd");
+    const Finding moved = finding(emulator, CleanupAction::moveToTrash());
+    const Finding emptied("trash", FindingKind::knownLocation, "Trash",
+                          home + "/.local/share/Trash", 10, 10, std::nullopt, Risk::careful,
+                          CleanupAction::deleteContents());
+    EXPECT_EQ(Cleaner::cleaningOrder({moved, emptied}), (std::vector<Finding>{emptied, moved}));
+
+    // Given the other way round, as an older caller might.
+    const auto outcomes = clean({moved, emptied});
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[0].succeeded);
+    EXPECT_EQ(outcomes[0].trashEntry, "Pixel.avd");
+    EXPECT_TRUE(outcomes[1].succeeded) << outcomes[1].message;
+    EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/files/Pixel.avd/file"));
+    EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/info/Pixel.avd.trashinfo"));
+    EXPECT_FALSE(std::filesystem::exists(trash)) << "what was there before is emptied";
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/Trash/info/old.trashinfo"));
+}
+
+// Removals first, then the tools that remove one item, then the tools that prune what
+// nothing uses; the given order within each.
+TEST_F(CleanerTest, TheCleaningOrder) {
+    const auto item = [&](const char* path, CleanupAction action, const char* category = "c") {
+        return Finding(category, FindingKind::knownLocation, path, home + "/" + path, 10, 10,
+                       std::nullopt, Risk::safe, std::move(action));
+    };
+    const Finding store = item("store", command(ToolCommand::pnpmStorePrune));
+    const Finding modules = item("modules", CleanupAction::delete_());
+    const Finding npm = item("npm", command(ToolCommand::npmCacheClean));
+    const Finding worktree = item("worktree", command(ToolCommand::gitWorktreeRemove));
+    const Finding trashed = item("avd", CleanupAction::moveToTrash());
+    const Finding emptied = item("logs", CleanupAction::deleteContents());
+    const Finding trash = item("Trash", CleanupAction::deleteContents(), "trash");
+    EXPECT_EQ(Cleaner::cleaningOrder({store, modules, npm, worktree, trashed, emptied, trash}),
+              (std::vector<Finding>{trash, modules, worktree, trashed, emptied, store, npm}));
+}
+
+// A removal that stops half-way is neither a success nor "nothing changed": it says what
+// is left, and what went is measured.
+TEST_F(CleanerTest, APartialRemovalSaysWhatWentAndWhatIsLeft) {
+    const std::string cache = make("Library/Caches/partly");
+    test::writeFile(dir / "home/Library/Caches/partly/big.bin", std::string(200'000, 'b'));
+    const auto immutable = dir / "home/Library/Caches/partly/locked/pinned";
+    test::writeFile(immutable, "x");
+    if (test::runProcess({"/usr/bin/chattr", "+i", immutable.string()}).status != 0)
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    Finding item = finding(cache, CleanupAction::delete_());
+    item.exclusiveBytes = DiskUsage::measure(cache, false).exclusiveBytes;
+    const auto outcomes = clean({item});
+    test::runProcess({"/usr/bin/chattr", "-i", immutable.string()});
+    ASSERT_EQ(outcomes.size(), 1u);
+    const CleanupOutcome& outcome = outcomes[0];
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(outcome.partial);
+    EXPECT_EQ(outcome.message, "Part of it was removed; 1 item could not be removed and is still "
+                               "there (operation not permitted).");
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/Library/Caches/partly/big.bin"));
+    EXPECT_GE(outcome.freedBytes, 200'000);
+    EXPECT_LT(outcome.freedBytes, item.exclusiveBytes) << "what stays is not counted";
+    ASSERT_TRUE(outcome.fix);
+    EXPECT_EQ(outcome.fix, CleanupFix::revealInFinder(cache));
 }

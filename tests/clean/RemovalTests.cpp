@@ -481,17 +481,3 @@ TEST_F(RemovalTest, AFailedTrashMoveTakesItsInfoBackAndSaysItsCauseOnce) {
     EXPECT_TRUE(fs::is_empty(trash / "info")) << "the info file goes with the failed move";
     EXPECT_TRUE(fs::exists(home / "locked/item/file"));
 }
-
-TEST(RemovalTrashFolder, FollowsXdgDataHomeWhenItIsAbsolute) {
-    const auto [status, folders] = test::runInChild([] {
-        std::string result;
-        ::setenv("XDG_DATA_HOME", "/data/me", 1);
-        result += platform::homeTrashFolder("/home/me") + "|";
-        ::setenv("XDG_DATA_HOME", "relative", 1);
-        result += platform::homeTrashFolder("/home/me") + "|";
-        ::unsetenv("XDG_DATA_HOME");
-        return result + platform::homeTrashFolder("/home/me");
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(folders, "/data/me/Trash|/home/me/.local/share/Trash|/home/me/.local/share/Trash");
-}

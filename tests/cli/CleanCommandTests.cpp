@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
@@ -278,19 +279,24 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
                                   "'\n" + (c.stubbornTool ? "trap '' TERM\n" : "") +
                                   "exec sleep 60\n");
         test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-        test::writeFile(home / "Library/Caches/later/x", "x");
+        test::writeFile(home / "Library/Caches/Yarn/blob", "x");
+        test::writeFile(home / "Library/Caches/first/x", "x");
         ScanReport report;
         report.scannedAt = std::chrono::system_clock::now();
-        report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                                   (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
-                                   Risk::safe,
-                                   CleanupAction::command(ToolCommand::brewCleanup, true)),
-                           Finding("user-caches", FindingKind::knownLocation, "later",
-                                   (home / "Library/Caches/later").string(), 1, 1, std::nullopt,
-                                   Risk::safe, CleanupAction::delete_())};
+        report.findings = {
+            Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
+                    (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::command(ToolCommand::brewCleanup, true)),
+            Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
+                    (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::command(ToolCommand::yarnCacheClean, true)),
+            // Removed outright, so cleaned before the tools prune.
+            Finding("user-caches", FindingKind::knownLocation, "first",
+                    (home / "Library/Caches/first").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::delete_())};
         ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
 
-        std::vector<std::string> arguments{"clean", "1", "2", "--yes"};
+        std::vector<std::string> arguments{"clean", "1", "2", "3", "--yes"};
         if (c.json)
             arguments.push_back("--json");
         const auto interrupted = test::interruptSorvane(arguments, home, started, c.signals);
@@ -301,11 +307,79 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
             EXPECT_NE(out.find("\"message\":\"cancelled\""), std::string::npos) << out;
             EXPECT_NE(out.find("{\"summary\":{"), std::string::npos) << c.name << ": " << out;
         } else {
+            EXPECT_NE(out.find("3 \u2713 first: deleted"), std::string::npos) << out;
             EXPECT_NE(out.find("1 \u2717 Homebrew cache: cancelled"), std::string::npos) << out;
-            EXPECT_NE(out.find("2 \u2717 later: cancelled"), std::string::npos) << out;
+            EXPECT_NE(out.find("2 \u2717 Yarn cache: cancelled"), std::string::npos) << out;
+            EXPECT_LT(out.find("3 \u2713"), out.find("1 \u2717"))
+                << "in the order they were cleaned";
             EXPECT_NE(out.find("Free space: "), std::string::npos) << c.name << ": the summary";
         }
-        EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/later/x")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/first")) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/Yarn/blob")) << c.name;
         EXPECT_TRUE(test::processEnded(std::stoi(test::readFile(pidFile)))) << c.name;
     }
+}
+
+// An emulator moved to the Trash and the Trash emptied in one clean: the emulator is in
+// the Trash afterwards, as the outcome says, whichever number was given first.
+TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
+    test::writeFile(home / ".local/share/Trash/files/old.txt", std::string(9000, 't'));
+    test::writeFile(home / ".local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\n");
+    const auto scanned = sorvane({"scan", "--min-size", "0", "--json"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    report = ScanStore::decode(scanned.out);
+    const auto cleaned =
+        sorvane({"clean", number(".android/avd/Pixel.avd"), number(".local/share/Trash"), "--yes"});
+    EXPECT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;
+    EXPECT_NE(cleaned.out.find("moved to Trash (empty the Trash to free the space)"),
+              std::string::npos)
+        << cleaned.out;
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/files/Pixel.avd/disk.img"));
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/info/Pixel.avd.trashinfo"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Trash/files/old.txt"));
+    EXPECT_LT(cleaned.out.find("Trash: emptied"), cleaned.out.find("Pixel.avd: moved"))
+        << "the Trash is emptied first: " << cleaned.out;
+}
+
+// Part of an item removed is neither a tick nor a cross; the machine-readable outcome
+// and summary say so, with what went.
+TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
+    const auto pinned = home / "Library/Caches/com.example.app/pinned";
+    test::writeFile(pinned, "x");
+    if (test::runProcess({"/usr/bin/chattr", "+i", pinned.string()}).status != 0)
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    const auto text = sorvane({"clean", number("Library/Caches/com.example.app"), "--yes"});
+    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    EXPECT_EQ(text.status, 1) << "something is left";
+    EXPECT_NE(text.out.find("\u25D0 com.example.app: Part of it was removed; 1 item could not be "
+                            "removed and is still there (operation not permitted). ("),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(" freed)"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Nothing was changed"), std::string::npos) << text.out;
+
+    // What went is measured against the scan's figure: scanned again first.
+    test::writeFile(home / "Library/Caches/com.example.app/again.db", std::string(3000, 'a'));
+    const auto rescanned = sorvane({"scan", "--min-size", "0", "--json"});
+    ASSERT_EQ(rescanned.status, 0) << rescanned.err;
+    report = ScanStore::decode(rescanned.out);
+    test::runProcess({"/usr/bin/chattr", "+i", pinned.string()});
+    const auto machine =
+        sorvane({"clean", number("Library/Caches/com.example.app"), "--yes", "--json"});
+    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    json outcome, summary;
+    std::istringstream lines(machine.out);
+    for (std::string line; std::getline(lines, line);) {
+        const json object = json::parse(line);
+        if (object.contains("partial"))
+            outcome = object;
+        if (object.contains("summary"))
+            summary = object["summary"];
+    }
+    EXPECT_EQ(outcome.value("partial", false), true) << machine.out;
+    EXPECT_EQ(outcome.value("succeeded", true), false);
+    EXPECT_GT(outcome.value("freedBytes", 0), 0);
+    EXPECT_EQ(summary.value("partial", 0), 1) << machine.out;
+    EXPECT_EQ(summary.value("succeeded", 1), 0);
+    EXPECT_EQ(summary.value("failed", 1), 0);
 }

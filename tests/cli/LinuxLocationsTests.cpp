@@ -6,6 +6,8 @@
 
 #include <gio/gio.h>
 
+#include <functional>
+
 using namespace sorvane;
 
 namespace {
@@ -125,6 +127,63 @@ TEST_F(LinuxLocations, XdgFoldersCountOnlyInsideTheHomeFolder) {
     EXPECT_EQ(at(ignored, ".cache/pip")[0].categoryID, "language-caches");
     for (const Finding& f : ignored.findings)
         EXPECT_FALSE(f.path.starts_with((dir / "outside").string())) << f.path;
+
+    // A link inside the home folder that points out of it is outside too.
+    std::filesystem::create_directory_symlink(dir / "outside", home / "outside-link");
+    const ScanReport linked = scan({{"XDG_CACHE_HOME", (home / "outside-link").string()}});
+    ASSERT_EQ(at(linked, ".cache/pip").size(), 1u);
+    for (const Finding& f : linked.findings)
+        EXPECT_FALSE(f.path.starts_with((home / "outside-link").string())) << f.path;
+}
+
+// Items go only into the Trash a scan lists: the one in XDG_DATA_HOME when that is inside
+// the home folder; when it is outside (or a link out of it), the move is refused.
+TEST_F(LinuxLocations, TrashingGoesOnlyWhereTheScanLooks) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> dataHome; // prepares it; "" leaves it unset
+        const char* trash;                     // inside the home folder; "" for refused
+    };
+    const std::vector<Case> cases{
+        {"unset", [] { return std::string(); }, ".local/share/Trash"},
+        {"inside", [&] { return (home / "xdg/data").string(); }, "xdg/data/Trash"},
+        {"outside", [&] { return (dir / "elsewhere").string(); }, ""},
+        {"a link out of the home folder",
+         [&] {
+             std::filesystem::create_directories(dir / "far");
+             std::filesystem::create_directory_symlink(dir / "far", home / "far-link");
+             return (home / "far-link").string();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(".android/avd/Pixel.avd");
+        const std::string dataHome = c.dataHome();
+        const ScanReport report = scan({{"XDG_DATA_HOME", dataHome}});
+        std::string number;
+        for (std::size_t i = 0; i < report.findings.size(); ++i)
+            if (report.findings[i].path == (home / ".android/avd/Pixel.avd").string())
+                number = std::to_string(i + 1);
+        ASSERT_FALSE(number.empty());
+        const auto cleaned =
+            test::runProcess({test::sorvaneExecutable(), "clean", number, "--yes"},
+                             {{"HOME", home.string()}, {"XDG_DATA_HOME", dataHome}});
+        if (std::string(c.trash).empty()) {
+            EXPECT_EQ(cleaned.status, 1);
+            EXPECT_NE(cleaned.out.find("your Trash ($XDG_DATA_HOME/Trash) is outside your home "
+                                       "folder"),
+                      std::string::npos)
+                << cleaned.out;
+            EXPECT_TRUE(std::filesystem::exists(home / ".android/avd/Pixel.avd/blob"));
+            continue;
+        }
+        ASSERT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;
+        EXPECT_TRUE(std::filesystem::exists(home / c.trash / "files/Pixel.avd/blob"));
+        EXPECT_EQ(at(scan({{"XDG_DATA_HOME", dataHome}}), c.trash).size(), 1u)
+            << "the next scan sees it";
+        std::filesystem::remove_all(home / c.trash);
+    }
 }
 
 TEST_F(LinuxLocations, WhatWasTrashedShowsUpInTheNextScan) {

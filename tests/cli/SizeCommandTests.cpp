@@ -23,26 +23,17 @@ test::ProcessOutput run(std::vector<std::string> arguments, bool nobody = false)
     return test::runProcess(arguments);
 }
 
-// Allocated bytes of the non-directories under `path` as `find` lists them to the same
-// user, each hard-linked file once.
-std::int64_t findTotal(const fs::path& path) {
-    const auto listed =
-        run({"/usr/bin/find", path.string(), "-xdev", "!", "-type", "d", "-printf", "%i %n %b\n"},
-            true);
-    std::istringstream lines(listed.out);
-    std::set<std::uint64_t> linked;
-    std::int64_t total = 0;
-    std::uint64_t inode, links;
-    std::int64_t blocks;
-    while (lines >> inode >> links >> blocks)
-        if (links < 2 || linked.insert(inode).second)
-            total += blocks * 512;
-    return total;
+// What `du -s --block-size=1` says of `path` as the same user: folders' own blocks
+// included, each hard-linked file once. (It also counts what it cannot enter; its status
+// then says so, and is left aside.)
+std::int64_t duTotal(const fs::path& path, bool nobody = true) {
+    const auto listed = run({"/usr/bin/du", "-s", "--block-size=1", path.string()}, nobody);
+    return std::stoll(listed.out);
 }
 
 } // namespace
 
-TEST(SizeCommand, AgreesWithFindToTheByte) {
+TEST(SizeCommand, AgreesWithDuToTheByte) {
     if (!fs::exists(asNobody[0]))
         GTEST_SKIP() << "setpriv is missing";
     test::TempDir temp;
@@ -66,8 +57,8 @@ TEST(SizeCommand, AgreesWithFindToTheByte) {
     const auto json = nlohmann::json::parse(sized.out);
     ASSERT_EQ(json.size(), 2u);
     const auto& ja = json.at(a.string());
-    EXPECT_EQ(ja.at("allocatedBytes").get<std::int64_t>(), findTotal(a));
-    EXPECT_EQ(json.at(b.string()).at("allocatedBytes").get<std::int64_t>(), findTotal(b));
+    EXPECT_EQ(ja.at("allocatedBytes").get<std::int64_t>(), duTotal(a));
+    EXPECT_EQ(json.at(b.string()).at("allocatedBytes").get<std::int64_t>(), duTotal(b));
     EXPECT_EQ(ja.at("fileCount"), 7);
     EXPECT_EQ(ja.at("unreadableCount"), 1);
     EXPECT_TRUE(ja.contains("newestModification"));
@@ -159,7 +150,7 @@ TEST(SizeCommand, JsonKeysOfPathsThatAreNotUTF8StayDistinctAndMapBack) {
         EXPECT_TRUE(sizes.contains(path.string())) << path;
     EXPECT_GT(sizes[large.string()], sizes[small.string()]);
     EXPECT_GT(sizes[small.string()], 0);
-    EXPECT_EQ(sizes[literal.string()], 0);
+    EXPECT_EQ(sizes[literal.string()], duTotal(literal, false)) << "an empty folder: its blocks";
 
     // Bytes that are not UTF-8 read as \xhh in the key, a backslash beside them as \\.
     EXPECT_TRUE(json.contains((temp / "a\\xfe").string())) << sized.out;

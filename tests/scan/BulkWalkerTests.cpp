@@ -70,7 +70,7 @@ public:
     explicit Hook(std::function<bool()> before)
         : before_(std::move(before)) {}
     bool wanted() const override { return before_(); }
-    void give(int descriptor) override {
+    void give(int descriptor, std::int64_t) override {
         ++given;
         platform::closeDescriptor(descriptor);
     }
@@ -90,9 +90,11 @@ std::int32_t deviceOf(const fs::path& path) {
 void walkFolder(BulkWalker& walker, const fs::path& path, SizeResult& result,
                 BulkWalker::Sharing* sharing = nullptr) {
     platform::DirectoryReader reader;
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::statusOf(path.c_str(), status)) << path;
     const int descriptor = platform::openDirectory(path.c_str());
     ASSERT_GE(descriptor, 0) << path;
-    walker.walk(descriptor, reader, result, {}, sharing);
+    walker.walk(descriptor, status.allocated, reader, result, {}, sharing);
 }
 
 void writeFiles(const fs::path& folder, int count) {

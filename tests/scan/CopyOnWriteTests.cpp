@@ -278,9 +278,9 @@ TEST_P(Sharing, AProjectClonedFromAPackageStoreGetsTheSharingNote) {
     EXPECT_EQ(found->allocatedBytes, 6 * 96 * block + own);
     EXPECT_EQ(found->exclusiveBytes, own);
     EXPECT_NE(std::find(found->notes.begin(), found->notes.end(),
-                        "Shares most of its data with other copies (APFS clones or hard links "
-                        "between a package cache such as bun or pnpm and the projects installed "
-                        "from it). Removing only this frees " +
+                        "Shares most of its data with other copies (hard links or reflinked "
+                        "copies between a package cache such as bun or pnpm and the projects "
+                        "installed from it). Removing only this frees " +
                             Format::bytes(own) + "; the rest is freed when every copy is gone."),
               found->notes.end())
         << scanned.out;
@@ -320,6 +320,29 @@ TEST(CopyOnWrite, TheVolumeProbeTellsSharingFileSystemsApart) {
     }
 }
 
+// Where every file's blocks are its own, `sorvane size` says what `du -s` says, folders'
+// own blocks included: many folders, a large one, empty ones, hard links and a link.
+TEST_P(NotSharing, SizesAreWhatDuSays) {
+    const fs::path folder = *volume / "modules";
+    for (int package = 0; package < 40; ++package) {
+        const fs::path root = folder / ("pkg-" + std::to_string(package));
+        test::writeFile(root / "package.json", "{}");
+        test::writeFile(root / "lib" / "index.js",
+                        data(static_cast<std::size_t>(package) * 700, 1));
+        fs::create_directories(root / "empty" / "deeper");
+    }
+    for (int i = 0; i < 400; ++i) // a folder whose own listing takes several blocks
+        test::writeFile(folder / "wide" / ("a-rather-long-file-name-" + std::to_string(i)), "w");
+    fs::create_hard_link(folder / "pkg-1" / "lib" / "index.js", folder / "pkg-2" / "again.js");
+    fs::create_symlink("pkg-1", folder / "link");
+    volume->sync();
+    const auto du = test::runProcess({"/usr/bin/du", "-s", "--block-size=1", folder.string()});
+    ASSERT_EQ(du.status, 0) << du.err;
+    const SizeResult measured = DiskUsage::measure(folder.string(), false);
+    EXPECT_EQ(measured.allocatedBytes, std::stoll(du.out)) << test::ScratchVolume::name(GetParam());
+    EXPECT_EQ(measured.exclusiveBytes, measured.allocatedBytes);
+}
+
 TEST_P(NotSharing, NothingChangesAndNoExtentMapIsRead) {
     const fs::path folder = *volume / "tree";
     test::writeFile(folder / "original", data(64 * block, 4));
@@ -329,8 +352,9 @@ TEST_P(NotSharing, NothingChangesAndNoExtentMapIsRead) {
     const SizeResult with = DiskUsage::measure(folder.string(), true);
     EXPECT_EQ(with, DiskUsage::measure(folder.string(), false));
     EXPECT_EQ(with.exclusiveBytes, with.allocatedBytes);
-    EXPECT_EQ(with.allocatedBytes,
-              blocks(folder / "original") + blocks(folder / "copy") + blocks(folder / "sub/small"));
+    EXPECT_EQ(with.allocatedBytes, blocks(folder / "original") + blocks(folder / "copy") +
+                                       blocks(folder / "sub/small") + blocks(folder) +
+                                       blocks(folder / "sub"));
 
     // Not even asked: `sorvane size` makes no FIEMAP call on such a volume.
     const auto calls = extentMapReads(folder, temp / "trace");
@@ -350,4 +374,114 @@ TEST_P(Sharing, SorvaneSizeReadsExtentMapsOnlyOfRegularFiles) {
     if (!calls)
         GTEST_SKIP() << "strace is missing";
     EXPECT_EQ(*calls, 2); // "a" and "b"; nothing for the empty file and the link
+}
+
+namespace {
+
+// A home folder on a volume of its own, so that the volume's free space tells what a
+// clean freed; the scan and the clean are the real command line's.
+class CleanOnVolume : public ::testing::Test {
+protected:
+    test::TempDir temp;
+    std::unique_ptr<test::ScratchVolume> volume;
+    fs::path home;
+
+    void SetUp() override {
+        std::string whyNot;
+        volume = test::ScratchVolume::make(Kind::ext4, temp.path(), whyNot);
+        if (!volume)
+            GTEST_SKIP() << "no ext4 volume to test on: " << whyNot;
+        home = *volume / "home";
+        test::writeExecutable(home / ".local/bin/xcrun", "exit 0\n");
+        test::writeExecutable(home / ".local/bin/tmutil", "exit 0\n");
+    }
+
+    test::ProcessOutput sorvane(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), test::sorvaneExecutable());
+        return test::runProcess(
+            arguments, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}});
+    }
+
+    std::int64_t freeBytes() {
+        volume->sync();
+        struct statvfs status {};
+        EXPECT_EQ(::statvfs(volume->path().c_str(), &status), 0);
+        return static_cast<std::int64_t>(status.f_bfree) *
+               static_cast<std::int64_t>(status.f_frsize);
+    }
+
+    // Scans, cleans the findings at `relatives` and gives (what the plan said removing
+    // them frees, what the volume gained).
+    std::pair<std::int64_t, std::int64_t> cleanAndMeasure(const std::vector<fs::path>& relatives) {
+        const auto scanned =
+            sorvane({"scan", "--json", "--min-size", "1", "--root", (home / "code").string()});
+        EXPECT_EQ(scanned.status, 0) << scanned.err;
+        const ScanReport report = ScanStore::decode(scanned.out);
+        std::vector<std::string> arguments{"clean", "--yes", "--json"};
+        for (const fs::path& relative : relatives) {
+            const auto found =
+                std::find_if(report.findings.begin(), report.findings.end(), [&](const Finding& f) {
+                    return f.path == (home / relative).string();
+                });
+            EXPECT_NE(found, report.findings.end()) << relative << " was not found";
+            arguments.push_back(std::to_string(found - report.findings.begin() + 1));
+        }
+        const std::int64_t before = freeBytes();
+        const auto cleaned = sorvane(arguments);
+        EXPECT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;
+        const std::int64_t gained = freeBytes() - before;
+        const auto plan = nlohmann::json::parse(cleaned.out.substr(0, cleaned.out.find('\n')));
+        const auto planned = plan.at("totalExclusiveBytes").get<std::int64_t>();
+        // In the XML report (--gtest_output=xml), for the record.
+        RecordProperty("planned", std::to_string(planned));
+        RecordProperty("gained", std::to_string(gained));
+        return {planned, gained};
+    }
+};
+
+// What a clean gains may differ from its plan only by the folders' bookkeeping the file
+// system keeps elsewhere (its journal, a block of a parent folder): a few blocks.
+constexpr std::int64_t planSlack = 64 * block;
+
+} // namespace
+
+// A project's node_modules links its files from pnpm's store; cleaned together, the
+// store's own prune must come after the folder goes, or what only the folder linked is
+// left in the store.
+TEST_F(CleanOnVolume, TheStoreIsPrunedAfterWhatLinkedIt) {
+    const fs::path store = home / ".local/share/pnpm/store/v3/files";
+    const fs::path modules = home / "code/app/node_modules";
+    test::writeFile(home / "code/app/package.json", "{}");
+    for (int i = 0; i < 300; ++i) {
+        const fs::path file = store / std::to_string(i % 16) / ("blob-" + std::to_string(i));
+        test::writeFile(file, data(100'000, static_cast<unsigned>(i)));
+        const fs::path linked = modules / ".pnpm" / ("pkg-" + std::to_string(i / 10) + "@1.0.0") /
+                                "index-" += std::to_string(i);
+        fs::create_directories(linked.parent_path());
+        fs::create_hard_link(file, linked);
+    }
+    // The real prune removes what no project links any more.
+    test::writeExecutable(home / ".local/bin/pnpm",
+                          "[ \"$1 $2\" = \"store prune\" ] || exit 2\n"
+                          "find \"$HOME/.local/share/pnpm/store\" -type f -links 1 -delete\n"
+                          "echo 'Removed all cached metadata files'\n");
+    const auto [planned, gained] =
+        cleanAndMeasure({".local/share/pnpm/store", "code/app/node_modules"});
+    EXPECT_GT(planned, 300 * 100'000);
+    EXPECT_NEAR(static_cast<double>(gained), static_cast<double>(planned), planSlack)
+        << "planned " << planned << ", gained " << gained;
+    EXPECT_FALSE(fs::exists(modules));
+    EXPECT_TRUE(fs::is_empty(store / "0")) << "the store was pruned of what only it held";
+}
+
+// Thousands of small packages: most of what they take is their folders' own blocks.
+TEST_F(CleanOnVolume, ManySmallFoldersFreeWhatThePlanSays) {
+    const fs::path modules = home / "code/site/node_modules";
+    test::writeFile(home / "code/site/package.json", "{}");
+    for (int i = 0; i < 3000; ++i)
+        test::writeFile(modules / ("pkg-" + std::to_string(i)) / "lib" / "index.js",
+                        "module.exports = 1;\n");
+    const auto [planned, gained] = cleanAndMeasure({"code/site/node_modules"});
+    EXPECT_NEAR(static_cast<double>(gained), static_cast<double>(planned), planSlack)
+        << "planned " << planned << ", gained " << gained;
 }

@@ -94,6 +94,9 @@ struct Fixture {
              {"a.txt", "sub/b.bin", "sub/deep/c", "sub/.DS_Store", ".DS_Store.bak", "linked-1",
               "sub/deep/leaves", "to-outside", "not-\xff\xfe-utf8"})
             total += blocks(root / name);
+        // The folders' own blocks go with them too.
+        for (const char* folder : {"", "sub", "sub/deep"})
+            total += blocks(root / folder);
         return total;
     }
 };
@@ -174,8 +177,12 @@ TEST(DiskUsage, WhatCannotBeReadIsCountedAndTheRestStaysExact) {
                summary(DiskUsage::measure((root / "locked").string(), false));
     });
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(out, summary(blocks(root / "open.txt"), blocks(root / "open.txt"), 1, 3) + "|" +
-                       summary(0, 0, 0, 1));
+    // Every folder that is there counts its own blocks, entered or not; of "names-only"
+    // only the names are known, so what is below it is not.
+    const std::int64_t readable = blocks(root / "open.txt") + blocks(root) +
+                                  blocks(root / "locked") + blocks(root / "names-only");
+    EXPECT_EQ(out, summary(readable, readable, 1, 3) + "|" +
+                       summary(blocks(root / "locked"), blocks(root / "locked"), 0, 1));
 }
 
 TEST(DiskUsage, OtherMountsAreNotEntered) {
@@ -184,8 +191,14 @@ TEST(DiskUsage, OtherMountsAreNotEntered) {
     const fs::path bound = f.root / "bound";
     fs::create_directories(mounted);
     fs::create_directories(bound);
+    // Once something is mounted there, the two folders are the other volumes' roots: their
+    // blocks are not this tree's any more, and removing the tree leaves them.
+    const std::int64_t mountPoints = blocks(mounted) + blocks(bound);
     const auto [status, out] = runInChild([&] {
-        const std::string before = summary(DiskUsage::measure(f.root.string(), false));
+        SizeResult unmounted = DiskUsage::measure(f.root.string(), false);
+        unmounted.allocatedBytes -= mountPoints;
+        unmounted.exclusiveBytes -= mountPoints;
+        const std::string before = summary(unmounted);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
@@ -219,8 +232,20 @@ TEST(DiskUsage, DeepTreesAndRunningOutOfDescriptors) {
     }
     ::close(fd);
 
+    // Every file is empty; the folders take their blocks.
+    std::int64_t folders = blocks(temp.path());
+    fd = ::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        struct stat st {};
+        ASSERT_EQ(::fstatat(fd, "d", &st, AT_SYMLINK_NOFOLLOW), 0);
+        folders += static_cast<std::int64_t>(st.st_blocks) * 512;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
     const SizeResult whole = DiskUsage::measure(temp.path().string(), false);
-    EXPECT_EQ(summary(whole), summary(0, 0, depth, 0));
+    EXPECT_EQ(summary(whole), summary(folders, folders, depth, 0));
 
     // With few descriptors the walk stops going down, counts that once, and keeps the rest.
     const auto [status, out] = runInChild([&] {
@@ -239,7 +264,6 @@ TEST(DiskUsage, DeepTreesAndRunningOutOfDescriptors) {
 TEST(DiskUsage, SharingATreeBetweenWorkersKeepsItExact) {
     test::TempDir temp;
     const fs::path root = temp / "tree";
-    std::int64_t expected = 0;
     std::set<ino_t> inodes;
     for (int top = 0; top < 6; ++top)
         for (int mid = 0; mid < 25; ++mid) {
@@ -255,9 +279,10 @@ TEST(DiskUsage, SharingATreeBetweenWorkersKeepsItExact) {
     for (int top = 0; top < 6; ++top)
         fs::create_hard_link(temp / "store" / "shared",
                              root / std::to_string(top) / "7" / "from-store");
+    std::int64_t expected = blocks(root); // folders count their own blocks, once
     for (const auto& item : fs::recursive_directory_iterator(root)) {
         const struct stat st = statusOf(item.path());
-        if (!S_ISDIR(st.st_mode) && (st.st_nlink < 2 || inodes.insert(st.st_ino).second))
+        if (S_ISDIR(st.st_mode) || st.st_nlink < 2 || inodes.insert(st.st_ino).second)
             expected += st.st_blocks * 512;
     }
 

@@ -237,8 +237,37 @@ TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {
     EXPECT_EQ(dist.action, CleanupAction::delete_());
     const std::string& note = dist.notes.back();
     EXPECT_TRUE(note.starts_with("Git could not say whether this is tracked (")) << note;
-    EXPECT_NE(note.find(std::string(40, '1')), std::string::npos) << note;
+    EXPECT_NE(note.find("refs/heads/main"), std::string::npos) << note;
     EXPECT_TRUE(note.ends_with("): check it is not hand-written before deleting.")) << note;
+}
+
+// A folder any rule finds, node_modules among them, that holds files someone committed
+// (test fixtures, say) is source: reported, never offered for deletion.
+TEST_F(ScanFixture, ArtifactFoldersHoldingCommittedFilesAreReportedOnly) {
+    const auto repo = dev / "vite";
+    test::git(repo, {"init", "-q"});
+    test::writeFile(repo / "package.json", "{}");
+    test::writeFile(repo / "fixtures/app/node_modules/dep/index.js", "fixture");
+    test::writeFile(repo / "fixtures/app/package.json", "{}");
+    test::git(repo, {"add", "."});
+    test::git(repo, {"commit", "-q", "-m", "fixtures"}, 1'650'000'000);
+    test::writeFile(repo / "node_modules/real/index.js", std::string(10'000, 'r')); // not tracked
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
+
+    const Finding& committed = findingAt(report, (repo / "fixtures/app/node_modules").string());
+    EXPECT_EQ(committed.risk, Risk::review);
+    EXPECT_EQ(committed.action, CleanupAction::reportOnly(
+                                    "committed to git; deleting it would change the repository"));
+    EXPECT_TRUE(committed.isInGit());
+    const Finding& installed = findingAt(report, (repo / "node_modules").string());
+    EXPECT_EQ(installed.risk, Risk::safe);
+    EXPECT_EQ(installed.action, CleanupAction::delete_());
+    EXPECT_EQ(installed.notes,
+              std::vector<std::string>{
+                  "Reinstall with your package manager (npm/pnpm/yarn/bun install)."})
+        << "an untracked dependency folder reads as before";
 }
 
 // A search path that takes long to learn (a slow login shell) holds only the tools'
@@ -338,12 +367,21 @@ TEST(Scanner, ThrottleCounterNotesAndTitles) {
 
     Finding f("c", FindingKind::projectArtifact, "t", "/p", 100, 40, std::nullopt, Risk::safe,
               CleanupAction::delete_());
-    const auto note = Scanner::sharingNote(f, 99);
+    // What shares storage on the volume at hand is named, and nothing else.
+    const auto note = Scanner::sharingNote(f, 99, false);
     ASSERT_TRUE(note);
-    EXPECT_TRUE(note->starts_with("Shares most of its data with other copies"));
-    EXPECT_FALSE(Scanner::sharingNote(f, 100)) << "not above the minimum size";
+    EXPECT_TRUE(note->starts_with("Shares most of its data with other copies (hard links between "
+                                  "a package cache"))
+        << *note;
+    const auto reflinks = Scanner::sharingNote(f, 99, true);
+    ASSERT_TRUE(reflinks);
+    EXPECT_TRUE(reflinks->starts_with(
+        "Shares most of its data with other copies (hard links or reflinked copies between"))
+        << *reflinks;
+    EXPECT_EQ(note->find("APFS"), std::string::npos);
+    EXPECT_FALSE(Scanner::sharingNote(f, 100, false)) << "not above the minimum size";
     f.exclusiveBytes = 50;
-    EXPECT_FALSE(Scanner::sharingNote(f, 0)) << "50 is not below half of 100";
+    EXPECT_FALSE(Scanner::sharingNote(f, 0, true)) << "50 is not below half of 100";
 
     EXPECT_EQ(Scanner::projectTitle("/work/p/app"), "p/app");
     EXPECT_EQ(Scanner::projectTitle("/work/p/App"), "p/App");

@@ -56,8 +56,14 @@ pid_t pidFrom(const fs::path& file) {
     return static_cast<pid_t>(std::stol(test::readFile(file)));
 }
 
+// Waits for a line the tool writes: the shell creates the file before it writes to it.
 void waitForFile(const fs::path& file) {
-    while (!fs::exists(file))
+    const auto written = [&] {
+        std::ifstream in(file);
+        std::string line;
+        return in && std::getline(in, line) && !in.eof();
+    };
+    while (!written())
         std::this_thread::sleep_for(5ms);
 }
 

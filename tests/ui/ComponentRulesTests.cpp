@@ -119,10 +119,25 @@ TEST(CleanSheetTexts, FollowTheCountsAndTheFigures) {
     EXPECT_EQ(text(Format::acknowledgement(1)), "I\u2019ve checked this item and want them gone");
     EXPECT_EQ(text(Format::acknowledgement(3)),
               "I\u2019ve checked these 3 items and want them gone");
-    EXPECT_EQ(text(Format::skippedHeading(1)), "1 item was skipped");
-    EXPECT_EQ(text(Format::skippedHeading(2)), "2 items were skipped");
+    // Only what was left wholly alone is said to be unchanged.
+    struct Left {
+        int skipped, partial;
+        const char* heading;
+        const char* note;
+    };
+    for (const Left& c :
+         {Left{1, 0, "1 item was skipped", "nothing was changed for it"},
+          Left{2, 0, "2 items were skipped", "nothing was changed for them"},
+          Left{0, 1, "1 item was cleaned in part", "what could not be removed is still there"},
+          Left{2, 1, "2 items were skipped and 1 cleaned in part",
+               "each says what is still there"}}) {
+        EXPECT_EQ(text(Format::skippedHeading(c.skipped, c.partial)), c.heading);
+        EXPECT_EQ(text(Format::skippedNote(c.skipped, c.partial)), c.note);
+    }
     EXPECT_EQ(text(Format::doneOverline(false, 2, 3)), "DONE \u00b7 2 OF 3 CLEANED");
     EXPECT_EQ(text(Format::doneOverline(true, 0, 1)), "STOPPED \u00b7 0 OF 1 CLEANED");
+    EXPECT_EQ(text(Format::doneOverline(false, 0, 1, 1)),
+              "DONE \u00b7 0 OF 1 CLEANED \u00b7 1 IN PART");
 }
 
 TEST(CleanSheetTexts, ExplainAGainBelowTheEstimateOnlyBeyondOneGigabyte) {

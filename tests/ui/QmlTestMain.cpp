@@ -23,10 +23,11 @@ class Setup : public QObject {
 
 public Q_SLOTS:
     void applicationAvailable() {
-        // Whatever falls back on the user's folders lands in a scratch folder.
+        // Whatever falls back on the user's folders lands in a scratch folder; the Trash is
+        // the one inside the home folder a model is given.
         ::setenv("HOME", qPrintable(scratch_.path()), 1);
         ::setenv("XDG_CONFIG_HOME", qPrintable(scratch_.filePath("config")), 1);
-        ::setenv("XDG_DATA_HOME", qPrintable(scratch_.filePath("data")), 1);
+        ::unsetenv("XDG_DATA_HOME");
         // Location actions reach no file manager and open nothing.
         sorvane::Desktop::instance()->setFileManager(QDBusConnection(QStringLiteral("none")), {});
         sorvane::Desktop::instance()->setOpener([](const QUrl&) { return true; });

@@ -10,10 +10,13 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Whatever falls back on the user's folders lands in a scratch folder. With
+    // XDG_DATA_HOME unset the Trash is the one inside the home folder a test hands to the
+    // model.
     sorvane::test::TempDir scratch;
     ::setenv("HOME", scratch.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
     // Also when ctest lists the tests, which runs this without the tests' environment.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QUICK_BACKEND", "software", 0);

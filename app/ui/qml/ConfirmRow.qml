@@ -72,10 +72,13 @@ Item {
             }
             Symbol {
                 anchors.centerIn: parent
-                readonly property bool shown: row.itemStatus === "cleaned" || row.itemStatus === "skipped"
-                name: row.itemStatus === "skipped" ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                readonly property bool shown: row.itemStatus === "cleaned" || row.itemStatus === "partial"
+                                              || row.itemStatus === "skipped"
+                name: row.itemStatus === "cleaned" ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
                 size: 14
-                color: row.itemStatus === "skipped" ? Theme.danger : Theme.riskColor("safe")
+                color: row.itemStatus === "skipped" ? Theme.danger
+                     : row.itemStatus === "partial" ? Theme.riskColor("review")
+                                                    : Theme.riskColor("safe")
                 opacity: shown ? 1 : 0
                 scale: shown ? 1 : 0.5
                 Behavior on opacity { NumberAnimation { duration: row.duration } }

@@ -54,7 +54,7 @@ Item {
             Text {
                 objectName: "doneOverline"
                 text: Format.doneOverline(view.model.wasStopped, view.model.cleanedCount,
-                                          view.model.outcomes.count)
+                                          view.model.outcomes.count, view.model.partialCount)
                 font.family: Theme.monoFamily
                 font.pointSize: Theme.pt(11)
                 font.weight: Font.DemiBold
@@ -108,6 +108,7 @@ Item {
             Layout.minimumHeight: Math.min(implicitHeight, 120)
             visible: view.model.skippedOutcomes.count > 0
             skipped: view.model.skippedOutcomes
+            partialCount: view.model.partialCount
         }
         Item {
             Layout.fillHeight: true

@@ -107,6 +107,10 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // The header and footer change size as cleaning starts, and rows grow with their
+            // messages: the running row is placed again once the layout has settled.
+            onHeightChanged: if (view.cleaning) Qt.callLater(view.scrollToRunning)
+            onContentHeightChanged: if (view.cleaning) Qt.callLater(view.scrollToRunning)
 
             NumberAnimation {
                 id: scroll

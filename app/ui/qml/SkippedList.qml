@@ -3,11 +3,13 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvane.App
 
-// The items a clean left alone, each with why and, where the desktop can help, the one
-// step that fixes it. Scrolls when it is taller than the room it gets.
+// The items a clean left alone or cleaned only in part, each with why and, where the
+// desktop can help, the one step that fixes it. Scrolls when it is taller than the room it
+// gets.
 Rectangle {
     id: list
     required property OutcomeListModel skipped
+    property int partialCount: 0
 
     implicitHeight: heading.height + rows.contentHeight
     radius: 12
@@ -24,8 +26,10 @@ Rectangle {
         height: implicitHeight + 24
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.StyledText
-        text: "<b>" + Format.skippedHeading(list.skipped.count) + "</b><font color=\""
-              + Theme.textSecondary + "\"> \u00b7 nothing was changed for them</font>"
+        readonly property int skippedCount: list.skipped.count - list.partialCount
+        text: "<b>" + Format.skippedHeading(skippedCount, list.partialCount) + "</b><font color=\""
+              + Theme.textSecondary + "\"> \u00b7 " + Format.skippedNote(skippedCount, list.partialCount)
+              + "</font>"
         elide: Text.ElideRight
         font.pointSize: Theme.pt(13.5)
         color: Theme.textPrimary

@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import Sorvane.App
 
-// One skipped item: what it is, why it was skipped, and its fix when there is one whose
-// target is there: showing the item in the file manager, or starting the application that
-// has to run first.
+// One item a clean skipped or cleaned only in part: what it is, why, what went of it, and
+// its fix when there is one whose target is there: showing the item in the file manager,
+// or starting the application that has to run first.
 Item {
     id: row
     required property string title
     required property string kindLabel
     required property double exclusiveBytes
     required property string message
+    required property bool partial
+    required property double freedBytes
     required property string fixKind
     required property string fixTarget
     required property string fixName
@@ -23,7 +25,7 @@ Item {
 
     implicitHeight: layout.implicitHeight + 24
     Accessible.role: Accessible.ListItem
-    Accessible.name: title + ", skipped: " + message
+    Accessible.name: title + (partial ? ", cleaned in part: " : ", skipped: ") + message
 
     function performFix() {
         if (fixKind === "revealInFinder")
@@ -49,7 +51,7 @@ Item {
             Layout.topMargin: 4
             name: "exclamationmark.triangle.fill"
             size: 10
-            color: Theme.danger
+            color: row.partial ? Theme.riskColor("review") : Theme.danger
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -84,6 +86,13 @@ Item {
                 wrapMode: Text.WordWrap
                 font.pointSize: Theme.pt(12.5)
                 color: Theme.textSecondary
+            }
+            Text {
+                objectName: "partlyFreed"
+                visible: row.partial
+                text: Format.formatBytes(row.freedBytes) + " of it freed"
+                font.pointSize: Theme.pt(12)
+                color: Theme.textTertiary
             }
         }
         CapsuleButtonStyle {
