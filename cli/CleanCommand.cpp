@@ -227,15 +227,29 @@ int cleanCommand(const Arguments& arguments) {
         std::vector<std::vector<std::string>> rows;
         for (std::size_t k = 0; k < plan.size(); ++k) {
             const auto& [finding, problem] = plan[k];
+            // A report-only item's reason is what the checks say under it.
             rows.push_back(
                 {std::to_string(choice.indexes[k] + 1),
-                 finding.isUnreadable() ? "unknown" : formatBytes(finding.allocatedBytes),
-                 finding.action.summary(), displayTitle(finding),
-                 problem ? "\u2717 " + *problem : ""});
+                 finding.isUnreadable() ? "unknown"
+                                        : formatBytes(finding.allocatedBytes, SmallestUnit::byte),
+                 finding.action.isActionable() ? finding.action.summary() : "report only",
+                 rowTitle(finding), homeRelative(finding.path, home)});
         }
-        std::cout << alignColumns(rows, {true, true, false, false, false});
+        const std::string table = fitColumns(
+            rows, {{true, false}, {true, false}, {false, false}, {false, true}, {false, true}},
+            tableWidth());
+        // What the checks object to goes on a line of its own under the item: it can be
+        // as long as the line.
+        std::size_t start = 0;
+        for (const auto& [finding, problem] : plan) {
+            const std::size_t end = table.find('\n', start) + 1;
+            std::cout << table.substr(start, end - start);
+            if (problem)
+                std::cout << "    \u2717 " << printable(*problem) << "\n";
+            start = end;
+        }
         std::cout << "Removing " << (passing.size() == 1 ? "it" : "them") << " frees "
-                  << formatBytes(frees) << ".\n";
+                  << formatBytes(frees, SmallestUnit::byte) << ".\n";
     }
     if (chosen.empty())
         return exitOK;
@@ -252,7 +266,7 @@ int cleanCommand(const Arguments& arguments) {
         }
         // Items the checks refuse are left alone, so they are not counted here.
         std::cout << "Clean " << passing.size() << (passing.size() == 1 ? " item" : " items")
-                  << " (" << formatBytes(frees) << ")? [y/N] " << std::flush;
+                  << " (" << formatBytes(frees, SmallestUnit::byte) << ")? [y/N] " << std::flush;
         std::string answer;
         platform::readLine(answer);
         std::transform(answer.begin(), answer.end(), answer.begin(),
@@ -295,7 +309,8 @@ int cleanCommand(const Arguments& arguments) {
             std::cout << item << " " << mark << " " << displayTitle(outcome.finding) << ": "
                       << printable(outcome.message);
             if (outcome.partial)
-                std::cout << " (" << formatBytes(outcome.freedBytes) << " freed)";
+                std::cout << " (" << formatBytes(outcome.freedBytes, SmallestUnit::byte)
+                          << " freed)";
             std::cout << "\n";
             if (outcome.fix)
                 std::cout << "    " << printable(fixHint(*outcome.fix)) << "\n";
@@ -316,12 +331,16 @@ int cleanCommand(const Arguments& arguments) {
                                  {"freedBytes", freeAfter - freeBefore}}}})
                   << "\n";
     } else {
-        // A change too small to show has no sign: "-0 MB" reads as a loss.
-        const std::string change =
-            formatBytes(freeAfter >= freeBefore ? freeAfter - freeBefore : freeBefore - freeAfter);
-        const char* sign = change == formatBytes(0) ? "" : (freeAfter >= freeBefore ? "+" : "-");
-        std::cout << "\nFree space: " << formatBytes(freeBefore) << " before, "
-                  << formatBytes(freeAfter) << " after (" << sign << change << ").\n";
+        const auto shown = [](std::int64_t bytes) {
+            return formatBytes(bytes, SmallestUnit::byte);
+        };
+        // No change has no sign: "-0 B" would read as a loss.
+        const char* sign = freeAfter == freeBefore ? "" : freeAfter > freeBefore ? "+" : "-";
+        std::cout << "\nFree space: " << shown(freeBefore) << " before, " << shown(freeAfter)
+                  << " after (" << sign
+                  << shown(freeAfter >= freeBefore ? freeAfter - freeBefore
+                                                   : freeBefore - freeAfter)
+                  << ").\n";
         if (succeeded + partial > 0)
             std::cout << "Run `sorvane scan` to refresh the list.\n";
     }

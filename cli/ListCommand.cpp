@@ -2,6 +2,7 @@
 #include "ReportTable.h"
 
 #include "model/ScanStore.h"
+#include "platform/Files.h"
 
 #include <iostream>
 
@@ -26,7 +27,8 @@ int listCommand(const Arguments& arguments) {
     if (asJSON)
         std::cout << ScanStore::encode(*report);
     else
-        printReport(std::cout, *report, std::chrono::system_clock::now());
+        printReport(std::cout, *report, std::chrono::system_clock::now(), platform::homeFolder(),
+                    tableWidth());
     return exitOK;
 }
 

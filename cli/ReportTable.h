@@ -15,21 +15,49 @@ namespace sorvane::cli {
 // \n, \x1b, \u202e or \xff. Every name from the disk or the report is printed through it.
 std::string printable(const std::string& text);
 
+// Columns `text` takes on a terminal once made printable: a wide character (CJK, most
+// emoji) takes two, a mark that combines with the character before it none.
+std::size_t displayWidth(const std::string& text);
+
+// `path` with the home folder shown as "~" ("~/.npm/_cacache"); a path outside it as it is.
+std::string homeRelative(const std::string& path, const std::string& home);
+
 // The title a person tells findings apart by: a project item's title with the folder's
-// place in the project ("code/app · node_modules"), else the finding's title. Printable.
+// place in the project ("code/app · node_modules"), else the finding's title. As the
+// report has it, not yet made printable.
+std::string rowTitle(const Finding& finding);
+// rowTitle, printable.
 std::string displayTitle(const Finding& finding);
 
 // "in git", "report only", or the risk's label.
 std::string riskText(const Finding& finding);
 
+// The columns tables are fitted to: 80, or fewer on a narrower terminal. Wider terminals
+// and pipes get 80 all the same, so that the output does not depend on where it goes.
+std::size_t tableWidth();
+
 // The report as people read it: one numbered line per finding in report order (the
-// numbers `clean` takes), then the warnings and what can be freed.
-void printReport(std::ostream& out, const ScanReport& report, Date now);
+// numbers `clean` takes) with its path against `home`, fitted to `width` columns; then
+// the categories, the warnings and what can be freed.
+void printReport(std::ostream& out, const ScanReport& report, Date now, const std::string& home,
+                 std::size_t width);
 
 // Lines of cells, aligned in columns; the columns listed in `rightAligned` are
 // aligned to the right. Every cell is made printable.
 std::string alignColumns(const std::vector<std::vector<std::string>>& rows,
                          const std::vector<bool>& rightAligned);
+
+struct Column {
+    bool rightAligned = false;
+    bool shrinks = false;
+};
+
+// alignColumns within `width` display columns: the columns that shrink share what the
+// others leave, and a cell too long for its column loses the middle of its text to "…".
+// Two cells that differ still differ once cut, where the width allows it: the cut moves
+// to keep a part that tells them apart.
+std::string fitColumns(const std::vector<std::vector<std::string>>& rows,
+                       const std::vector<Column>& columns, std::size_t width);
 
 // Loads the saved report. When there is none or it cannot be read, says so on
 // standard error and gives nothing.

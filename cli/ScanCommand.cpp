@@ -111,7 +111,8 @@ int scanCommand(const Arguments& arguments) {
     if (asJSON)
         std::cout << ScanStore::encode(report);
     else
-        printReport(std::cout, report, std::chrono::system_clock::now());
+        printReport(std::cout, report, std::chrono::system_clock::now(), options.home,
+                    tableWidth());
     return exitOK;
 }
 

@@ -170,7 +170,8 @@ int sizeCommand(const Arguments& arguments) {
         if (found == results.end())
             continue;
         const SizeResult& r = found->second;
-        rows.push_back({path, formatBytes(r.allocatedBytes), formatBytes(r.exclusiveBytes),
+        rows.push_back({path, formatBytes(r.allocatedBytes, SmallestUnit::byte),
+                        formatBytes(r.exclusiveBytes, SmallestUnit::byte),
                         std::to_string(r.fileCount), std::to_string(r.unreadableCount),
                         r.newestModification ? formatISO8601(*r.newestModification) : "\u2014"});
     }

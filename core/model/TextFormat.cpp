@@ -15,15 +15,18 @@ std::string printf1(const char* format, double value) {
 }
 } // namespace
 
-std::string formatBytes(std::int64_t bytes) {
-    if (bytes <= 0)
-        return "0 MB";
-    const double g = static_cast<double>(bytes) / 1e9;
-    if (g >= 100)
-        return printf1("%.1f GB", g);
-    if (g >= 1)
-        return printf1("%.2f GB", g);
-    return printf1("%.0f MB", static_cast<double>(bytes) / 1e6);
+std::string formatBytes(std::int64_t bytes, SmallestUnit smallest) {
+    const double b = bytes > 0 ? static_cast<double>(bytes) : 0;
+    // Each step starts where the one below would round to 1000 ("1000 MB").
+    if (b >= 99.995e9)
+        return printf1("%.1f GB", b / 1e9);
+    if (b >= 999.5e6)
+        return printf1("%.2f GB", b / 1e9);
+    if (smallest == SmallestUnit::megabyte || b >= 999.5e3)
+        return printf1("%.0f MB", b / 1e6);
+    if (b >= 1000)
+        return printf1("%.0f kB", b / 1e3);
+    return printf1("%.0f B", b);
 }
 
 std::string formatBytesShort(std::int64_t bytes) {

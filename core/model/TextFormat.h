@@ -13,8 +13,14 @@
 
 namespace sorvane {
 
-// "123.5 GB", "4.20 GB", "350 MB" or "0 MB".
-std::string formatBytes(std::int64_t bytes);
+// The smallest unit a size is shown in: the app rounds what is under a megabyte to
+// "0 MB" or "1 MB"; the command line shows kilobytes and bytes, so that a small item
+// does not read like an empty one.
+enum class SmallestUnit { megabyte, byte };
+
+// "123.5 GB", "4.20 GB", "350 MB" or "0 MB"; from bytes also "254 kB", "512 B" or "0 B".
+// Decimal units; a figure that would round to 1000 is shown in the next unit.
+std::string formatBytes(std::int64_t bytes, SmallestUnit smallest = SmallestUnit::megabyte);
 // "12 GB", "4.2 GB", "350 MB" or "0 MB".
 std::string formatBytesShort(std::int64_t bytes);
 // The number and the unit of formatBytes: ("4.20", "GB").

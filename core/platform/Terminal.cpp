@@ -3,12 +3,20 @@
 #include "model/Paths.h"
 
 #include <iostream>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace sorvane::platform {
 
 bool isTerminal(int fd) {
     return ::isatty(fd) == 1;
+}
+
+std::optional<std::size_t> terminalColumns(int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return std::nullopt;
+    return size.ws_col;
 }
 
 std::string absolutePath(const std::string& path) {

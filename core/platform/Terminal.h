@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace sorvane::platform {
 
 // Whether the descriptor is a terminal a person watches.
 bool isTerminal(int fd);
+
+// The width in columns of the terminal at the descriptor; nothing when it is no terminal
+// or does not say.
+std::optional<std::size_t> terminalColumns(int fd);
 
 // `path` made absolute against the current folder, lexically standardized.
 std::string absolutePath(const std::string& path);

@@ -1,3 +1,4 @@
+#include "ReportTable.h"
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
 
@@ -6,6 +7,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -82,7 +85,12 @@ TEST_F(CleanCommand, CleansExactlyTheChosenNumbersAndCategories) {
     EXPECT_NE(cleaned.out.find("moved to Trash (empty the Trash to free the space)"),
               std::string::npos);
     EXPECT_NE(cleaned.out.find("\u2713 Logs: emptied"), std::string::npos) << cleaned.out;
-    EXPECT_NE(cleaned.out.find("Free space: "), std::string::npos);
+    // Sizes in the unit that fits; a change has a sign unless there is none.
+    const std::string size = R"(\d+(\.\d+)? (B|kB|MB|GB))";
+    const std::string change = R"((0 B|[+-][1-9]\d*(\.\d+)? (B|kB|MB|GB)))";
+    const std::regex freeSpace("\nFree space: " + size + " before, " + size + " after \\(" +
+                               change + "\\)\\.\n");
+    EXPECT_TRUE(std::regex_search(cleaned.out, freeSpace)) << cleaned.out;
     EXPECT_TRUE(cleaned.out.ends_with("Run `sorvane scan` to refresh the list.\n"));
 }
 
@@ -90,7 +98,14 @@ TEST_F(CleanCommand, WithoutYesNothingChanges) {
     const auto planned = sorvane({"clean", "--risk", "safe"});
     EXPECT_EQ(planned.status, 0);
     EXPECT_EQ(planned.err, "Nothing was changed. Pass --yes to clean.\n");
-    EXPECT_NE(planned.out.find("com.example.app"), std::string::npos) << planned.out;
+    // Each item's path, home-relative; in 80 columns a long one is cut in the middle.
+    EXPECT_TRUE(
+        std::regex_search(planned.out, std::regex("  ~/Library/Cach[^\n/]*/com\\.other\\.app\n")))
+        << planned.out;
+    // A few kilobytes, where whole megabytes said "0 MB".
+    EXPECT_TRUE(
+        std::regex_search(planned.out, std::regex("\nRemoving them frees [1-9]\\d* kB\\.\n$")))
+        << planned.out;
     EXPECT_EQ(planned.out.find("Pixel.avd"), std::string::npos) << "careful is above safe";
     EXPECT_EQ(planned.out.find("v18.0.0"), std::string::npos) << "report-only is never chosen";
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/com.example.app"));
@@ -234,6 +249,53 @@ TEST_F(CleanCommand, NamesFromTheDiskNeverReachTheTerminalRaw) {
     EXPECT_EQ(ScanStore::decode(sorvane({"list", "--json"}).out).findings[0].title, name);
 }
 
+TEST_F(CleanCommand, ThePlanTellsItemsOfOneTitleApartByTheirPaths) {
+    ScanReport crafted;
+    crafted.scannedAt = std::chrono::system_clock::now();
+    auto item = [&](const std::string& title, const std::string& relative,
+                    CleanupAction action = CleanupAction::delete_()) {
+        test::writeFile(home / relative / "blob", "x");
+        return Finding("user-caches", FindingKind::knownLocation, title, (home / relative).string(),
+                       254'300, 254'300, std::nullopt, Risk::safe, std::move(action));
+    };
+    const std::string deep = "Library/Caches/github.com/example-organisation/"
+                             "monorepo-with-a-long-name/packages/design-system/cache";
+    crafted.findings = {
+        item("cache", "Library/Caches/one/cache"),
+        item("cache", "Library/Caches/two/cache"),
+        item("cache", deep),
+        item("cache", "Library/Caches/github.com/another-organisation/"
+                      "monorepo-with-a-long-name/packages/design-system/cache"),
+        item("cache", "Library/Caches/kept", CleanupAction::reportOnly("Managed elsewhere.")),
+    };
+    ScanStore::save(crafted, saved());
+    const auto planned = sorvane({"clean", "1", "2", "3", "4", "5"});
+    EXPECT_EQ(planned.status, 0) << planned.err;
+    std::vector<std::string> rows, problems;
+    std::istringstream in(planned.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("    \u2717 "))
+            problems.push_back(line);
+        else if (!line.starts_with("Removing"))
+            rows.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), crafted.findings.size()) << planned.out;
+    std::set<std::string> apart;
+    for (const std::string& row : rows) {
+        EXPECT_LE(cli::displayWidth(row), 80u) << row;
+        EXPECT_NE(row.find("254 kB"), std::string::npos) << row;
+        apart.insert(row.substr(1));
+    }
+    EXPECT_EQ(apart.size(), rows.size()) << planned.out;
+    EXPECT_TRUE(rows[0].ends_with("  ~/Library/Caches/one/cache")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with("  ~/Library/Caches/two/cache")) << rows[1];
+    EXPECT_NE(rows[2].find("~/Library/"), std::string::npos) << rows[2];
+    EXPECT_TRUE(rows[4].starts_with("5  254 kB  report only ")) << rows[4];
+    ASSERT_EQ(problems.size(), 1u) << planned.out;
+    EXPECT_NE(problems[0].find("Managed elsewhere."), std::string::npos) << problems[0];
+    EXPECT_TRUE(planned.out.ends_with("Removing them frees 1 MB.\n")) << planned.out;
+}
+
 TEST_F(CleanCommand, ThePromptCountsOnlyWhatTheChecksLetThrough) {
     if (!std::filesystem::exists("/usr/bin/script"))
         GTEST_SKIP() << "script(1) is needed to give the command a terminal";
@@ -245,7 +307,9 @@ TEST_F(CleanCommand, ThePromptCountsOnlyWhatTheChecksLetThrough) {
                                 {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}}, "n\n");
     };
     const auto asked = onTerminal(cache + " " + nvm);
-    EXPECT_NE(asked.out.find("Clean 1 item ("), std::string::npos) << asked.out;
+    EXPECT_TRUE(
+        std::regex_search(asked.out, std::regex(R"(Clean 1 item \([1-9]\d* kB\)\? \[y/N\])")))
+        << asked.out;
     EXPECT_NE(asked.out.find("Nothing was changed."), std::string::npos) << asked.out;
     const auto refused = onTerminal(nvm);
     EXPECT_EQ(refused.out.find("[y/N]"), std::string::npos) << "nothing to ask about";

@@ -1,7 +1,13 @@
+#include "ReportTable.h"
+#include "model/Paths.h"
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <sstream>
 
 using namespace sorvane;
 using namespace std::chrono_literals;
@@ -34,15 +40,16 @@ protected:
         r.volumeTotalBytes = 500'000'000'000;
         r.volumeFreeBytes = 20'000'000'000;
         r.categories = {{"npm-cache", "npm cache", "Packages.", std::nullopt, std::nullopt}};
-        Finding big = finding("npm-cache", "npm cache", "/h/.npm/_cacache", 4'200'000'000,
-                              4'200'000'000, Risk::safe, CleanupAction::moveToTrash());
+        Finding big =
+            finding("npm-cache", "npm cache", (home / ".npm/_cacache").string(), 4'200'000'000,
+                    4'200'000'000, Risk::safe, CleanupAction::moveToTrash());
         big.lastActivity = std::chrono::system_clock::now() - 45 * 24h;
-        Finding sharing =
-            finding("project-artifacts", "web \u00B7 node_modules", "/h/src/web/node_modules",
-                    2'000'000'000, 500'000'000, Risk::review, CleanupAction::delete_());
+        Finding sharing = finding("project-artifacts", "web \u00B7 node_modules",
+                                  (home / "src/web/node_modules").string(), 2'000'000'000,
+                                  500'000'000, Risk::review, CleanupAction::delete_());
         sharing.metadata["inGit"] = "true";
-        Finding unreadable =
-            finding("logs", "Logs", "/h/logs", 0, 0, Risk::safe, CleanupAction::moveToTrash());
+        Finding unreadable = finding("logs", "Logs", (home / "logs").string(), 254'300, 254'300,
+                                     Risk::safe, CleanupAction::moveToTrash());
         unreadable.metadata["unreadable"] = "true";
         Finding snapshot = finding("snapshots", "Snapshot", "/snap", 9'000'000'000, 9'000'000'000,
                                    Risk::careful, CleanupAction::reportOnly("Managed elsewhere."));
@@ -128,6 +135,113 @@ TEST_F(ListCommand, TableShowsNumberedFindingsWarningsAndTheFreeableTotal) {
     // Sizes are right-aligned: the size column ends at the same place on every line.
     EXPECT_EQ(lineWith("npm cache").find("GB"), lineWith("Snapshot").find("GB"));
     EXPECT_NE(out.find("A location could not be read."), std::string::npos);
-    // Actionable findings only: 4.20 GB + 500 MB, never the report-only snapshot.
+    // Paths inside the home folder start with "~"; others are shown as they are.
+    EXPECT_TRUE(lineWith("npm cache").ends_with("  ~/.npm/_cacache")) << out;
+    EXPECT_TRUE(web.ends_with("  ~/src/web/node_modules")) << web;
+    EXPECT_TRUE(lineWith("Snapshot").ends_with("  /snap")) << out;
+    // The categories `clean --category` takes, wrapped within 80 columns.
+    EXPECT_NE(out.find("\nCategories: npm-cache (1 item) \u00B7 project-artifacts (1 item) "
+                       "\u00B7 logs (1 item) \u00B7\n  snapshots (1 item)\n"),
+              std::string::npos)
+        << out;
+    // Actionable findings only: 4.20 GB + 500 MB, never the report-only snapshot; an
+    // unreadable item counts for nothing.
     EXPECT_NE(out.find("Can be freed: 4.70 GB"), std::string::npos) << out;
+}
+
+TEST_F(ListCommand, RowsThatShareATitleStayApartWithin80Columns) {
+    // Every figure alike and as wide as it gets, so that only the title and the path can
+    // tell the rows apart.
+    auto item = [&](std::string category, std::string title, const std::string& path,
+                    std::optional<std::string> project = std::nullopt) {
+        Finding f(std::move(category),
+                  project ? FindingKind::projectArtifact : FindingKind::knownLocation,
+                  std::move(title), path, 123'456'000'000, 99'990'000'000, std::nullopt,
+                  Risk::careful, CleanupAction::reportOnly("Managed elsewhere."));
+        if (project)
+            f.metadata[MetadataKey::project] = *project;
+        return f;
+    };
+    auto artifact = [&](const std::string& project) {
+        const std::string folder = (home / project).string();
+        return item("project-artifacts", lastPathComponent(folder), folder + "/node_modules",
+                    folder);
+    };
+    const std::string longProject =
+        "Developer/github.com/example-organisation/monorepo-with-a-long-name/packages/"
+        "design-system";
+    ScanReport r;
+    r.scannedAt = std::chrono::system_clock::now();
+    r.findings = {
+        item("trash", "Trash", (home / ".Trash").string()),
+        item("trash", "Trash", (home / ".local/share/Trash").string()),
+        artifact("src/vite"),
+        artifact("forks/vite"),
+        artifact("work/clients/acme/vite"),
+        artifact(longProject),
+        artifact("Developer/github.com/another-organisation/monorepo-with-a-long-name/"
+                 "packages/design-system"),
+        item("dot-cache", "red\x1b[31m\nname", (home / ".cache/red\x1b[31m\nname").string()),
+        item("dot-cache", "\u30AD\u30E3\u30C3\u30B7\u30E5",
+             (home / ".cache/\u30AD\u30E3\u30C3\u30B7\u30E5").string()),
+        item("dot-cache", "build cache", "/var/tmp/build-cache"),
+    };
+    ScanStore::save(r, reportPath());
+
+    auto rowsOf = [](std::string out) {
+        std::erase(out, '\r'); // a terminal ends lines with CR LF
+        std::vector<std::string> rows;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (const auto at = line.find_first_not_of(' ');
+                at != std::string::npos && std::isdigit(static_cast<unsigned char>(line[at])))
+                rows.push_back(line);
+        return rows;
+    };
+    auto checkRows = [&](const std::vector<std::string>& rows, std::size_t width) {
+        ASSERT_EQ(rows.size(), r.findings.size());
+        std::set<std::string> apart;
+        for (const std::string& row : rows) {
+            EXPECT_LE(cli::displayWidth(row), width) << row;
+            for (const char* whole : {"123.5 GB", "99.99 GB", "report only"})
+                EXPECT_NE(row.find(whole), std::string::npos) << row;
+            EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
+            apart.insert(row.substr(row.find(' ', row.find_first_not_of(' '))));
+        }
+        EXPECT_EQ(apart.size(), rows.size()) << "rows that read alike";
+    };
+
+    const auto listed = sorvane({"list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto rows = rowsOf(listed.out);
+    checkRows(rows, 80);
+    // Figures as wide as they get leave the title and the path 18 columns each.
+    EXPECT_TRUE(rows[0].ends_with("  Trash               ~/.Trash")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with("  Trash               ~/.local\u2026are/Trash")) << rows[1];
+    EXPECT_TRUE(rows[9].ends_with("  build cache         /var/tmp\u2026ild-cache")) << rows[9];
+    for (std::size_t i : {2, 3, 4})
+        EXPECT_NE(rows[i].find("  vite \u00B7 "), std::string::npos) << rows[i];
+    EXPECT_NE(rows[2].find("  ~/src/"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("  ~/forks/"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[4].find("  ~/work/"), std::string::npos) << rows[4];
+    // Two long paths apart only in their middle show that middle.
+    EXPECT_NE(rows[5].find("example"), std::string::npos) << rows[5];
+    EXPECT_NE(rows[6].find("another"), std::string::npos) << rows[6];
+    EXPECT_NE(rows[7].find("red\\x1b[31m\\nname"), std::string::npos) << rows[7];
+
+    if (!std::filesystem::exists("/usr/bin/script"))
+        GTEST_SKIP() << "script(1) is needed to give the command a terminal";
+    auto onTerminal = [&](int columns) {
+        return test::runProcess(
+            {"/usr/bin/script", "-qec",
+             "stty cols " + std::to_string(columns) + " && '" + test::sorvaneExecutable() +
+                 "' list",
+             "/dev/null"},
+            {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "data").string()}});
+    };
+    const auto narrow = onTerminal(64);
+    ASSERT_EQ(narrow.status, 0) << narrow.out;
+    checkRows(rowsOf(narrow.out), 64);
+    // A wide terminal gets what a pipe gets.
+    EXPECT_EQ(rowsOf(onTerminal(200).out), rows);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 using namespace sorvane;
 
 TEST(Printable, EscapesWhatWouldChangeTheTerminal) {
@@ -49,4 +52,148 @@ TEST(DisplayTitle, ProjectItemsSayWhichFolderTheyAre) {
     EXPECT_EQ(cli::displayTitle(Finding("c", FindingKind::knownLocation, "npm\n", "/h/.npm", 1, 1,
                                         std::nullopt, Risk::safe, CleanupAction::delete_())),
               "npm\\n");
+}
+
+TEST(DisplayWidth, CountsTerminalColumns) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 0},
+             {"node_modules", 12},
+             {"\u2026 \u00B7 \u2014", 5},
+             {"\u65E5\u672C\u8A9E", 6}, // wide
+             {"\U0001F600", 2},         // wide
+             {"e\u0301te\u0301", 3},    // combining accents take no column
+             {"\x1b[2J", 7},            // shown as \x1b[2J
+             {"bad \xff", 8},           // shown as bad \xff
+         })
+        EXPECT_EQ(cli::displayWidth(c.text), c.width) << cli::printable(c.text);
+}
+
+TEST(HomeRelative, ShowsTheHomeFolderAsTilde) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/home/ana/.npm/_cacache", "/home/ana", "~/.npm/_cacache"},
+             {"/home/ana/.Trash", "/home/ana/", "~/.Trash"},
+             {"/home/ana", "/home/ana", "~"},
+             {"/home/anabel/.cache", "/home/ana", "/home/anabel/.cache"},
+             {"/var/tmp/build", "/home/ana", "/var/tmp/build"},
+             {"/var/tmp/build", "/", "/var/tmp/build"},
+             {"snapshot:com.apple.TimeMachine.one.local", "/home/ana",
+              "snapshot:com.apple.TimeMachine.one.local"},
+         })
+        EXPECT_EQ(cli::homeRelative(c.path, c.home), c.shown) << c.path << " in " << c.home;
+}
+
+TEST(FitColumns, CutsTheMiddleOfWhatDoesNotFit) {
+    const std::vector<cli::Column> columns{{true, false}, {false, true}};
+    struct Case {
+        const char* what;
+        std::string cell;
+        std::size_t width;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fits", "short", 80, "1  short\n"},
+             {"both ends kept, the end gets the odd column", "abcdefghijklmnopqrstuvwxyz", 13,
+              "1  abcd\u2026vwxyz\n"},
+             {"an escape is never split", "\x1b\x1b\x1b\x1b\x1b", 13, "1  \\x1b\u2026\\x1b\n"},
+             {"wide characters count twice", "\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E", 10,
+              "1  \u65E5\u2026\u672C\u8A9E\n"},
+             {"an accent stays with its letter",
+              "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", 10,
+              "1  e\u0301e\u0301e\u0301\u2026e\u0301e\u0301e\u0301\n"},
+         }) {
+        const std::string table = cli::fitColumns({{"1", c.cell}}, columns, c.width);
+        EXPECT_EQ(table, c.line) << c.what;
+        EXPECT_LE(cli::displayWidth(table.substr(0, table.size() - 1)), c.width) << c.what;
+    }
+}
+
+TEST(FitColumns, CellsThatDifferStayApartWhenCut) {
+    const std::vector<cli::Column> columns{{true, false}, {false, true}};
+    for (const std::vector<std::string>& cells : std::vector<std::vector<std::string>>{
+             // Apart only in the middle, as two clients' checkouts of one project.
+             {"~/work/clientA/dashboard/node_modules", "~/work/clientB/dashboard/node_modules"},
+             // Apart only near the start.
+             {"~/a/very/long/shared/folder/of/projects/node_modules",
+              "~/b/very/long/shared/folder/of/projects/node_modules"},
+             // Apart in a middle that neither end reaches within the width.
+             {"~/" + std::string(40, 'x') + "/one/" + std::string(40, 'y'),
+              "~/" + std::string(40, 'x') + "/two/" + std::string(40, 'y'),
+              "~/" + std::string(40, 'x') + "/six/" + std::string(40, 'y')},
+             // Two that read alike cut evenly, beside one that the even cut tells apart.
+             {"~/code/vite/packages/core/node_modules", "~/code/vite/packages/ui/node_modules",
+              "~/Developer/vite/node_modules"},
+         }) {
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            rows.push_back({std::to_string(i + 1), cells[i]});
+        const std::string table = cli::fitColumns(rows, columns, 24);
+        std::istringstream in(table);
+        std::set<std::string> shown;
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_LE(cli::displayWidth(line), 24u) << line;
+            EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
+            shown.insert(line.substr(line.find(' ')));
+        }
+        EXPECT_EQ(shown.size(), cells.size()) << table;
+    }
+}
+
+TEST(PrintReport, SizesTakeTheUnitThatFits) {
+    struct Case {
+        std::int64_t bytes;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {0, "0 B"},
+        {7, "7 B"},
+        {999, "999 B"},
+        {1000, "1 kB"},
+        {254'300, "254 kB"},
+        {999'499, "999 kB"},
+        {999'500, "1 MB"},
+        {350'000'000, "350 MB"},
+        {999'499'999, "999 MB"},
+        {999'500'000, "1.00 GB"},
+        {4'200'000'000, "4.20 GB"},
+        {99'994'999'999, "99.99 GB"},
+        {99'995'000'000, "100.0 GB"},
+        {123'456'000'000, "123.5 GB"},
+        {2'400'000'000'000, "2400.0 GB"},
+    };
+    ScanReport report;
+    report.scannedAt = dateFromUnix(1'800'000'000);
+    for (const Case& c : cases)
+        report.findings.push_back(Finding("user-caches", FindingKind::knownLocation, "cache",
+                                          "/h/cache" + std::to_string(c.bytes), c.bytes, c.bytes,
+                                          std::nullopt, Risk::safe, CleanupAction::delete_()));
+    std::ostringstream out;
+    cli::printReport(out, report, report.scannedAt, "/h", 80);
+    std::istringstream in(out.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto header = std::find_if(lines.begin(), lines.end(),
+                                     [](const auto& l) { return l.starts_with(" #  "); });
+    ASSERT_NE(header, lines.end()) << out.str();
+    // The size column is aligned to the right, so every size ends where "Size" does.
+    const std::size_t sizeEnd = header->find("Size") + 4;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string& row = *(header + 1 + static_cast<std::ptrdiff_t>(i));
+        EXPECT_TRUE(row.substr(0, sizeEnd).ends_with(std::string(" ") + cases[i].shown))
+            << cases[i].bytes << ": " << row;
+    }
+
+    std::ostringstream small;
+    report.findings = {report.findings[4], report.findings[0]};
+    cli::printReport(small, report, report.scannedAt, "/h", 80);
+    EXPECT_TRUE(small.str().ends_with("\nCan be freed: 254 kB\n")) << small.str();
 }
