@@ -1,5 +1,7 @@
 #include "clean/Cleaner.h"
 
+#include "platform/GitRepository.h"
+
 #include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/Removal.h"
@@ -40,8 +42,8 @@ std::string metadataValue(const Finding& finding, const char* key) {
 
 // The tool and arguments of a command, for this finding; `path` is the one the guard
 // returned, never the stored one.
-std::pair<const char*, std::vector<std::string>>
-commandLineOf(ToolCommand command, const Finding& finding, const std::string& path) {
+std::pair<const char*, std::vector<std::string>> commandLineOf(ToolCommand command,
+                                                               const Finding& finding) {
     namespace T = ToolCommands;
     switch (command) {
     case ToolCommand::dockerPrune:
@@ -61,7 +63,7 @@ commandLineOf(ToolCommand command, const Finding& finding, const std::string& pa
     case ToolCommand::thinLocalSnapshots:
         return {T::tmutil, T::tmutilThinLocalSnapshots()};
     case ToolCommand::gitWorktreeRemove:
-        return {T::git, T::gitWorktreeRemove(metadataValue(finding, MetadataKey::mainRepo), path)};
+        break; // done in-process: see removeWorktree
     case ToolCommand::goCleanModcache:
         return {T::go, T::goCleanModcache()};
     }
@@ -251,9 +253,8 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
     try {
         if (command == ToolCommand::simctlDelete && !finding.metadata.contains(MetadataKey::udid))
             throw CommandFailure(command, "missing simulator id");
-        if (command == ToolCommand::gitWorktreeRemove &&
-            !finding.metadata.contains(MetadataKey::mainRepo))
-            throw CommandFailure(command, "main repository unknown");
+        if (command == ToolCommand::gitWorktreeRemove)
+            return removeWorktree(path);
         if (command == ToolCommand::dockerPrune) {
             const ProcessResult status =
                 runner_.run(ToolCommands::docker, ToolCommands::dockerServerVersion(), stop);
@@ -261,7 +262,7 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
                 throw CommandFailure(command,
                                      "Docker is not running. Open Docker Desktop and try again.");
         }
-        const auto [tool, arguments] = commandLineOf(command, finding, path);
+        const auto [tool, arguments] = commandLineOf(command, finding);
         const ProcessResult result = runner_.run(tool, arguments, stop);
         if (!result.succeeded())
             throw CommandFailure(command, result.output);
@@ -276,11 +277,42 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
     }
 }
 
+// What `git worktree remove` does, read and done in-process: a repository's configuration
+// can name programs (filters, hooks, an ssh command) that git itself would start.
+std::string Cleaner::removeWorktree(const std::string& path) {
+    const ToolCommand command = ToolCommand::gitWorktreeRemove;
+    platform::GitRepositories repositories;
+    const auto opened = repositories.open(path);
+    if (const auto* failed = std::get_if<platform::GitFailure>(&opened))
+        throw CommandFailure(command, failed->reason);
+    platform::GitRepository& repository =
+        *std::get<std::shared_ptr<platform::GitRepository>>(opened);
+    const auto block = repository.worktreeRemovalBlock();
+    if (const auto* failed = std::get_if<platform::GitFailure>(&block))
+        throw CommandFailure(command, failed->reason);
+    if (const auto& reason = std::get<std::optional<std::string>>(block))
+        throw CommandFailure(command, *reason);
+    const auto changes = repository.changeCount();
+    if (const auto* failed = std::get_if<platform::GitFailure>(&changes))
+        throw CommandFailure(command, failed->reason);
+    if (std::get<std::int64_t>(changes) > 0)
+        throw CommandFailure(command, "it has modified or untracked files");
+    platform::removeTree(removalTarget(safety_, path));
+    if (const auto failed = repository.pruneRemovedWorktree())
+        return "removed; the repository still lists it (" + failed->reason +
+               "): `git worktree prune` in the main repository clears that";
+    return "removed";
+}
+
 std::string failureMessage(const Finding& finding, const std::exception& error) {
     const std::string text = lowercased(error.what());
     if (isCommand(finding, ToolCommand::gitWorktreeRemove) &&
         containsAny(text, {"modified", "untracked", "--force"}))
         return "Has uncommitted changes since the scan. Commit or stash, then try again.";
+    if (isCommand(finding, ToolCommand::gitWorktreeRemove) &&
+        text.find("locked") != std::string::npos)
+        return "It is locked against removal. Run `git worktree unlock` on it if it may go, then "
+               "clean again.";
     if (isCommand(finding, ToolCommand::dockerPrune) &&
         containsAny(text, {"not running", "cannot connect", "daemon"}))
         return "Docker isn\u2019t running, so it can\u2019t prune. Start Docker Desktop and clean "

@@ -110,6 +110,7 @@ private:
                  std::stop_token stop);
     std::string runCommand(const Finding& finding, const std::string& path,
                            std::vector<ToolCommand>& alreadyRun, std::stop_token stop);
+    std::string removeWorktree(const std::string& path);
 
     SafetyGuard safety_;
     ToolRunning& runner_;

@@ -1,5 +1,6 @@
 #include "clean/SafetyGuard.h"
 
+#include "clean/FindingOrigin.h"
 #include "model/Paths.h"
 #include "platform/FileSystem.h"
 
@@ -26,6 +27,8 @@ std::string describeRefusal(SafetyError::Kind kind, const std::string& value) {
         return "already gone: " + value;
     case K::notActionable:
         return "report-only item: " + value;
+    case K::notFromScan:
+        return "refusing what no scan lists this way: " + value;
     case K::unusableHome:
         return "refusing to clean anything: the home folder \u201C" + value +
                "\u201D is not an absolute path to a folder other than \u201C/\u201D";
@@ -66,8 +69,9 @@ SafetyError::SafetyError(Kind kind, std::string value)
     , kind_(kind)
     , value_(std::move(value)) {}
 
-SafetyGuard::SafetyGuard(const std::string& home)
-    : rawHome_(home)
+SafetyGuard::SafetyGuard(const std::string& home, Origins origins)
+    : origins_(origins)
+    , rawHome_(home)
     , home_(standardizePath(home))
     , resolvedHome_(platform::realPath(home_).value_or(home_)) {}
 
@@ -85,12 +89,21 @@ std::string SafetyGuard::validate(const Finding& finding) const {
     const std::string& stored = finding.path;
     if (finding.action.kind == CleanupAction::Case::reportOnly)
         throw SafetyError(K::notActionable, finding.action.reason);
+    // The report file is outside input: what it says an item is must be what a scan
+    // lists at that path.
+    const auto checkOrigin = [&] {
+        if (origins_ == Origins::checked)
+            if (auto problem = originProblem(finding, home_))
+                throw SafetyError(K::notFromScan, *problem);
+    };
     // A snapshot is a name that only the thinning command acts on. The report file is
     // outside input, so any other combination goes through every check below.
     if (finding.kind == FindingKind::snapshot &&
         finding.action.kind == CleanupAction::Case::command &&
-        finding.action.tool == ToolCommand::thinLocalSnapshots && !stored.starts_with("/"))
+        finding.action.tool == ToolCommand::thinLocalSnapshots && !stored.starts_with("/")) {
+        checkOrigin();
         return stored;
+    }
     if (auto problem = homeProblem())
         throw *problem;
     if (!stored.starts_with("/"))
@@ -111,6 +124,7 @@ std::string SafetyGuard::validate(const Finding& finding) const {
         throw SafetyError(K::missing, stored);
     if (own->isSymlink)
         throw SafetyError(K::isSymlink, stored);
+    checkOrigin();
 
     std::error_code error;
     const std::optional<std::string> real = platform::realPath(path, &error);

@@ -20,6 +20,9 @@ public:
         crossesVolume,
         missing,
         notActionable,
+        // The report describes the item otherwise than a scan would: carries the phrase
+        // that says how.
+        notFromScan,
         // Not a refusal of one item: the home folder itself is unfit to clean from ("/",
         // relative, or no folder at all). Carries the home folder.
         unusableHome
@@ -43,7 +46,12 @@ private:
 // Nothing is removed without passing this guard, immediately before acting.
 class SafetyGuard {
 public:
-    explicit SafetyGuard(const std::string& home);
+    // Whether each finding is first checked against what a scan lists at its path (see
+    // originProblem). `trusted` is for findings the caller made itself and never read
+    // from a report: the cleaner's own tests, which clean hand-made items.
+    enum class Origins { checked, trusted };
+
+    explicit SafetyGuard(const std::string& home, Origins origins = Origins::checked);
 
     const std::string& home() const { return home_; }
     const std::string& resolvedHome() const { return resolvedHome_; }
@@ -55,6 +63,7 @@ public:
     std::optional<SafetyError> homeProblem() const;
 
 private:
+    Origins origins_;
     std::string rawHome_;
     std::string home_;
     std::string resolvedHome_;

@@ -315,6 +315,7 @@ GitRepository::~GitRepository() {
     if (headTree_)
         if (git_tree** tree = std::get_if<git_tree*>(&*headTree_))
             git_tree_free(*tree);
+    git_worktree_free(worktree_);
     git_repository_free(repository_);
 }
 
@@ -395,6 +396,39 @@ GitAnswer<std::int64_t> GitRepository::changeCount() {
     const auto count = static_cast<std::int64_t>(git_status_list_entrycount(list));
     git_status_list_free(list);
     return count;
+}
+
+GitAnswer<std::optional<std::string>> GitRepository::worktreeRemovalBlock() {
+    std::lock_guard lock(mutex_);
+    if (!worktree_ && (!git_repository_is_worktree(repository_) ||
+                       git_worktree_open_from_repository(&worktree_, repository_) != 0)) {
+        worktree_ = nullptr;
+        return GitFailure{"it is not a linked work tree"};
+    }
+    git_buf reason = GIT_BUF_INIT;
+    const int locked = git_worktree_is_locked(&reason, worktree_);
+    const std::string why = reason.ptr ? trimmedLine(reason.ptr) : std::string();
+    git_buf_dispose(&reason);
+    if (locked < 0)
+        return GitFailure{lastError("its lock could not be read")};
+    if (locked > 0)
+        return std::optional<std::string>(why.empty() ? "it is locked" : "it is locked: " + why);
+    // Git keeps a submodule's repository inside the work tree's administrative folder.
+    struct stat status {};
+    if (::lstat(joined(workTree_, ".gitmodules").c_str(), &status) == 0)
+        return std::optional<std::string>("it has submodules");
+    return std::optional<std::string>();
+}
+
+std::optional<GitFailure> GitRepository::pruneRemovedWorktree() {
+    std::lock_guard lock(mutex_);
+    if (!worktree_)
+        return GitFailure{"it is not a linked work tree"};
+    git_worktree_prune_options options = GIT_WORKTREE_PRUNE_OPTIONS_INIT;
+    options.flags = 0; // neither a locked nor a still valid work tree
+    if (git_worktree_prune(worktree_, &options) != 0)
+        return GitFailure{lastError("the repository's record of it could not be removed")};
+    return std::nullopt;
 }
 
 GitAnswer<std::int64_t> GitRepository::commitsAheadOfUpstream() {

@@ -22,6 +22,7 @@
 
 struct git_repository;
 struct git_tree;
+struct git_worktree;
 
 namespace sorvane::platform {
 
@@ -86,6 +87,16 @@ public:
     // an upstream never fetched.
     GitAnswer<std::int64_t> commitsAheadOfUpstream();
 
+    // For a linked work tree, what `git worktree remove` would first refuse for: a lock
+    // ("it is locked: REASON") or a work tree with submodules; nothing when it may go. A
+    // failure when this is not a linked work tree.
+    GitAnswer<std::optional<std::string>> worktreeRemovalBlock();
+
+    // Once the linked work tree's own folder is gone, removes what the main repository
+    // keeps of it (its folder under ".git/worktrees"), as `git worktree prune` does for
+    // it alone. The one call here that writes; needs worktreeRemovalBlock() first.
+    std::optional<GitFailure> pruneRemovedWorktree();
+
     // The real path of the work tree, without a trailing "/".
     const std::string& workTree() const { return workTree_; }
 
@@ -100,6 +111,7 @@ private:
     FifoWatch& watch_;
     std::mutex mutex_; // one question at a time: a libgit2 repository is not shared freely
     std::optional<GitAnswer<git_tree*>> headTree_;
+    git_worktree* worktree_ = nullptr; // opened from inside, while the folder still exists
 };
 
 // The first folder from `folder`'s real location upward that holds a ".git" entry, as

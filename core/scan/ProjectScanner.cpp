@@ -63,6 +63,16 @@ const std::set<std::string>& ProjectScanner::scanSkippedDirectoryNames() {
     return names;
 }
 
+const ArtifactRule* ProjectScanner::recognise(const std::string& folder,
+                                              const std::vector<ArtifactRule>& rules) {
+    const std::string name = lastPathComponent(folder);
+    Candidate candidate(folder);
+    for (const ArtifactRule& rule : rules)
+        if (rule.directoryName == name && candidate.passes(rule))
+            return &rule;
+    return nullptr;
+}
+
 std::string ProjectScanner::tooDeepWarning(const std::string& root, const std::string& home) {
     std::string shown = standardizePath(root);
     const std::string base = standardizePath(home);

@@ -76,6 +76,11 @@ struct ProjectScanner {
         return search(roots, progress, std::move(stop)).hits;
     }
 
+    // The first rule in `rules` that recognises `folder` as it is now: its name, then the
+    // rule's markers; nothing when none does.
+    static const ArtifactRule* recognise(const std::string& folder,
+                                         const std::vector<ArtifactRule>& rules);
+
     // The scan's warning for a root in `tooDeepRoots`; the root is shown from "~" when it
     // lies in `home`.
     static std::string tooDeepWarning(const std::string& root, const std::string& home);

@@ -12,7 +12,6 @@ namespace sorvane::ToolCommands {
 
 using Arguments = std::vector<std::string>;
 
-inline constexpr char git[] = "git";
 inline constexpr char xcrun[] = "xcrun";
 inline constexpr char tmutil[] = "tmutil";
 inline constexpr char docker[] = "docker";
@@ -23,14 +22,8 @@ inline constexpr char yarn[] = "yarn";
 inline constexpr char bun[] = "bun";
 inline constexpr char go[] = "go";
 
-// git: status 0 means success; standard output and error arrive together. A scan reads
-// repositories in-process and never starts git; only the clean-ups the user approved do.
-
-// Refuses with "modified", "untracked" or "--force" in its output when there are changes.
-inline Arguments gitWorktreeRemove(const std::string& mainRepository,
-                                   const std::string& worktreeFolder) {
-    return {"-C", mainRepository, "worktree", "remove", worktreeFolder};
-}
+// git is never started: the scan reads repositories and a clean removes a linked work tree
+// in-process, so no program a repository's configuration names ever runs.
 
 // xcrun: JSON whose "devices" maps runtimes to arrays of {udid, name, availabilityError}.
 inline Arguments xcrunListUnavailableDevices() {

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
@@ -70,7 +72,7 @@ protected:
 
     std::vector<CleanupOutcome> clean(const std::vector<Finding>& findings,
                                       std::stop_token stop = {}) {
-        Cleaner cleaner(SafetyGuard(home), runner);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner);
         return cleaner.clean(findings, {}, {}, {}, stop);
     }
 };
@@ -102,42 +104,94 @@ TEST_F(CleanerTest, FilesAreDeletedAndFoldersEmptied) {
 TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
     runner.answers["npm"] = prints("");
     runner.answers["xcrun"] = prints("line 1\nline 2\n\nline 3\n");
-    runner.answers["git"] = prints("");
     const auto outcomes = clean({
         finding(make(".npm/_cacache"), command(ToolCommand::npmCacheClean)),
         finding(make(".npm/other"), command(ToolCommand::npmCacheClean)),
         finding(make("sim/A"), command(ToolCommand::simctlDelete), {{"udid", "A"}}),
         finding(make("sim/B"), command(ToolCommand::simctlDelete), {{"udid", "B"}}),
         finding(make("sim/C"), command(ToolCommand::simctlDelete)),
-        finding(make("wt"), command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}}),
-        finding(make("wt2"), command(ToolCommand::gitWorktreeRemove)),
     });
     EXPECT_EQ(runner.calls,
               (std::vector<std::string>{"npm cache clean --force", "xcrun simctl delete A",
-                                        "xcrun simctl delete B",
-                                        "git -C /repo worktree remove " + home + "/wt"}));
+                                        "xcrun simctl delete B"}));
     EXPECT_EQ(outcomes[0].message, "done");
     EXPECT_EQ(outcomes[1].message, "covered by npmCacheClean already run");
     EXPECT_TRUE(outcomes[1].succeeded);
     EXPECT_EQ(outcomes[2].message, "line 2 \u00B7 line 3");
     EXPECT_FALSE(outcomes[4].succeeded);
     EXPECT_EQ(outcomes[4].message, "simctlDelete failed: missing simulator id");
-    EXPECT_EQ(outcomes[6].message, "gitWorktreeRemove failed: main repository unknown");
-    EXPECT_EQ(outcomes[6].fix, CleanupFix::revealInFinder(home + "/wt2"));
 }
 
-TEST_F(CleanerTest, CommandsGetTheCheckedPathNotTheStoredOne) {
-    // "link/.." reads as the home folder, but git would resolve it through the link.
+// A linked work tree goes as `git worktree remove` would take it, done in-process: git is
+// never started, so nothing the repository's configuration names (a filter, a hook, an ssh
+// command) runs, and the checked path is the one removed.
+TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
+    const auto git = [&](const std::filesystem::path& folder, std::vector<std::string> arguments) {
+        std::vector<std::string> command{"/usr/bin/git", "-C", folder.string(),           "-c",
+                                         "user.name=T",  "-c", "user.email=t@example.com"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto out = test::runProcess(
+            command, {{"HOME", (dir / "githome").string()}, {"GIT_CONFIG_NOSYSTEM", "1"}});
+        EXPECT_EQ(out.status, 0) << out.err;
+        return out.out;
+    };
+    std::filesystem::create_directories(dir / "githome");
+    const auto repo = dir / "home/repo";
+    test::writeFile(repo / "a.txt", "committed\n");
+    test::writeFile(repo / ".gitattributes", "* filter=x\n");
+    git(dir / "home", {"init", "-q", "repo"});
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-qm", "first"});
+    // A filter git would run on any file whose timestamps changed since it was indexed.
+    const std::string marker = (dir / "filter-ran").string();
+    git(repo, {"config", "filter.x.clean", "sh -c 'touch " + marker + "; cat'"});
+    for (const char* name : {"clean", "dirty", "locked", "via-link"})
+        git(repo, {"worktree", "add", "-q", "--detach", (dir / "home" / name).string()});
+    git(repo, {"worktree", "lock", "--reason", "on a USB disk", (dir / "home/locked").string()});
+    test::writeFile(dir / "home/dirty/new.txt", "not committed");
+    test::writeFile(dir / "home/clean/a.txt", "committed\n"); // same text, new timestamps
+    ASSERT_FALSE(std::filesystem::exists(marker)) << "the fixture's git commands ran no filter";
+    std::ifstream configFile(repo / ".git/config");
+    const std::string config((std::istreambuf_iterator<char>(configFile)), {});
+    // "link/.." reads as the home folder, but a tool would resolve it through the link.
     std::filesystem::create_directories(dir / "outside/deep");
-    make("wt");
-    test::writeFile(dir / "outside/wt/file", "not ours");
+    test::writeFile(dir / "outside/via-link/file", "not ours");
     std::filesystem::create_symlink(dir / "outside/deep", dir / "home/link");
-    runner.answers["git"] = prints("");
-    const auto outcomes = clean({finding(
-        home + "/link/../wt", command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}})});
+
+    const auto worktree = [&](const std::string& path) {
+        return finding(path, command(ToolCommand::gitWorktreeRemove));
+    };
+    const auto outcomes =
+        clean({worktree(home + "/clean"), worktree(home + "/dirty"), worktree(home + "/locked"),
+               worktree(home + "/link/../via-link"), worktree(home + "/repo")});
+    ASSERT_EQ(outcomes.size(), 5u);
     EXPECT_TRUE(outcomes[0].succeeded) << outcomes[0].message;
-    EXPECT_EQ(runner.calls,
-              (std::vector<std::string>{"git -C /repo worktree remove " + home + "/wt"}));
+    EXPECT_EQ(outcomes[0].message, "removed");
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/clean"));
+    EXPECT_EQ(outcomes[1].message,
+              "Has uncommitted changes since the scan. Commit or stash, then try again.");
+    EXPECT_EQ(outcomes[1].fix, CleanupFix::revealInFinder(home + "/dirty"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "home/dirty/new.txt"));
+    EXPECT_EQ(outcomes[2].message, "It is locked against removal. Run `git worktree unlock` on "
+                                   "it if it may go, then clean again.");
+    EXPECT_TRUE(std::filesystem::exists(dir / "home/locked/a.txt"));
+    EXPECT_TRUE(outcomes[3].succeeded) << outcomes[3].message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/via-link"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "outside/via-link/file"));
+    EXPECT_FALSE(outcomes[4].succeeded) << "the main work tree is no linked one";
+    EXPECT_EQ(outcomes[4].message, "gitWorktreeRemove failed: it is not a linked work tree");
+    EXPECT_TRUE(std::filesystem::exists(repo / "a.txt"));
+
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the repository's filter ran";
+    std::ifstream after(repo / ".git/config");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), config);
+    EXPECT_TRUE(runner.calls.empty());
+    // The repository no longer lists what went, and still lists what stayed.
+    const std::string list = git(repo, {"worktree", "list", "--porcelain"});
+    EXPECT_EQ(list.find(home + "/clean\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find(home + "/via-link\n"), std::string::npos) << list;
+    EXPECT_NE(list.find(home + "/dirty\n"), std::string::npos) << list;
+    EXPECT_NE(list.find(home + "/locked\n"), std::string::npos) << list;
 }
 
 TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
@@ -146,17 +200,13 @@ TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
         return ++npmRuns == 1 ? ProcessResult{1, "a\nb\n\nc\nd"} : ProcessResult{0, "ok"};
     };
     runner.answers["docker"] = prints("Cannot connect to the Docker daemon", 1);
-    runner.answers["git"] = prints(
-        "fatal: '/h/wt' contains modified or untracked files, use --force to delete it", 128);
     runner.answers["go"] = [](const std::vector<std::string>&) -> ProcessResult {
         throw ToolRunnerError::timedOut("go", 600);
     };
-    const std::string wt = make("wt");
     const auto outcomes = clean({
         finding(make("n1"), command(ToolCommand::npmCacheClean)),
         finding(make("n2"), command(ToolCommand::npmCacheClean)),
         finding(make("docker"), command(ToolCommand::dockerPrune)),
-        finding(wt, command(ToolCommand::gitWorktreeRemove), {{"mainRepo", "/repo"}}),
         finding(make("go/pkg/mod"), command(ToolCommand::goCleanModcache)),
     });
     EXPECT_EQ(outcomes[0].message, "npmCacheClean failed: b \u00B7 c \u00B7 d");
@@ -175,9 +225,6 @@ TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
               0)
         << "no prune without a running engine";
     EXPECT_EQ(outcomes[3].message,
-              "Has uncommitted changes since the scan. Commit or stash, then try again.");
-    EXPECT_EQ(outcomes[3].fix, CleanupFix::revealInFinder(wt));
-    EXPECT_EQ(outcomes[4].message,
               "`go` was still running after 10 minutes, so it was stopped. Part of it may have "
               "been cleaned; try again later or run it yourself in Terminal.");
     EXPECT_TRUE(std::filesystem::exists(home + "/go/pkg/mod"));
@@ -219,7 +266,7 @@ TEST_F(CleanerTest, RefusalsBecomeMessagesWithFixes) {
         EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(std::filesystem::exists(real));
 
-    Cleaner cleaner(SafetyGuard(home), runner);
+    Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner);
     const auto plan = cleaner.plan({finding("relative", CleanupAction::delete_()),
                                     finding(home + "/x", CleanupAction::reportOnly("why")),
                                     finding(real, CleanupAction::delete_())});
@@ -242,7 +289,7 @@ TEST_F(CleanerTest, CancellationBetweenItemsAndInsideATool) {
         finding(make("c"), CleanupAction::delete_()),
         finding(make("d"), CleanupAction::delete_()),
     };
-    Cleaner cleaner(SafetyGuard(home), runner);
+    Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner);
     std::vector<std::string> progress;
     std::vector<CleanupOutcome> delivered;
     const auto outcomes = cleaner.clean(
@@ -267,7 +314,7 @@ TEST_F(CleanerTest, FakeToolsOnARealRunner) {
     test::writeExecutable(bin / "npm", "echo \"cleaned with $*\"\necho 'second line'\n"
                                        "echo 'third line'\n");
     ToolRunner real(10.0, [bin] { return std::vector<std::string>{bin.string()}; });
-    Cleaner cleaner(SafetyGuard(home), real);
+    Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), real);
     const std::string cache = make(".npm/_cacache");
     const std::string bun = make(".bun/install/cache");
     const auto outcomes = cleaner.clean({finding(cache, command(ToolCommand::npmCacheClean, true)),
@@ -300,7 +347,7 @@ TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home), none);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         return cleaner.clean({finding(folder, CleanupAction::deleteContents())}, {}, {}, {})[0]
             .message;
     });
@@ -325,7 +372,7 @@ TEST_F(CleanerTest, PermissionDeniedIsExplained) {
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home), none);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         return cleaner.clean({finding(locked, CleanupAction::delete_())}, {}, {}, {})[0].message;
     });
     EXPECT_EQ(status, 0);
@@ -381,7 +428,7 @@ TEST_F(CleanerTest, AHomeReachedThroughALinkIsCleaned) {
         ::setenv("HOME", link.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(link), none);
+        Cleaner cleaner(SafetyGuard(link, SafetyGuard::Origins::trusted), none);
         std::string result;
         for (const auto& outcome :
              cleaner.clean({finding(link + "/gone", CleanupAction::delete_()),
@@ -414,7 +461,7 @@ TEST_F(CleanerTest, APartialRemovalSaysWhatIsLeft) {
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home), none);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         return cleaner.clean({finding(item, CleanupAction::delete_())}, {}, {}, {})[0].message;
     });
     EXPECT_EQ(status, 0);
@@ -477,7 +524,7 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
             else
                 ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
             ScriptedRunner none;
-            Cleaner cleaner(SafetyGuard(home), none);
+            Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
             return cleaner.clean({finding(item, CleanupAction::moveToTrash())}, {}, {}, {})[0]
                 .message;
         });
@@ -536,7 +583,7 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
         ::chmod((trash / "files/locked/deep").c_str(), 0);
         ::chmod((trash / "files/locked").c_str(), 0);
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home), none);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
                         std::nullopt, Risk::careful, CleanupAction::deleteContents());
         const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
@@ -578,7 +625,7 @@ TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
     const auto [status, result] = test::runInChild([&]() -> std::string {
         test::dropToNobody();
         ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home), none);
+        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
                         std::nullopt, Risk::careful, CleanupAction::deleteContents());
         const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];

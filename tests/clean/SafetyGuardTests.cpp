@@ -48,7 +48,7 @@ protected:
 } // namespace
 
 TEST_F(SafetyGuardTest, ChecksInOrder) {
-    const SafetyGuard guard(home);
+    const SafetyGuard guard(home, SafetyGuard::Origins::trusted);
     EXPECT_EQ(guard.home(), home);
     struct Case {
         const char* name;
@@ -115,6 +115,92 @@ TEST_F(SafetyGuardTest, ChecksInOrder) {
         EXPECT_EQ(outcome(guard, c.finding), c.expected) << c.name;
 }
 
+// A saved report is outside input: what it says an item is, and how it is cleaned, must be
+// what a scan lists at that path, or a renamed report could empty ~/.ssh as a cache.
+TEST_F(SafetyGuardTest, WhatTheReportSaysMustBeWhatAScanLists) {
+    const std::string h = home;
+    for (const char* folder : {".ssh", "notes", "Library/Logs", "web/.next", "loose/.next", "wt",
+                               "Library/Developer/CoreSimulator/Devices/ABC"})
+        std::filesystem::create_directories(dir / "home" / folder);
+    test::writeFile(dir / "home/.ssh/id_ed25519", "key");
+    test::writeFile(dir / "home/web/package.json", "{}");
+    test::writeFile(dir / "home/wt/.git", "gitdir: /src/repo/.git/worktrees/wt\n");
+    const SafetyGuard guard(home);
+    const auto item = [](const char* category, FindingKind kind, const std::string& path,
+                         CleanupAction action, std::map<std::string, std::string> metadata = {}) {
+        return Finding(category, kind, "pip-wheels", path, 0, 0, std::nullopt, Risk::safe,
+                       std::move(action), {}, std::move(metadata));
+    };
+    using A = CleanupAction;
+    const auto known = FindingKind::knownLocation;
+    const auto artifact = FindingKind::projectArtifact;
+    const std::string devices = h + "/Library/Developer/CoreSimulator/Devices";
+    struct Case {
+        const char* name;
+        Finding finding;
+        std::string expected; // the path, or the phrase of the refusal
+    };
+    const std::vector<Case> cases{
+        {"a catalog location", item("logs", known, h + "/Library/Logs", A::deleteContents()),
+         h + "/Library/Logs"},
+        {"the keys folder emptied as logs", item("logs", known, h + "/.ssh", A::deleteContents()),
+         h + "/.ssh is not where the scan finds \u201CLogs\u201D"},
+        {"the keys folder emptied as a language cache",
+         item("language-caches", known, h + "/.ssh", A::deleteContents()),
+         h + "/.ssh is not where the scan finds \u201CLanguage package caches\u201D"},
+        {"a catalog location with another action",
+         item("logs", known, h + "/Library/Logs", A::delete_()),
+         "Logs items are cleaned with \u201Cempty folder\u201D, not \u201Cdelete "
+         "permanently\u201D"},
+        {"a category no scan has", item("pip-wheels", known, h + "/.ssh", A::deleteContents()),
+         "the scan has no category \u201Cpip-wheels\u201D"},
+        {"build output its rule recognises",
+         item("project-artifacts", artifact, h + "/web/.next", A::delete_()), h + "/web/.next"},
+        {"build output without its project's marker",
+         item("project-artifacts", artifact, h + "/loose/.next", A::delete_()),
+         h + "/loose/.next is not a folder of dependencies or build output that the project "
+             "rules recognise"},
+        {"a folder of notes as build output",
+         item("project-artifacts", artifact, h + "/notes", A::delete_()),
+         h + "/notes is not a folder of dependencies or build output that the project rules "
+             "recognise"},
+        {"a linked work tree",
+         item("worktrees", FindingKind::worktree, h + "/wt",
+              A::command(ToolCommand::gitWorktreeRemove, false)),
+         h + "/wt"},
+        {"a folder without a .git file as a work tree",
+         item("worktrees", FindingKind::worktree, h + "/notes",
+              A::command(ToolCommand::gitWorktreeRemove, false)),
+         h + "/notes is not a linked git work tree"},
+        {"a simulator's folder",
+         item("simulators", known, devices + "/ABC", A::command(ToolCommand::simctlDelete, false),
+              {{"udid", "ABC"}}),
+         devices + "/ABC"},
+        {"a simulator whose id is not its folder",
+         item("simulators", known, devices + "/ABC", A::command(ToolCommand::simctlDelete, false),
+              {{"udid", "XYZ"}}),
+         devices + "/ABC is not the folder of an unavailable simulator"},
+        {"a Time Machine snapshot",
+         item("snapshots", FindingKind::snapshot, "snapshot:com.apple.TimeMachine.2026-12-01",
+              A::command(ToolCommand::thinLocalSnapshots, false)),
+         "snapshot:com.apple.TimeMachine.2026-12-01"},
+        {"an update snapshot thinned",
+         item("snapshots", FindingKind::snapshot, "snapshot:com.apple.os.update-1",
+              A::command(ToolCommand::thinLocalSnapshots, false)),
+         "snapshot:com.apple.os.update-1 is not a Time Machine snapshot"},
+    };
+    for (const Case& c : cases) {
+        std::string got;
+        try {
+            got = guard.validate(c.finding);
+        } catch (const SafetyError& error) {
+            got = error.kind() == K::notFromScan ? error.value() : error.what();
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "home/.ssh/id_ed25519"));
+}
+
 TEST_F(SafetyGuardTest, RefusalDescriptions) {
     EXPECT_EQ(SafetyError(K::notAbsolute, "a").description(), "refusing a relative path: a");
     EXPECT_EQ(SafetyError(K::outsideHome, "/x").description(),
@@ -127,13 +213,15 @@ TEST_F(SafetyGuardTest, RefusalDescriptions) {
               "refusing a path on another volume: /h/m");
     EXPECT_EQ(SafetyError(K::missing, "/h/g").description(), "already gone: /h/g");
     EXPECT_EQ(SafetyError(K::notActionable, "why").description(), "report-only item: why");
+    EXPECT_EQ(SafetyError(K::notFromScan, "how").description(),
+              "refusing what no scan lists this way: how");
     EXPECT_EQ(SafetyError(K::missing, "/a"), SafetyError(K::missing, "/a"));
     EXPECT_FALSE(SafetyError(K::missing, "/a") == SafetyError(K::isSymlink, "/a"));
 }
 
 TEST_F(SafetyGuardTest, HomeReachedThroughALink) {
     std::filesystem::create_symlink(dir / "home", dir / "home-link");
-    const SafetyGuard guard((dir / "home-link").string());
+    const SafetyGuard guard((dir / "home-link").string(), SafetyGuard::Origins::trusted);
     EXPECT_EQ(guard.resolvedHome(), std::filesystem::canonical(dir / "home").string());
     const std::string item = (dir / "home-link/proj/node_modules").string();
     EXPECT_EQ(outcome(guard, finding(item)), item);
@@ -167,7 +255,7 @@ TEST_F(SafetyGuardTest, BindMountInsideHome) {
     std::filesystem::create_directories(mountPoint);
     if (::mount((dir / "outside").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot bind-mount here";
-    const SafetyGuard guard(home);
+    const SafetyGuard guard(home, SafetyGuard::Origins::trusted);
     for (const auto& item : {mountPoint, mountPoint / "target"})
         EXPECT_EQ(outcome(guard, finding(item.string())), refused(K::crossesVolume, item.string()));
     ::umount2(mountPoint.c_str(), MNT_DETACH);
@@ -179,7 +267,7 @@ TEST_F(SafetyGuardTest, AnotherVolumeInsideHome) {
     if (::mount("sorvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a file system here";
     std::filesystem::create_directories(mountPoint / "cache");
-    const SafetyGuard guard(home);
+    const SafetyGuard guard(home, SafetyGuard::Origins::trusted);
     const std::string item = (mountPoint / "cache").string();
     EXPECT_EQ(outcome(guard, finding(item)), refused(K::crossesVolume, item));
     ::umount2(mountPoint.c_str(), MNT_DETACH);

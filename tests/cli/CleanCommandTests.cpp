@@ -255,18 +255,20 @@ TEST_F(CleanCommand, ThePlanTellsItemsOfOneTitleApartByTheirPaths) {
     auto item = [&](const std::string& title, const std::string& relative,
                     CleanupAction action = CleanupAction::delete_()) {
         test::writeFile(home / relative / "blob", "x");
-        return Finding("user-caches", FindingKind::knownLocation, title, (home / relative).string(),
-                       254'300, 254'300, std::nullopt, Risk::safe, std::move(action));
+        return Finding("project-artifacts", FindingKind::projectArtifact, title,
+                       (home / relative).string(), 254'300, 254'300, std::nullopt, Risk::safe,
+                       std::move(action));
     };
-    const std::string deep = "Library/Caches/github.com/example-organisation/"
-                             "monorepo-with-a-long-name/packages/design-system/cache";
+    const std::string deep = "Developer/github.com/example-organisation/"
+                             "monorepo-with-a-long-name/packages/design-system/node_modules";
     crafted.findings = {
-        item("cache", "Library/Caches/one/cache"),
-        item("cache", "Library/Caches/two/cache"),
+        item("cache", "Developer/one/node_modules"),
+        item("cache", "Developer/two/node_modules"),
         item("cache", deep),
-        item("cache", "Library/Caches/github.com/another-organisation/"
-                      "monorepo-with-a-long-name/packages/design-system/cache"),
-        item("cache", "Library/Caches/kept", CleanupAction::reportOnly("Managed elsewhere.")),
+        item("cache", "Developer/github.com/another-organisation/"
+                      "monorepo-with-a-long-name/packages/design-system/node_modules"),
+        item("cache", "Developer/kept/node_modules",
+             CleanupAction::reportOnly("Managed elsewhere.")),
     };
     ScanStore::save(crafted, saved());
     const auto planned = sorvane({"clean", "1", "2", "3", "4", "5"});
@@ -287,13 +289,48 @@ TEST_F(CleanCommand, ThePlanTellsItemsOfOneTitleApartByTheirPaths) {
         apart.insert(row.substr(1));
     }
     EXPECT_EQ(apart.size(), rows.size()) << planned.out;
-    EXPECT_TRUE(rows[0].ends_with("  ~/Library/Caches/one/cache")) << rows[0];
-    EXPECT_TRUE(rows[1].ends_with("  ~/Library/Caches/two/cache")) << rows[1];
-    EXPECT_NE(rows[2].find("~/Library/"), std::string::npos) << rows[2];
+    EXPECT_TRUE(rows[0].ends_with("  ~/Developer/one/node_modules")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with("  ~/Developer/two/node_modules")) << rows[1];
+    EXPECT_NE(rows[2].find("~/Developer/"), std::string::npos) << rows[2];
     EXPECT_TRUE(rows[4].starts_with("5  254 kB  report only ")) << rows[4];
     ASSERT_EQ(problems.size(), 1u) << planned.out;
     EXPECT_NE(problems[0].find("Managed elsewhere."), std::string::npos) << problems[0];
     EXPECT_TRUE(planned.out.ends_with("Removing them frees 1 MB.\n")) << planned.out;
+}
+
+// The saved report is outside input: an item it places where no scan would, or cleans
+// otherwise than a scan would, is refused and nothing there changes.
+TEST_F(CleanCommand, AReportThatNamesAnotherPlaceCleansNothingThere) {
+    test::writeFile(home / ".ssh/id_ed25519", "private key");
+    ScanReport crafted;
+    crafted.scannedAt = std::chrono::system_clock::now();
+    crafted.findings = {Finding("language-caches", FindingKind::knownLocation, "pip-wheels",
+                                (home / ".ssh").string(), 4096, 4096, std::nullopt, Risk::safe,
+                                CleanupAction::deleteContents()),
+                        Finding("project-artifacts", FindingKind::projectArtifact, "app1",
+                                (home / "Developer/app1").string(), 8192, 8192, std::nullopt,
+                                Risk::safe, CleanupAction::delete_()),
+                        Finding("logs", FindingKind::knownLocation, "Logs",
+                                (home / "Library/Logs").string(), 4096, 4096, std::nullopt,
+                                Risk::safe, CleanupAction::delete_())};
+    ScanStore::save(crafted, saved());
+    const auto planned = sorvane({"clean", "1", "2", "3"});
+    EXPECT_NE(planned.out.find("pip-wheels"), std::string::npos) << planned.out;
+    EXPECT_NE(planned.out.find("  ~/.ssh\n"), std::string::npos) << planned.out;
+    const auto cleaned = sorvane({"clean", "1", "2", "3", "--yes"});
+    EXPECT_EQ(cleaned.status, 1) << cleaned.out;
+    for (const char* refusal :
+         {"\u2717 refusing what no scan lists this way: ",
+          "/.ssh is not where the scan finds "
+          "\u201CLanguage package caches\u201D",
+          "/Developer/app1 is not a folder of dependencies or build output",
+          "Logs items are cleaned with \u201Cempty folder\u201D, not \u201Cdelete "
+          "permanently\u201D"})
+        EXPECT_NE(cleaned.out.find(refusal), std::string::npos) << refusal << "\n" << cleaned.out;
+    EXPECT_EQ(cleaned.out.find("emptied"), std::string::npos) << cleaned.out;
+    EXPECT_TRUE(std::filesystem::exists(home / ".ssh/id_ed25519"));
+    EXPECT_TRUE(std::filesystem::exists(home / "Developer/app1/package.json"));
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Logs/app/log.txt"));
 }
 
 TEST_F(CleanCommand, ThePromptCountsOnlyWhatTheChecksLetThrough) {
