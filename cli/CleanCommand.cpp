@@ -1,13 +1,13 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
+#include "clean/CleanLock.h"
 #include "clean/CleanOptions.h"
 #include "clean/Cleaner.h"
 #include "model/Findings.h"
 #include "model/ScanStore.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
-#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
@@ -176,16 +176,16 @@ int cleanCommand(const Arguments& arguments) {
         return exitFailure;
     }
     // Two cleans at once would both act on the same items and both report them removed.
-    std::optional<platform::FileLock> lock;
+    std::variant<CleanLock, CleanLock::Held> lock = CleanLock::Held{};
     try {
-        lock = platform::FileLock::tryAcquire(ScanStore::defaultURL().parent_path() / "clean.lock");
+        lock = CleanLock::tryAcquire(ScanStore::defaultURL().parent_path(), "sorvane");
     } catch (const std::exception& error) {
         std::cerr << "The clean could not start (" << describeError(error) << ").\n";
         return exitFailure;
     }
-    if (!lock) {
-        std::cerr << "Another `sorvane clean` is running. Wait for it to finish, then try "
-                     "again.\n";
+    if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
+        std::cerr << CleanLock::refusal(*held)
+                  << " Wait for it to finish, then try again. Nothing was changed.\n";
         return exitFailure;
     }
     ToolRunner runner; // the search path this command was started with

@@ -291,6 +291,15 @@ void CleanerModel::performClean() {
     cleanTaskActive_ = true;
     setCleanPhase(CleanPhase::cleaning);
     setIsCleaning(true);
+    if (const auto refused = takeCleanLock()) {
+        // Nothing starts: every item is skipped with the reason, and the report stays.
+        std::vector<CleanupOutcome> outcomes;
+        for (const Finding& item : cleanItems_)
+            outcomes.push_back({item, false, *refused, std::nullopt, false, 0, std::nullopt});
+        const std::int64_t free = DiskUsage::volumeCapacity(options_.home).second;
+        finishClean(std::move(outcomes), free, free, /*rescan=*/false);
+        return;
+    }
 
     if (cleanThread_.joinable())
         cleanThread_.join();
@@ -318,8 +327,22 @@ void CleanerModel::performClean() {
     });
 }
 
+std::optional<std::string> CleanerModel::takeCleanLock() {
+    try {
+        auto lock = CleanLock::tryAcquire(options_.scanFile.parent_path(), "sorvane-app");
+        if (const auto* held = std::get_if<CleanLock::Held>(&lock))
+            return CleanLock::refusal(*held) +
+                   " Wait for it to finish, then clean again. Nothing was changed.";
+        cleanLock_.emplace(std::move(std::get<CleanLock>(lock)));
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return "The clean could not start (" + std::string(error.what()) +
+               "). Nothing was changed.";
+    }
+}
+
 void CleanerModel::finishClean(std::vector<CleanupOutcome> outcomes, std::int64_t freeBefore,
-                               std::int64_t freeAfter) {
+                               std::int64_t freeAfter, bool rescan) {
     // Callbacks may still be queued behind this; the outcomes are final.
     for (const CleanupOutcome& outcome : outcomes)
         setOutcomeStatus(outcome);
@@ -333,9 +356,11 @@ void CleanerModel::finishClean(std::vector<CleanupOutcome> outcomes, std::int64_
     setIsCleaning(false);
     setCleanPhase(CleanPhase::done);
     // Every clean, a stopped one too, is followed by a fresh report.
-    post([this] { scan(); });
+    if (rescan)
+        post([this] { scan(); });
     if (cleanThread_.joinable())
         cleanThread_.join(); // it has nothing left to do after handing over its outcomes
+    cleanLock_.reset();
     cleanTaskActive_ = false;
     setIsStoppingClean(false);
 }

@@ -12,6 +12,7 @@
 #include "SectionListModel.h"
 #include "SidebarSection.h"
 
+#include "clean/CleanLock.h"
 #include "model/Findings.h"
 #include "model/ScanReport.h"
 #include "scan/Scanner.h"
@@ -365,8 +366,11 @@ private:
     void notifySelection(const std::vector<const Finding*>* changed);
 
     // Cleaning.
+    // The sentence for every item when another clean holds the lock, or nothing once this
+    // clean holds it.
+    std::optional<std::string> takeCleanLock();
     void finishClean(std::vector<CleanupOutcome> outcomes, std::int64_t freeBefore,
-                     std::int64_t freeAfter);
+                     std::int64_t freeAfter, bool rescan = true);
     void setIsCleaning(bool cleaning);
     void setIsStoppingClean(bool stopping);
     void setCleaningMessage(const QString& message);
@@ -437,6 +441,7 @@ private:
 
     // Last, so they are joined before anything they use goes.
     std::jthread scanThread_;
+    std::optional<CleanLock> cleanLock_; // held from the start of a clean to its end
     std::jthread cleanThread_;
 };
 

@@ -19,6 +19,9 @@ public:
     FileLock(const FileLock&) = delete;
     ~FileLock();
 
+    // The open lock file, for writing who holds it.
+    int descriptor() const { return fd_; }
+
 private:
     explicit FileLock(int fd)
         : fd_(fd) {}

@@ -448,3 +448,52 @@ TEST_F(CleanFlow, AnItemCleanedInPartHasItsOwnStatusAndCount) {
     EXPECT_EQ(model->liveFreedBytes(), whole + partial.freedBytes);
     EXPECT_EQ(model->liveFreedCleanedCount(), 1);
 }
+
+// One clean at a time across the app and the command line: the app does not start while
+// another clean holds the lock, and holds it, naming itself, while it cleans.
+TEST_F(CleanFlow, OneCleanAtATimeWithTheCommandLine) {
+    const auto caches = place.home / "Library/Caches/com.example.one";
+    const auto modules = place.home / "go/pkg/mod";
+    test::makeAllocatedFile(caches / "x", 11 * MiB);
+    test::makeAllocatedFile(modules / "x", 12 * MiB);
+    const auto started = place.bin / "started";
+    const auto release = place.bin / "release";
+    test::writeExecutable(place.bin / "go", "touch '" + started.string() + "'\nwhile [ ! -e '" +
+                                                release.string() + "' ]; do sleep 0.02; done\n");
+    start();
+    const std::filesystem::path folder = model->scanFile().parent_path();
+    {
+        auto held = CleanLock::tryAcquire(folder, "sorvane");
+        ASSERT_TRUE(std::holds_alternative<CleanLock>(held));
+        model->select(model->allFindings());
+        model->beginReview();
+        cleanAndWait();
+        EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::skipped, ItemStatus::skipped}));
+        ASSERT_TRUE(model->result());
+        for (const CleanupOutcome& outcome : model->result()->outcomes)
+            EXPECT_EQ(outcome.message, "Another clean is running (sorvane, process " +
+                                           std::to_string(::getpid()) +
+                                           "). Wait for it to finish, then clean again. Nothing "
+                                           "was changed.");
+        EXPECT_TRUE(std::filesystem::exists(caches / "x"));
+        EXPECT_TRUE(std::filesystem::exists(modules / "x"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scans, 1) << "nothing changed, so nothing is scanned again";
+        EXPECT_FALSE(model->hasCleanTask());
+    }
+
+    model->closeCleanFlow();
+    model->select(model->allFindings());
+    model->beginReview();
+    model->performClean();
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
+    const auto whileCleaning = CleanLock::tryAcquire(folder, "sorvane");
+    const auto* held = std::get_if<CleanLock::Held>(&whileCleaning);
+    ASSERT_TRUE(held) << "the app holds the lock while it cleans";
+    EXPECT_EQ(held->holder, "sorvane-app, process " + std::to_string(::getpid()));
+    test::writeFile(release, "");
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned}));
+    EXPECT_TRUE(std::holds_alternative<CleanLock>(CleanLock::tryAcquire(folder, "sorvane")))
+        << "the lock goes when the clean ends";
+}

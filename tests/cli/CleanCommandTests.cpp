@@ -1,4 +1,5 @@
 #include "ReportTable.h"
+#include "clean/CleanLock.h"
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
 
@@ -193,17 +194,29 @@ TEST_F(CleanCommand, RefusesToStartWithAnUnfitHomeOrWhileAnotherCleanRuns) {
                             "changed. Set HOME to your own folder.\n");
 
     {
-        // Another clean holds the lock beside the report.
+        // The app's clean holds the lock beside the report, and says so in it.
+        auto held = CleanLock::tryAcquire(saved().parent_path(), "sorvane-app");
+        ASSERT_TRUE(std::holds_alternative<CleanLock>(held));
+        const auto second = sorvane({"clean", item, "--yes"});
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.err, "Another clean is running (sorvane-app, process " +
+                                  std::to_string(::getpid()) +
+                                  "). Wait for it to finish, then try again. Nothing was "
+                                  "changed.\n");
+        EXPECT_EQ(second.out, "");
+    }
+    {
+        // A holder that wrote nothing is still a holder.
         const auto lockPath = saved().parent_path() / "clean.lock";
+        std::filesystem::remove(lockPath);
         const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, LOCK_EX), 0);
         const auto second = sorvane({"clean", item, "--yes"});
         ::close(held);
         EXPECT_EQ(second.status, 1);
-        EXPECT_EQ(second.err, "Another `sorvane clean` is running. Wait for it to finish, then "
-                              "try again.\n");
-        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "Another clean is running. Wait for it to finish, then try again. "
+                              "Nothing was changed.\n");
     }
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/com.example.app/cache.db"));
     EXPECT_EQ(sorvane({"clean", item, "--yes"}).status, 0) << "the lock goes with its holder";
