@@ -304,11 +304,14 @@ private:
             tally_.leave(EXDEV, mountCause);
             return Step::left;
         }
-        if (const int error = listEntries(folder.get(), buffer_, frame.entries)) {
+        if (const int error = listEntries(folder.get(), buffer_, frame.entries);
+            error && error != ENOENT) {
             // What was listed still goes; the folder itself stays and counts as left.
             tally_.leave(error);
             frame.keep = true;
         }
+        // ENOENT: another program removed the folder while it was listed, with what it
+        // held; what was listed is found gone one by one, and so is the folder.
         frame.folder = std::move(folder);
         frame.name = name;
         stack_.push_back(std::move(frame));
@@ -476,8 +479,11 @@ void removeTree(const RemovalTarget& item) {
     if (!identityOf(parent.get(), parentIdentity))
         failBefore(verb, errno);
     struct stat status;
-    if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return; // removed by someone else since it was checked: gone all the same
         failBefore(verb, errno);
+    }
     Tally tally;
     TreeRemover(tally).remove(parent.get(), parentIdentity, {name, DT_UNKNOWN});
     if (tally.counts.left > 0)
@@ -505,6 +511,8 @@ void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std
         ::lseek(folder, 0, SEEK_SET);
         error = listEntries(folder, buffer, entries);
     }
+    if (error == ENOENT)
+        return; // the folder itself was removed meanwhile: nothing is left in it
     if (error)
         failBefore(emptyVerb, error);
 

@@ -375,6 +375,53 @@ TEST_F(RemovalTest, GoingBackUpStopsWhenAFolderWasMovedAway) {
     EXPECT_TRUE(fs::is_directory(top)) << "removal stopped";
 }
 
+// Another program removing the same folder at the same time (an `rm -rf` in a terminal)
+// takes part of it, here just ahead of us, as a removal that starts second is: what it
+// took is gone all the same, and nothing is reported left.
+TEST_F(RemovalTest, WhatAnotherProgramRemovesMeanwhileIsNotLeft) {
+    // The first entry of a folder in listing order, which removal takes first.
+    const auto firstEntry = [](const fs::path& folder) {
+        std::string first;
+        DIR* list = ::opendir(folder.c_str());
+        for (const dirent* entry; list && (entry = ::readdir(list));)
+            if (entry->d_name[0] != '.') {
+                first = entry->d_name;
+                break;
+            }
+        if (list)
+            ::closedir(list);
+        return first;
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Many small folders, as a dependency tree has.
+        const fs::path tree = home / "shared";
+        for (int outer = 0; outer < 40; ++outer)
+            for (int inner = 0; inner < 40; ++inner) {
+                const fs::path folder =
+                    tree / ("a" + std::to_string(outer)) / ("b" + std::to_string(inner));
+                fs::create_directories(folder);
+                test::writeFile(folder / "x", "x");
+                test::writeFile(folder / "y", "y");
+            }
+        const fs::path outer = tree / firstEntry(tree);
+        const fs::path sign = outer / firstEntry(outer);
+        std::thread other([&] { test::runProcess({"/bin/rm", "-rf", tree.string()}); });
+        while (fs::exists(sign))
+            std::this_thread::yield();
+        std::string failure;
+        try {
+            platform::removeTree(target("shared"));
+        } catch (const RemovalError& error) {
+            failure = error.what();
+        }
+        other.join();
+        EXPECT_EQ(failure, "") << "round " << round;
+        EXPECT_FALSE(fs::exists(tree));
+        std::error_code ignored;
+        fs::remove_all(tree, ignored);
+    }
+}
+
 TEST_F(RemovalTest, TrashMovesKeepTheFreedesktopLayout) {
     const std::string odd = "a b%\u00E9";
     test::writeFile(home / "x" / odd / "file", "1");
