@@ -44,7 +44,7 @@ BulkWalker::BulkWalker(std::int32_t device, bool trustPrivateSize, bool cloneCou
 BulkWalker::Entry BulkWalker::effective(const Entry& entry) const {
     Entry e = entry;
     if (!trustPrivateSize || e.compressed)
-        e.privateSize.reset();
+        e.privateSize.reset(), e.privateUnreadable = false;
     if (!cloneCounts) {
         e.cloneID = 0;
         e.cloneCount = 0;
@@ -54,7 +54,7 @@ BulkWalker::Entry BulkWalker::effective(const Entry& entry) const {
 
 void BulkWalker::addLone(const Entry& entry, SizeResult& result) {
     result.exclusiveBytes += exclusivePart(entry);
-    if (entry.privateSize && entry.allocated > 0) {
+    if (entry.privateSize && entry.allocated > 0 && !entry.privateUnreadable) {
         loneBytes += entry.allocated;
         if (*entry.privateSize == 0)
             loneZeroPrivateBytes += entry.allocated;
@@ -76,6 +76,8 @@ bool BulkWalker::readsPrivateSize(const platform::FileStatus& status) const {
 
 void BulkWalker::account(const Entry& raw, SizeResult& result) {
     ++result.fileCount;
+    if (raw.privateUnreadable && trustPrivateSize)
+        ++result.unreadableCount;
     noteModification(raw, result);
     // The common case, a plain file on a volume without clones, needs no copy.
     const bool plain = !raw.privateSize && raw.cloneCount == 0;
@@ -143,7 +145,7 @@ void BulkWalker::finish(SizeResult& result) {
         result.exclusiveBytes += exclusive;
         if (file.cloneCount >= 2)
             joinFamily(file);
-        else if (file.privateSize && file.allocated > 0) {
+        else if (file.privateSize && file.allocated > 0 && !file.privateUnreadable) {
             loneBytes += file.allocated;
             if (*file.privateSize == 0)
                 loneZeroPrivateBytes += file.allocated;
@@ -235,8 +237,10 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::Directo
             entry.allocated = status.allocated;
             entry.compressed = status.compressed;
             entry.privateSize.reset();
+            entry.privateUnreadable = false;
             if (readsPrivateSize(status))
-                entry.privateSize = platform::privateBytesAt(descriptor, name, blockSize);
+                entry.readPrivateSize(
+                    [&] { return platform::privateBytesAt(descriptor, name, blockSize); });
             account(entry, result);
             return true;
         },

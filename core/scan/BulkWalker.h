@@ -49,6 +49,18 @@ public:
         std::uint64_t cloneID = 0;
         std::uint32_t cloneCount = 0; // 0 when the volume did not report it
         bool compressed = false;      // a compressed file's private size means nothing
+        // Its private size was asked for and could not be read (a file the user may not
+        // open): it counts as shared, 0 exclusive, and as unreadable, so the figure stays
+        // a floor.
+        bool privateUnreadable = false;
+
+        // Reads the private size with `read`, or marks it unreadable.
+        template <class Read> void readPrivateSize(Read&& read) {
+            privateSize = read();
+            privateUnreadable = !privateSize;
+            if (privateUnreadable)
+                privateSize = 0;
+        }
     };
 
     struct LinkGroup {

@@ -180,7 +180,8 @@ private:
         } else {
             BulkWalker::Entry entry = entryOf(status, path);
             if (walker.readsPrivateSize(status))
-                entry.privateSize = platform::privateBytesOf(path.c_str(), m.blockSize);
+                entry.readPrivateSize(
+                    [&] { return platform::privateBytesOf(path.c_str(), m.blockSize); });
             walker.account(entry, result);
         }
         settle(index, std::move(walker), std::move(result));

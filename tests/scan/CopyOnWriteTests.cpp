@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +179,52 @@ TEST_P(Sharing, AReflinkedCopyFreesOnlyWhatItHoldsAlone) {
     EXPECT_EQ(changed.allocatedBytes, blocks(clone));
     EXPECT_EQ(measured(original).exclusiveBytes, GetParam() == Kind::xfs ? 3 * block : 0);
     EXPECT_EQ(measured(original).allocatedBytes, 256 * block);
+}
+
+// A file the user may not open has a private size no one can read: it counts as shared
+// (0 exclusive) and as unreadable, so the figure stays a floor and never claims more than
+// removing the folder frees.
+TEST_P(Sharing, AFileWhosePrivateSizeCannotBeReadCountsAsShared) {
+    const fs::path folder = *volume / "locked-out";
+    test::writeFile(*volume / "original", data(64 * block, 3));
+    copy(*volume / "original", folder / "clone", "always");
+    test::writeFile(folder / "own", data(4 * block, 4));
+    fs::permissions(folder / "clone", fs::perms::none);
+    // Another user reaches the folder, lists it and reads its own file, but may not open
+    // the clone.
+    for (fs::path up = folder; up != temp.path().parent_path(); up = up.parent_path())
+        fs::permissions(up, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(folder / "own", fs::perms::others_read, fs::perm_options::add);
+    volume->sync();
+    const SizeResult byOwner = measured(folder);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(3);
+        const SizeResult other = measured(folder);
+        const std::int64_t figures[] = {other.allocatedBytes, other.exclusiveBytes,
+                                        other.unreadableCount};
+        const bool written = ::write(channel[1], figures, sizeof figures) == sizeof figures;
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::int64_t figures[3] = {};
+    const ssize_t got = ::read(channel[0], figures, sizeof figures);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof figures));
+    EXPECT_EQ(byOwner.unreadableCount, 0);
+    EXPECT_EQ(figures[0], byOwner.allocatedBytes);
+    EXPECT_EQ(figures[1], byOwner.exclusiveBytes) << "the clone counted as wholly exclusive";
+    EXPECT_LT(byOwner.exclusiveBytes, 64 * block);
+    EXPECT_EQ(figures[2], 1) << "the clone is counted as unreadable";
 }
 
 TEST_P(Sharing, StorageNoOtherFileSharesIsPrivate) {
