@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -137,6 +138,20 @@ struct Tally {
     tally.error = error;
     tally.cause = causeOf(error);
     tally.fail(verb);
+}
+
+// The name of the `attempt`th try in the Trash's files/ folder: the item's own name, then
+// "NAME.2", "NAME.3"…, cut where needed (never inside a UTF-8 character) so that the info
+// file's name, NAME.trashinfo, is no longer than a name may be. The info file's Path= keeps
+// the whole name.
+std::string trashEntryName(const std::string& name, unsigned attempt) {
+    constexpr std::size_t longest = NAME_MAX - std::char_traits<char>::length(".trashinfo");
+    const std::string suffix = attempt == 1 ? "" : "." + std::to_string(attempt);
+    std::size_t keep = std::min(name.size(), longest - suffix.size());
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return name.substr(0, keep) + suffix;
 }
 
 // Opens the root (following links: it is the resolved home folder) and then every
@@ -664,7 +679,7 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
     const std::string record = "[Trash Info]\nPath=" + escapedPath(item.path()) +
                                "\nDeletionDate=" + localTimestamp() + "\n";
     for (unsigned attempt = 1; attempt < 100'000; ++attempt) {
-        const std::string entry = attempt == 1 ? name : name + "." + std::to_string(attempt);
+        const std::string entry = trashEntryName(name, attempt);
         const std::string infoName = entry + ".trashinfo";
         // The info file claims the name: created exclusively, so two moves never share it.
         Descriptor infoFd(::openat(info.get(), infoName.c_str(),

@@ -470,6 +470,33 @@ TEST_F(RemovalTest, TrashMovesKeepTheFreedesktopLayout) {
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }
 
+// A name near the longest a name may be gets a shorter entry in the Trash, so that its
+// info file's name fits; the info file keeps the whole name, and two such items stay apart.
+TEST_F(RemovalTest, LongNamesAreShortenedInTheTrash) {
+    std::string longName;
+    for (int i = 0; i < 125; ++i)
+        longName += "\u00E9"; // two bytes each: 250 bytes
+    std::string escaped;
+    for (int i = 0; i < 125; ++i)
+        escaped += "%C3%A9";
+    test::writeFile(home / "a" / longName / "file", "1");
+    test::writeFile(home / "b" / longName, "2");
+    const std::string first = platform::moveToTrash(target("a/" + longName), trash.string());
+    const std::string second = platform::moveToTrash(target("b/" + longName), trash.string());
+    EXPECT_EQ(first, longName.substr(0, 244)) << "cut between characters, at most 245 bytes";
+    EXPECT_EQ(second, longName.substr(0, 242) + ".2");
+    EXPECT_EQ(test::readFile(trash / "files" / first / "file"), "1");
+    EXPECT_EQ(test::readFile(trash / "files" / second), "2");
+    for (const auto& [entry, folder] : {std::pair{first, "a"}, std::pair{second, "b"}}) {
+        const std::string info = test::readFile(trash / "info" / (entry + ".trashinfo"));
+        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + home.string() + "/" + folder + "/" +
+                                     escaped + "\n"))
+            << info;
+    }
+    EXPECT_FALSE(fs::exists(home / "a" / longName));
+    EXPECT_FALSE(fs::exists(home / "b" / longName));
+}
+
 TEST_F(RemovalTest, TrashRefusesLinkedFoldersAndOtherVolumes) {
     const fs::path elsewhere = dir / "elsewhere";
     for (const char* linked : {"", "files", "info"}) {
