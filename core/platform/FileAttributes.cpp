@@ -62,8 +62,13 @@ std::vector<std::string> listDirectory(const std::string& path) {
 }
 
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
-    // Non-blocking so that a FIFO in place of the file cannot stall the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file is opened: opening a device can do something, and a FIFO or an
+    // endless file could hold the caller. Non-blocking and without a controlling terminal
+    // in case it is swapped for one after the check; checked again once open.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<std::string> contents;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -90,8 +93,7 @@ TEST_F(ScanCommand, RowsOfOneProjectSayWhichFolderTheyAre) {
     test::writeFile(home / "Developer/app1/dist/bundle.js", std::string(1 << 20, 'd'));
     const auto scanned = sorvane({"scan", "--min-size", "0"});
     ASSERT_EQ(scanned.status, 0) << scanned.err;
-    for (const char* row :
-         {"app1 \u00B7 node_modules", "app1 \u00B7 dist"})
+    for (const char* row : {"app1 \u00B7 node_modules", "app1 \u00B7 dist"})
         EXPECT_NE(scanned.out.find(row), std::string::npos) << scanned.out;
     // Within a usual terminal width.
     std::istringstream lines(scanned.out);
@@ -139,4 +141,107 @@ TEST_F(ScanCommand, InterruptStopsTheScanAndSavesNothing) {
         const pid_t tool = std::stoi(test::readFile(pidFile));
         EXPECT_TRUE(test::processEnded(tool)) << "the tool was left running after " << signal;
     }
+}
+
+// A home anyone could have filled (an unpacked tarball in ~/Downloads, a cloned
+// repository): repositories whose configuration names programs for git to run and a
+// missing object to fetch, and FIFOs where git and the scan read. The scan starts no
+// program, writes nothing into a repository and is held by no FIFO.
+TEST(HostileHome, AScanRunsNothingARepositoryNamesAndNoSpecialFileHoldsIt) {
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no strace";
+    test::TempDir dir;
+    const std::filesystem::path home = dir / "home";
+    const std::filesystem::path markers = dir / "markers";
+    std::filesystem::create_directories(markers);
+    const auto git = [&](const std::filesystem::path& folder, std::vector<std::string> arguments) {
+        std::vector<std::string> command{"/usr/bin/git", "-C", folder.string(),           "-c",
+                                         "user.name=T",  "-c", "user.email=t@example.com"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto out =
+            test::runProcess(command, {{"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}});
+        EXPECT_EQ(out.status, 0) << out.err;
+        return out.out;
+    };
+    const auto marker = [&](const char* name) { return (markers / name).string(); };
+
+    // A repository with build output in it, a linked worktree with a changed file, and a
+    // configuration that names a filter, a file-system monitor, hooks and a promisor
+    // remote whose ssh command and upload-pack are programs; its HEAD commit is missing.
+    const std::filesystem::path repo = home / "Downloads/evil";
+    test::writeFile(repo / "package.json", "{}");
+    test::writeFile(repo / ".gitattributes", "* filter=x\n");
+    git(home / "Downloads", {"init", "-q", "evil"});
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-qm", "first"});
+    test::writeFile(repo / "node_modules/left-pad/index.js", "module.exports = 1;\n");
+    git(repo, {"worktree", "add", "-q", "--detach", (home / "Downloads/evil-wt").string()});
+    test::writeFile(home / "Downloads/evil-wt/package.json", "{\"changed\": true}");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"filter.x.clean", "sh -c 'touch " + marker("filter") + "; cat'"},
+             {"filter.x.smudge", "sh -c 'touch " + marker("smudge") + "; cat'"},
+             {"core.fsmonitor", "touch " + marker("fsmonitor")},
+             {"core.hooksPath", markers.string()},
+             {"core.sshCommand", "touch " + marker("ssh")},
+             {"remote.origin.url", "ssh://example.invalid/evil.git"},
+             {"remote.origin.uploadpack", "touch " + marker("uploadpack")},
+             {"remote.origin.promisor", "true"},
+             {"remote.origin.partialclonefilter", "blob:none"},
+             {"core.repositoryformatversion", "1"},
+             {"extensions.partialClone", "origin"}})
+        git(repo, {"config", key, value});
+    test::writeExecutable(markers / "post-checkout", "touch " + marker("hook") + "\n");
+    const std::string head = git(repo, {"rev-parse", "HEAD"}).substr(0, 40);
+    std::filesystem::remove(repo / ".git/objects" / head.substr(0, 2) / head.substr(2));
+    const std::string config = test::readFile(repo / ".git/config");
+
+    // FIFOs where git and the scan read: a repository's HEAD, a worktree's ".git" file,
+    // an ignore file, a backup's property list.
+    const std::filesystem::path fifoRepo = home / "Developer/stuck";
+    test::writeFile(fifoRepo / "package.json", "{}");
+    git(home / "Developer", {"init", "-q", "stuck"});
+    test::writeFile(fifoRepo / "node_modules/a.js", "a");
+    test::writeFile(fifoRepo / "src/x.js", "x");
+    std::filesystem::remove(fifoRepo / ".git/HEAD");
+    const std::filesystem::path backup =
+        home / "Library/Application Support/MobileSync/Backup/0000-1111";
+    std::filesystem::create_directories(backup);
+    std::filesystem::create_directories(home / "Developer/fake-wt");
+    for (const std::filesystem::path& fifo :
+         {fifoRepo / ".git/HEAD", fifoRepo / "src/.gitignore", backup / "Info.plist",
+          home / "Developer/fake-wt/.git"})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+
+    const std::filesystem::path trace = dir / "trace";
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+    const auto started = std::chrono::steady_clock::now();
+    const auto scanned =
+        test::runProcess({strace, "-f", "-qq", "-e", "trace=execve", "-o", trace.string(),
+                          test::sorvaneExecutable(), "scan", "--min-size", "0", "--json"},
+                         {{"HOME", home.string()},
+                          {"XDG_DATA_HOME", ""},
+                          {"PATH", (dir / "no-tools").string()},
+                          {"ASAN_OPTIONS", options}});
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    EXPECT_LT(took, std::chrono::seconds(120)) << "a FIFO held the scan";
+    const ScanReport report = ScanStore::decode(scanned.out);
+    bool foundBuildOutput = false;
+    for (const Finding& finding : report.findings)
+        foundBuildOutput = foundBuildOutput || finding.path == (repo / "node_modules").string();
+    EXPECT_TRUE(foundBuildOutput) << scanned.out;
+
+    // One program started: the scan itself.
+    std::vector<std::string> programs;
+    std::istringstream lines(test::readFile(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("execve(") != std::string::npos && line.ends_with("= 0"))
+            programs.push_back(line);
+    EXPECT_EQ(programs.size(), 1u) << test::readFile(trace);
+    for (const char* name : {"filter", "smudge", "fsmonitor", "ssh", "uploadpack", "hook"})
+        EXPECT_FALSE(std::filesystem::exists(markers / name)) << name << " ran";
+    EXPECT_EQ(test::readFile(repo / ".git/config"), config) << "the scan wrote into a repository";
 }
