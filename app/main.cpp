@@ -18,7 +18,10 @@
 #include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
@@ -43,9 +46,38 @@ void learnSearchPath() {
         });
 }
 
+// `--help` and `--version` are answered before QApplication exists: it needs a display, and
+// these must work without one (over ssh, in scripts, while packaging). Every other argument
+// is left to Qt, which takes its own (-platform and the like).
+std::optional<int> answerInformationRequest(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            std::fputs("Usage: sorvane-app [OPTIONS]\n\n"
+                       "The Sorvane desktop app: find the disk space developer tools take, and\n"
+                       "reclaim it safely. It runs once per session: a second start brings the\n"
+                       "open window forward and leaves.\n\n"
+                       "  -h, --help       Show this help.\n"
+                       "  -V, --version    Show the version.\n\n"
+                       "Qt's standard options, such as -platform NAME, are taken too.\n"
+                       "SORVANE_COLOR_SCHEME=light or dark fixes the colour scheme.\n"
+                       "The command-line tool is sorvane: see sorvane --help.\n",
+                       stdout);
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-V") == 0) {
+            std::fputs("sorvane-app " SORVANE_VERSION "\n", stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = answerInformationRequest(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));

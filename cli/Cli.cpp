@@ -29,25 +29,65 @@ constexpr Command commands[] = {
      sizeCommand},
 };
 
+constexpr const char* exitStatusHelp =
+    "\nExit status:\n"
+    "  0    Done; also when a clean was declined or nothing matched.\n"
+    "  1    Failed: no saved scan or one that cannot be read, a saved scan older than\n"
+    "       7 days, another clean running, or an item that was not cleaned.\n"
+    "  2    Usage error: an unknown command or option, or a bad value.\n"
+    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP; a stopped scan saves nothing.\n";
+
 void printHelp() {
     std::cout << "sorvane " << SorvaneVersion::current
               << ": find the disk space developer tools take, and reclaim it safely.\n\n"
                  "Usage: sorvane COMMAND [OPTIONS]\n\nCommands:\n";
     for (const Command& c : commands)
         std::cout << "  sorvane " << c.usage << "\n      " << c.summary << "\n";
-    std::cout << "\nEach command takes --help. Other options:\n"
-                 "  sorvane --help       Show this help.\n"
-                 "  sorvane --version    Show the version.\n";
+    std::cout << "  sorvane help [COMMAND]\n      Show this help, or the help of COMMAND.\n"
+                 "\nEach command takes --help. Other options:\n"
+                 "  sorvane -h, --help       Show this help.\n"
+                 "  sorvane -V, --version    Show the version.\n"
+              << exitStatusHelp;
 }
 
 std::string knownCommands() {
     std::string list;
     for (const Command& c : commands) {
-        if (!list.empty())
-            list += ", ";
         list += c.name;
+        list += ", ";
     }
-    return list;
+    return list + "help";
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& c : commands)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+int unknownCommand(const std::string& name) {
+    std::cerr << "sorvane: unknown command \u201C" << name
+              << "\u201D. Known commands: " << knownCommands() << ".\n";
+    return exitUsage;
+}
+
+// `sorvane help [COMMAND]`: the same text as `sorvane --help` or `sorvane COMMAND --help`.
+int helpCommand(const Arguments& arguments) {
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+        printHelp();
+        return exitOK;
+    }
+    if (arguments.size() > 1)
+        return usageError("help", "give one command at most.");
+    if (arguments[0] == "help") {
+        printHelp();
+        return exitOK;
+    }
+    const Command* command = findCommand(arguments[0]);
+    if (!command)
+        return unknownCommand(arguments[0]);
+    return command->run({"--help"});
 }
 
 } // namespace
@@ -61,20 +101,23 @@ int run(int argc, char** argv) {
     std::ios::sync_with_stdio(true);
     platform::raiseOpenFileLimit();
     Arguments all(argv + 1, argv + argc);
-    if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
+    if (all.empty() || all[0] == "--help" || all[0] == "-h") {
         printHelp();
         return exitOK;
     }
-    if (all[0] == "--version") {
+    if (all[0] == "--version" || all[0] == "-V") {
         std::cout << "sorvane " << SorvaneVersion::current << "\n";
         return exitOK;
     }
-    for (const Command& c : commands)
-        if (c.name == all[0])
-            return c.run(Arguments(all.begin() + 1, all.end()));
-    std::cerr << "sorvane: unknown command \u201C" << all[0]
-              << "\u201D. Known commands: " << knownCommands() << ".\n";
-    return exitUsage;
+    const Arguments rest(all.begin() + 1, all.end());
+    if (all[0] == "help")
+        return helpCommand(rest);
+    // For the shell completions; not a command people type, so not in the help.
+    if (all[0] == "__complete")
+        return completeCommand(rest);
+    if (const Command* command = findCommand(all[0]))
+        return command->run(rest);
+    return unknownCommand(all[0]);
 }
 
 } // namespace sorvane::cli

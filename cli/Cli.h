@@ -5,7 +5,7 @@
 
 namespace sorvane::cli {
 
-// Exit statuses of the command.
+// Exit statuses of the command; `sorvane --help`, the manual page and the README list them.
 inline constexpr int exitOK = 0;
 inline constexpr int exitFailure = 1;
 inline constexpr int exitUsage = 2;
@@ -20,6 +20,11 @@ int scanCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
 int cleanCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
+
+// What the shell completions offer, one "value<TAB>description" line each:
+// `categories` gives every category id, `items` the numbers of the saved scan's findings
+// that `clean` can act on. Prints nothing and fails quietly when there is nothing to offer.
+int completeCommand(const Arguments& arguments);
 
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.
 int usageError(const std::string& command, const std::string& message);

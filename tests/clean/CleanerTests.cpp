@@ -339,10 +339,10 @@ TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
-    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     for (const char* name : {"r1", "r2", "r3", "r4"}) // these stay root's
-        ::chown((std::filesystem::path(folder) / name).c_str(), 0, 0);
+        ASSERT_EQ(::chown((std::filesystem::path(folder) / name).c_str(), 0, 0), 0);
 
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
@@ -368,7 +368,7 @@ TEST_F(CleanerTest, PermissionDeniedIsExplained) {
     const std::string locked = make("locked-cache");
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody);
-    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid); // the folder stays root's
+    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0); // the folder stays root's
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
         ScriptedRunner none;
@@ -454,10 +454,10 @@ TEST_F(CleanerTest, APartialRemovalSaysWhatIsLeft) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
-    ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
-    ::chown((item + "/locked").c_str(), 0, 0);
-    ::chown((item + "/locked/inside").c_str(), 0, 0);
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown((item + "/locked").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((item + "/locked/inside").c_str(), 0, 0), 0);
     const auto [status, message] = test::runInChild([&] {
         test::dropToNobody();
         ScriptedRunner none;
@@ -566,7 +566,7 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
     ASSERT_TRUE(nobody);
     for (const char* folder : {"", ".local", ".local/share"}) {
         std::filesystem::create_directories(dir / "home" / folder);
-        ::chown((dir / "home" / folder).c_str(), nobody->pw_uid, nobody->pw_gid);
+        ASSERT_EQ(::chown((dir / "home" / folder).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     const auto [status, result] = test::runInChild([&]() -> std::string {
         test::dropToNobody();

@@ -133,7 +133,8 @@ protected:
         std::thread swapper([&] {
             while (!done) {
                 ::renameat(homeFd.get(), "a", homeFd.get(), "a-aside");
-                ::symlinkat(outside.c_str(), homeFd.get(), "a");
+                // Any step may lose the race to the removal; the loop goes on regardless.
+                [[maybe_unused]] const int linked = ::symlinkat(outside.c_str(), homeFd.get(), "a");
                 ::unlinkat(homeFd.get(), "a", 0);
                 ::renameat(homeFd.get(), "a-aside", homeFd.get(), "a");
             }
@@ -538,7 +539,7 @@ TEST_F(RemovalTest, AFailedTrashMoveTakesItsInfoBackAndSaysItsCauseOnce) {
     ASSERT_TRUE(nobody);
     for (const fs::path& folder :
          {home / ".local", home / ".local/share", trash, trash / "files", trash / "info"})
-        ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid);
+        ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     const auto [status, outcome] = test::runInChild([&] {
         test::dropToNobody();
         try {

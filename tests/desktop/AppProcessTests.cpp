@@ -1,5 +1,6 @@
 // The real sorvane-app on a private session bus, drawn offscreen: a second launch hands
-// over to the first and leaves at once, and the first quits cleanly on SIGTERM.
+// over to the first and leaves at once, and the first quits cleanly on SIGTERM. Its help
+// and version need no display at all.
 
 #include "PrivateBus.h"
 #include "SingleInstance.h"
@@ -100,6 +101,40 @@ TEST_F(AppProcess, TheFirstServesActivateAndQuitsCleanlyOnSigterm) {
     ASSERT_TRUE(firstQuit) << "SIGTERM did not end the app";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "killed by the signal";
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// With no display to open, an app that got as far as QApplication would abort; these must
+// answer and leave, and on the private bus nothing may take the app's name meanwhile.
+TEST_F(AppProcess, HelpAndVersionAnswerWithoutADisplay) {
+    struct Case {
+        QString argument;
+        QString expected; // the start of standard output
+    };
+    const QString version = QStringLiteral("sorvane-app " SORVANE_VERSION "\n");
+    const Case cases[] = {
+        {QStringLiteral("--help"), QStringLiteral("Usage: sorvane-app [OPTIONS]\n")},
+        {QStringLiteral("-h"), QStringLiteral("Usage: sorvane-app [OPTIONS]\n")},
+        {QStringLiteral("--version"), version},
+        {QStringLiteral("-V"), version},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    for (const Case& c : cases) {
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.start(QString::fromLocal8Bit(std::getenv("SORVANE_APP")), {c.argument});
+        const bool ended = app.waitForFinished(30'000);
+        stop(app);
+        ASSERT_TRUE(ended) << c.argument.toStdString() << " started the app";
+        const QString out = QString::fromUtf8(app.readAllStandardOutput());
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << c.argument.toStdString();
+        EXPECT_EQ(app.exitCode(), 0) << c.argument.toStdString();
+        EXPECT_TRUE(out.startsWith(c.expected)) << out.toStdString();
+        EXPECT_EQ(app.readAllStandardError(), QByteArray()) << c.argument.toStdString();
+        EXPECT_FALSE(observer.interface()->isServiceRegistered(name).value());
+    }
 }
 
 } // namespace

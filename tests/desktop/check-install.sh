@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs BUILD into a temporary DESTDIR with the prefix /usr and checks that exactly
-# the two programs and the three desktop files land, where the freedesktop specifications
-# look for them, and that the desktop files are the ones in SRC.
+# the two programs, the three desktop files, the manual pages, the shell completions and
+# the Debian documentation files land, each where it is looked for, and that the desktop
+# files are the ones in SRC.
 # Usage: check-install.sh BUILD SRC
 set -uo pipefail
 build=$1 src=$2
@@ -16,8 +17,17 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null || { echo "FAIL:
 expected="./usr/bin/sorvane
 ./usr/bin/sorvane-app
 ./usr/share/applications/$id.desktop
+./usr/share/bash-completion/completions/sorvane
+./usr/share/doc/sorvane-app/changelog.gz
+./usr/share/doc/sorvane-app/copyright
+./usr/share/doc/sorvane/changelog.gz
+./usr/share/doc/sorvane/copyright
+./usr/share/fish/vendor_completions.d/sorvane.fish
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
-./usr/share/metainfo/$id.metainfo.xml"
+./usr/share/man/man1/sorvane-app.1.gz
+./usr/share/man/man1/sorvane.1.gz
+./usr/share/metainfo/$id.metainfo.xml
+./usr/share/zsh/vendor-completions/_sorvane"
 installed=$(cd "$dest" && find . ! -type d | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$expected") <(echo "$installed"))"
@@ -30,8 +40,7 @@ done
 cmp -s "$src/$id.desktop" "$dest/usr/share/applications/$id.desktop" || fail "desktop entry differs"
 cmp -s "$src/$id.metainfo.xml" "$dest/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo differs"
 cmp -s "$src/$id.svg" "$dest/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon differs"
-for file in usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-            usr/share/icons/hicolor/scalable/apps/$id.svg; do
+for file in $(cd "$dest" && find usr/share -type f); do
   [ "$(stat -c %a "$dest/$file")" = 644 ] || fail "/$file is not mode 644"
 done
 

@@ -1,0 +1,54 @@
+#include "Cli.h"
+#include "ReportTable.h"
+
+#include "model/ScanStore.h"
+#include "model/TextFormat.h"
+#include "scan/Catalog.h"
+
+#include <iostream>
+
+namespace sorvane::cli {
+
+namespace {
+
+// Tabs and newlines would split a line the shells read.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+int completeCommand(const Arguments& arguments) {
+    if (arguments.size() != 1)
+        return exitUsage;
+    if (arguments[0] == "categories") {
+        for (const CategoryInfo& category : Catalog::allCategories())
+            std::cout << category.id << "\t" << oneLine(category.title) << "\n";
+        return exitOK;
+    }
+    if (arguments[0] != "items")
+        return exitUsage;
+    // A completion must not write over the command line being edited, so no message.
+    std::optional<ScanReport> report;
+    try {
+        report = ScanStore::load(ScanStore::defaultURL());
+    } catch (const std::exception&) {
+        return exitFailure;
+    }
+    for (std::size_t i = 0; i < report->findings.size(); ++i) {
+        const Finding& finding = report->findings[i];
+        if (!finding.action.isActionable())
+            continue; // `clean` would refuse it
+        std::cout << i + 1 << "\t"
+                  << oneLine((finding.isUnreadable() ? std::string("unknown size")
+                                                     : formatBytes(finding.allocatedBytes)) +
+                             " \u00B7 " + displayTitle(finding))
+                  << "\n";
+    }
+    return exitOK;
+}
+
+} // namespace sorvane::cli
