@@ -52,7 +52,7 @@ done
 graphical=$(sed 's/, /\n/g' <<<"$depends" |
   grep -E '^(libqt|qml|libx11|libxcb|libgl1|libegl|libopengl|libwayland|libfontconfig)' || true)
 [ -z "$graphical" ] || fail "sorvane depends on the graphical stack: $graphical"
-[ "$(field "$cli" Recommends)" = git ] || fail "sorvane recommends '$(field "$cli" Recommends)'"
+[ -z "$(field "$cli" Recommends)" ] || fail "sorvane recommends '$(field "$cli" Recommends)'; it starts no git"
 
 depends=$(field "$app" Depends)
 [[ ", $depends," == *", sorvane (= $version),"* ]] ||
