@@ -437,7 +437,10 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
 // An emulator moved to the Trash and the Trash emptied in one clean: the emulator is in
 // the Trash afterwards, as the outcome says, whichever number was given first.
 TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
-    test::writeFile(home / ".local/share/Trash/files/old.txt", std::string(9000, 't'));
+    // The emulator is the larger item, as it usually is: largest first would move it into
+    // the Trash and then empty the Trash with it.
+    test::writeFile(home / ".android/avd/Pixel.avd/disk.img", std::string(40000, 'c'));
+    test::writeFile(home / ".local/share/Trash/files/old.txt", std::string(1000, 't'));
     test::writeFile(home / ".local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\n");
     const auto scanned = sorvane({"scan", "--min-size", "0", "--json"});
     ASSERT_EQ(scanned.status, 0) << scanned.err;
