@@ -382,7 +382,9 @@ GitAnswer<bool> GitRepository::tracks(const std::string& path) {
 GitAnswer<std::int64_t> GitRepository::changeCount() {
     std::lock_guard lock(mutex_);
     const auto watching = watch_.watch();
-    git_status_options options = GIT_STATUS_OPTIONS_INIT;
+    // Initialised by call: clang (the fuzz build) rejects the macro's partial initialiser.
+    git_status_options options;
+    git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
     options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
     options.flags = statusFlags(repository_);
     git_status_list* list = nullptr;
