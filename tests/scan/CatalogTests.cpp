@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace sorvane;
 
@@ -177,6 +178,16 @@ TEST(Catalog, DeviceBackupsAreTitledByTheirLabel) {
                     backupPlist("<key>Device Name</key><integer>7</integer>"));
     test::writeFile(backups / "0004/Info.plist", "<?xml version=\"1.0\"?><plist><array>");
     std::filesystem::create_directories(backups / "0005");
+    // 200,000 nested arrays after the name: 3 MB that took every scan down with it.
+    std::string deep = "<key>Device Name</key><string>Deep</string><key>x</key>";
+    for (int i = 0; i < 200'000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 200'000; ++i)
+        deep += "</array>";
+    test::writeFile(backups / "0006/Info.plist", backupPlist(deep));
+    // Never opened: nobody would ever write to it.
+    std::filesystem::create_directories(backups / "0007");
+    ASSERT_EQ(::mkfifo((backups / "0007/Info.plist").c_str(), 0600), 0);
 
     const CatalogExpansion e = Catalog::expand(dir.path().string());
     std::map<std::string, std::string> byFolder;
@@ -187,5 +198,7 @@ TEST(Catalog, DeviceBackupsAreTitledByTheirLabel) {
                                                             {"0002", "iPad"},
                                                             {"0003", "0003"},
                                                             {"0004", "0004"},
-                                                            {"0005", "0005"}}));
+                                                            {"0005", "0005"},
+                                                            {"0006", "0006"},
+                                                            {"0007", "0007"}}));
 }
