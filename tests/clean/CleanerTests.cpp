@@ -615,11 +615,11 @@ TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
     test::writeFile(trash / "info/gone.txt.trashinfo", "[Trash Info]\nPath=/home/me/gone.txt\n");
     test::writeFile(trash / "info/orphan.trashinfo", "[Trash Info]\nPath=/home/me/orphan\n");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
-    ::chown((dir / "home").c_str(), nobody->pw_uid, nobody->pw_gid);
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown((dir / "home").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     // Root's, and not writable by anyone else: its file cannot go.
-    ::chown((trash / "files/project/root-owned").c_str(), 0, 0);
-    ::chown((trash / "files/project/root-owned/lib.js").c_str(), 0, 0);
+    ASSERT_EQ(::chown((trash / "files/project/root-owned").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((trash / "files/project/root-owned/lib.js").c_str(), 0, 0), 0);
     ::chmod((trash / "files/project/root-owned").c_str(), 0755);
 
     const auto [status, result] = test::runInChild([&]() -> std::string {
