@@ -1,6 +1,8 @@
 #include "Cli.h"
 
+#include "clean/CleanOptions.h"
 #include "model/SorvaneVersion.h"
+#include "platform/Terminal.h"
 #include "platform/Volumes.h"
 
 #include <iostream>
@@ -55,6 +57,14 @@ std::string knownCommands() {
 int usageError(const std::string& command, const std::string& message) {
     std::cerr << "sorvane " << command << ": " << message << "\n";
     return exitUsage;
+}
+
+std::string absolutePathArgument(const std::string& what, const std::string& path) {
+    const std::optional<std::string> absolute = platform::absolutePath(path);
+    if (!absolute)
+        throw ArgumentError(what + " is relative, but the current folder cannot be found (it "
+                                   "may have been deleted); give an absolute path.");
+    return *absolute;
 }
 
 int run(int argc, char** argv) {

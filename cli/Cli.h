@@ -24,4 +24,8 @@ int sizeCommand(const Arguments& arguments);
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.
 int usageError(const std::string& command, const std::string& message);
 
+// A path argument: absolute, or relative to a current folder that exists. Throws
+// ArgumentError (`what` names the argument in the message) otherwise.
+std::string absolutePathArgument(const std::string& what, const std::string& path);
+
 } // namespace sorvane::cli
