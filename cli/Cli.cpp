@@ -2,11 +2,14 @@
 
 #include "clean/CleanOptions.h"
 #include "model/SorvaneVersion.h"
+#include "platform/Interrupts.h"
 #include "platform/Terminal.h"
 #include "platform/Volumes.h"
 
+#include <cerrno>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 
 namespace sorvane::cli {
 
@@ -42,6 +45,10 @@ void printHelp() {
                  "  sorvane --version    Show the version.\n";
 }
 
+// Why standard output failed, for outputFailure: an errno value, -1 when unknown, 0 while
+// it has not failed.
+int outputError = 0;
+
 std::string knownCommands() {
     std::string list;
     for (const Command& c : commands) {
@@ -59,6 +66,27 @@ int usageError(const std::string& command, const std::string& message) {
     return exitUsage;
 }
 
+bool outputWritten() {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    // The write that failed may have been an earlier one, whose errno is gone: a pipe
+    // still tells that its reader has left.
+    if (outputError == 0)
+        outputError = platform::readerHasGone(1) ? EPIPE : errno != 0 ? errno : -1;
+    return false;
+}
+
+std::string outputFailure() {
+    if (outputError == EPIPE)
+        return "Standard output was closed";
+    if (outputError > 0)
+        return "Standard output could not be written (" +
+               std::generic_category().message(outputError) + ")";
+    return "Standard output could not be written";
+}
+
 std::string absolutePathArgument(const std::string& what, const std::string& path) {
     const std::optional<std::string> absolute = platform::absolutePath(path);
     if (!absolute)
@@ -67,10 +95,9 @@ std::string absolutePathArgument(const std::string& what, const std::string& pat
     return *absolute;
 }
 
-int run(int argc, char** argv) {
-    std::ios::sync_with_stdio(true);
-    platform::raiseOpenFileLimit();
-    Arguments all(argv + 1, argv + argc);
+namespace {
+
+int dispatch(const Arguments& all) {
     if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
         printHelp();
         return exitOK;
@@ -85,6 +112,24 @@ int run(int argc, char** argv) {
     std::cerr << "sorvane: unknown command \u201C" << all[0]
               << "\u201D. Known commands: " << knownCommands() << ".\n";
     return exitUsage;
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    std::ios::sync_with_stdio(true);
+    platform::raiseOpenFileLimit();
+    // `sorvane … | head`: a reader that leaves early makes writes fail, which the commands
+    // notice, instead of a signal that would end the process wherever it is, even half
+    // way through removing an item.
+    platform::ignoreBrokenPipes();
+    const int status = dispatch(Arguments(argv + 1, argv + argc));
+    // An interrupted command has said what it stopped, the output's loss included.
+    if (!outputWritten() && status != exitInterrupted) {
+        std::cerr << outputFailure() << " before everything was written.\n";
+        return status == exitOK ? exitFailure : status;
+    }
+    return status;
 }
 
 } // namespace sorvane::cli

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ std::optional<std::size_t> terminalColumns(int fd) {
     if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
         return std::nullopt;
     return size.ws_col;
+}
+
+bool readerHasGone(int fd) {
+    // Error and hang-up are reported whatever is asked for: a pipe's writing end has the
+    // error once the last reader closed it.
+    pollfd entry{fd, 0, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 namespace {

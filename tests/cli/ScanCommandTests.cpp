@@ -194,3 +194,24 @@ TEST_F(ScanCommand, RootsThatNameNoFolderAreUsageErrors) {
     EXPECT_NE(std::find(paths.begin(), paths.end(), (dir / "elsewhere/tool/target").string()),
               paths.end());
 }
+
+// `sorvane scan | head -c0` and the like: a reader that has gone is no reason to die of
+// SIGPIPE. The command says on standard error that its output was cut short, and fails.
+TEST_F(ScanCommand, OutputNobodyReadsEndsInAFailureNotASignal) {
+    ASSERT_EQ(sorvane({"scan", "--min-size", "0"}).status, 0);
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"scan", "--json"},
+                                               {"scan"},
+                                               {"list"},
+                                               {"list", "--json"},
+                                               {"size", dir.path().string()},
+                                               {"--help"}}) {
+        std::vector<std::string> arguments{test::sorvaneExecutable()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const auto result = test::runWithOutputReader(arguments, environment(), {});
+        SCOPED_TRACE(arguments[1] + (command.size() > 1 ? " " + command[1] : ""));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Standard output was closed before everything was written.\n");
+    }
+    EXPECT_TRUE(std::filesystem::exists(saved())) << "the scan was saved all the same";
+}
