@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <stop_token>
 
 namespace sorvane::cli {
 
@@ -277,7 +278,23 @@ int cleanCommand(const Arguments& arguments) {
         }
     }
 
+    // Nobody would learn what a clean did whose plan could not even be shown.
+    if (!outputWritten()) {
+        std::cerr << outputFailure() << ", so the clean stopped.\n";
+        return exitInterrupted;
+    }
     platform::InterruptWatcher interrupts;
+    // Ctrl-C stops the clean, and so does an output that can no longer be written: what
+    // the rest of the clean did would go unreported.
+    std::stop_source stop;
+    const std::stop_callback interrupted(interrupts.token(), [&stop] { stop.request_stop(); });
+    bool outputLost = false;
+    const auto checkOutput = [&] {
+        if (!outputLost && !outputWritten()) {
+            outputLost = true;
+            stop.request_stop();
+        }
+    };
     const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
     std::size_t succeeded = 0, partial = 0, failed = 0, cancelled = 0;
     std::size_t position = 0;
@@ -301,7 +318,8 @@ int cleanCommand(const Arguments& arguments) {
                           {"freedBytes", outcome.freedBytes},
                           {"message", outcome.message},
                           {"fix", fixJSON(outcome.fix)}};
-                std::cout << dumpJSON(line) << std::endl;
+                std::cout << dumpJSON(line) << "\n";
+                checkOutput();
                 return;
             }
             // Part of an item gone is neither a tick nor a cross.
@@ -314,9 +332,9 @@ int cleanCommand(const Arguments& arguments) {
             std::cout << "\n";
             if (outcome.fix)
                 std::cout << "    " << printable(fixHint(*outcome.fix)) << "\n";
-            std::cout << std::flush;
+            checkOutput();
         },
-        {}, interrupts.token());
+        {}, stop.get_token());
     const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
     (void)outcomes;
 
@@ -343,6 +361,10 @@ int cleanCommand(const Arguments& arguments) {
                   << ").\n";
         if (succeeded + partial > 0)
             std::cout << "Run `sorvane scan` to refresh the list.\n";
+    }
+    if (outputLost) {
+        std::cerr << outputFailure() << ", so the clean stopped.\n";
+        return exitInterrupted;
     }
     if (interrupts.interrupted())
         return exitInterrupted;

@@ -1,10 +1,15 @@
 #include "Cli.h"
 
+#include "clean/CleanOptions.h"
 #include "model/SorvaneVersion.h"
+#include "platform/Interrupts.h"
+#include "platform/Terminal.h"
 #include "platform/Volumes.h"
 
+#include <cerrno>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 
 namespace sorvane::cli {
 
@@ -33,9 +38,11 @@ constexpr const char* exitStatusHelp =
     "\nExit status:\n"
     "  0    Done; also when a clean was declined or nothing matched.\n"
     "  1    Failed: no saved scan or one that cannot be read, a saved scan older than\n"
-    "       7 days, another clean running, or an item that was not cleaned.\n"
+    "       7 days, another clean running, an item that was not cleaned, or output\n"
+    "       that could not be written.\n"
     "  2    Usage error: an unknown command or option, or a bad value.\n"
-    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP; a stopped scan saves nothing.\n";
+    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, or a clean whose output nobody\n"
+    "       reads any more; a stopped scan saves nothing.\n";
 
 void printHelp() {
     std::cout << "sorvane " << SorvaneVersion::current
@@ -49,6 +56,10 @@ void printHelp() {
                  "  sorvane -V, --version    Show the version.\n"
               << exitStatusHelp;
 }
+
+// Why standard output failed, for outputFailure: an errno value, -1 when unknown, 0 while
+// it has not failed.
+int outputError = 0;
 
 std::string knownCommands() {
     std::string list;
@@ -97,10 +108,38 @@ int usageError(const std::string& command, const std::string& message) {
     return exitUsage;
 }
 
-int run(int argc, char** argv) {
-    std::ios::sync_with_stdio(true);
-    platform::raiseOpenFileLimit();
-    Arguments all(argv + 1, argv + argc);
+bool outputWritten() {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    // The write that failed may have been an earlier one, whose errno is gone: a pipe
+    // still tells that its reader has left.
+    if (outputError == 0)
+        outputError = platform::readerHasGone(1) ? EPIPE : errno != 0 ? errno : -1;
+    return false;
+}
+
+std::string outputFailure() {
+    if (outputError == EPIPE)
+        return "Standard output was closed";
+    if (outputError > 0)
+        return "Standard output could not be written (" +
+               std::generic_category().message(outputError) + ")";
+    return "Standard output could not be written";
+}
+
+std::string absolutePathArgument(const std::string& what, const std::string& path) {
+    const std::optional<std::string> absolute = platform::absolutePath(path);
+    if (!absolute)
+        throw ArgumentError(what + " is relative, but the current folder cannot be found (it "
+                                   "may have been deleted); give an absolute path.");
+    return *absolute;
+}
+
+namespace {
+
+int dispatch(const Arguments& all) {
     if (all.empty() || all[0] == "--help" || all[0] == "-h") {
         printHelp();
         return exitOK;
@@ -118,6 +157,24 @@ int run(int argc, char** argv) {
     if (const Command* command = findCommand(all[0]))
         return command->run(rest);
     return unknownCommand(all[0]);
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    std::ios::sync_with_stdio(true);
+    platform::raiseOpenFileLimit();
+    // `sorvane … | head`: a reader that leaves early makes writes fail, which the commands
+    // notice, instead of a signal that would end the process wherever it is, even half
+    // way through removing an item.
+    platform::ignoreBrokenPipes();
+    const int status = dispatch(Arguments(argv + 1, argv + argc));
+    // An interrupted command has said what it stopped, the output's loss included.
+    if (!outputWritten() && status != exitInterrupted) {
+        std::cerr << outputFailure() << " before everything was written.\n";
+        return status == exitOK ? exitFailure : status;
+    }
+    return status;
 }
 
 } // namespace sorvane::cli

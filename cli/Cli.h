@@ -29,4 +29,14 @@ int completeCommand(const Arguments& arguments);
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.
 int usageError(const std::string& command, const std::string& message);
 
+// Flushes standard output. False once a write to it has failed (its reader went away, or
+// the file it goes to cannot grow): whatever comes after is lost.
+bool outputWritten();
+// Why standard output failed, as the start of a sentence: "Standard output was closed".
+std::string outputFailure();
+
+// A path argument: absolute, or relative to a current folder that exists. Throws
+// ArgumentError (`what` names the argument in the message) otherwise.
+std::string absolutePathArgument(const std::string& what, const std::string& path);
+
 } // namespace sorvane::cli

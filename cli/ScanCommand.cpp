@@ -75,9 +75,13 @@ int scanCommand(const Arguments& arguments) {
             } else if (argument == "--root") {
                 if (i + 1 >= arguments.size())
                     throw ArgumentError("--root needs a value.");
+                const std::string& root = arguments[++i];
+                // An empty value would mean the current folder, which nobody asked for.
+                if (root.empty())
+                    throw ArgumentError("--root needs a folder; an empty value names none.");
                 if (!roots)
                     roots.emplace();
-                roots->push_back(platform::absolutePath(arguments[++i]));
+                roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));
             } else if (argument == "--json") {
                 asJSON = true;
             } else {

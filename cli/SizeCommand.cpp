@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
+#include "clean/CleanOptions.h"
 #include "model/Base64.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
@@ -137,6 +138,16 @@ int sizeCommand(const Arguments& arguments) {
     }
     if (paths.empty())
         return usageError("size", "no path given.");
+    try {
+        for (const std::string& path : paths) {
+            if (path.empty())
+                throw ArgumentError("an empty path names nothing.");
+            // Measured as given, but only where "relative" means something.
+            (void)absolutePathArgument("\u201C" + path + "\u201D", path);
+        }
+    } catch (const ArgumentError& error) {
+        return usageError("size", error.message());
+    }
 
     // Private sizes for every path: what removing it frees, also on file systems where
     // files share storage.

@@ -18,6 +18,8 @@ const QString badSignature =
     QStringLiteral("The update feed’s signature isn’t valid, so Sorvane ignored it.");
 const QString badPayload =
     QStringLiteral("The update feed is signed, but its contents couldn’t be read.");
+const QString badVersion = QStringLiteral(
+    "The update feed’s version isn’t numbers separated by dots, so Sorvane ignored it.");
 const QString insecurePage = QStringLiteral(
     "The update feed’s download page isn’t a secure (https) address, so Sorvane ignored it.");
 
@@ -86,9 +88,11 @@ FeedReading readFeed(const QByteArray& body, const QByteArray& publicKey) {
     const QJsonValue version = fields.value(QLatin1String("version"));
     const QJsonValue page = fields.value(QLatin1String("downloadPage"));
     const QJsonValue notes = fields.value(QLatin1String("notes"));
-    if (!version.isString() || !isVersion(version.toString()) || !page.isString() ||
+    if (!version.isString() || !page.isString() ||
         !(notes.isUndefined() || notes.isNull() || notes.isString()))
         return failure(badPayload);
+    if (!isVersion(version.toString()))
+        return failure(badVersion);
     const QUrl pageUrl(page.toString(), QUrl::StrictMode);
     if (!pageUrl.isValid() || pageUrl.scheme() != QLatin1String("https") ||
         pageUrl.host().isEmpty())
@@ -97,7 +101,9 @@ FeedReading readFeed(const QByteArray& body, const QByteArray& publicKey) {
 }
 
 bool isVersion(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    // Anchored at the very end: "$" would also match before a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(?:\\.[0-9]+)*")));
     return pattern.match(text).hasMatch();
 }
 

@@ -35,7 +35,8 @@ QByteArray decodePublicKey(const QString& base64);
 // Checks the envelope's signature with `publicKey` (32 bytes), then reads the payload.
 FeedReading readFeed(const QByteArray& body, const QByteArray& publicKey);
 
-// A version of one or more dot-separated numbers ("1", "0.2.1", "10.04").
+// A version of one or more dot-separated numbers ("1", "0.2.1", "10.04"), and nothing
+// else: no space, sign, letter or line break anywhere.
 bool isVersion(const QString& text);
 
 // Compares two versions number by number; missing trailing numbers count as zero, so

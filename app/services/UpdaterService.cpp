@@ -9,6 +9,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <optional>
+#include <zlib.h>
+
 namespace sorvane {
 
 namespace {
@@ -28,6 +31,57 @@ const QString tooLarge =
     QStringLiteral("The update feed is larger than any feed should be, so Sorvane ignored it.");
 const QString insecureRedirect = QStringLiteral(
     "The update server sent Sorvane to an address that isn’t secure, so it didn’t follow.");
+const QString tooManyRedirects =
+    QStringLiteral("The update server redirected Sorvane too many times, so it gave up.");
+const QString unreadable = QStringLiteral("The update feed couldn’t be read.");
+
+// The feed's bytes from a body sent with `contentEncoding`, unpacked here rather than by
+// the network layer, which would unpack a small answer to any size before anyone could
+// look: this stops at `limit` bytes.
+struct Unpacked {
+    std::optional<QByteArray> bytes; // nothing when too large or unreadable
+    bool tooLarge = false;
+};
+
+Unpacked unpack(const QByteArray& body, const QByteArray& contentEncoding, qint64 limit) {
+    const QByteArray encoding = contentEncoding.trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity")
+        return {body};
+    if (encoding != "gzip" && encoding != "x-gzip" && encoding != "deflate")
+        return {};
+    z_stream stream{};
+    // 32 more than the largest window: a gzip or a zlib header, whichever comes.
+    if (inflateInit2(&stream, MAX_WBITS + 32) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    QByteArray out;
+    char buffer[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        const auto produced = static_cast<qsizetype>(sizeof buffer - stream.avail_out);
+        if (out.size() + produced > limit) {
+            inflateEnd(&stream);
+            return {std::nullopt, true};
+        }
+        out.append(buffer, produced);
+    }
+    inflateEnd(&stream);
+    // Anything but the stream's end is a broken or cut-off stream.
+    if (result != Z_STREAM_END)
+        return {};
+    return {out};
+}
+
+// Hops a check follows from the configured address to the feed.
+constexpr int maxRedirects = 5;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // Spaces and tabs only: a line break is part of the value.
 QString trimmedSetting(const QJsonValue& value) {
@@ -89,7 +143,7 @@ void UpdaterService::checkForUpdates() {
     if (!canCheckForUpdates())
         return;
     checking_ = true;
-    timedOut_ = tooLarge_ = refusedRedirect_ = false;
+    timedOut_ = tooLarge_ = false;
     newerVersion_.clear();
     notes_.clear();
     downloadPage_.clear();
@@ -109,27 +163,27 @@ void UpdaterService::checkForUpdates() {
         return;
     }
 
+    redirects_ = 0;
+    timeout_.start(options_.timeoutMs);
+    fetch(feed);
+}
+
+void UpdaterService::fetch(const QUrl& address) {
     if (!network_)
         network_ = new QNetworkAccessManager(this);
-    QNetworkRequest request(feed);
-    // Every hop is checked like the address itself, so https never turns into plain http.
+    QNetworkRequest request(address);
+    // Redirects are followed here, not by the network layer: every hop is checked like the
+    // address itself, so https never turns into plain http, and counted.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+                         QNetworkRequest::ManualRedirectPolicy);
+    // Named by hand, so the network layer hands over the body as it came (see unpack).
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Sorvane/%1").arg(currentVersion_));
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& next) {
-        if (isAllowedFeedAddress(next)) {
-            Q_EMIT reply->redirectAllowed();
-        } else {
-            refusedRedirect_ = true;
-            reply->abort();
-        }
-    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
         if (received > options_.maxFeedBytes && !tooLarge_) {
             tooLarge_ = true;
@@ -137,11 +191,9 @@ void UpdaterService::checkForUpdates() {
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
-    timeout_.start(options_.timeoutMs);
 }
 
 void UpdaterService::finish(QNetworkReply* reply) {
-    timeout_.stop();
     reply->deleteLater();
     reply_ = nullptr;
 
@@ -149,9 +201,16 @@ void UpdaterService::finish(QNetworkReply* reply) {
         return settle(QStringLiteral("failed"), noAnswer);
     if (tooLarge_)
         return settle(QStringLiteral("failed"), tooLarge);
-    if (refusedRedirect_)
-        return settle(QStringLiteral("failed"), insecureRedirect);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (reply->error() == QNetworkReply::NoError && isRedirect(status) && target.isValid()) {
+        const QUrl next = reply->url().resolved(target.toUrl());
+        if (!isAllowedFeedAddress(next))
+            return settle(QStringLiteral("failed"), insecureRedirect);
+        if (++redirects_ > maxRedirects)
+            return settle(QStringLiteral("failed"), tooManyRedirects);
+        return fetch(next);
+    }
     if (status != 0 && status != 200)
         return settle(QStringLiteral("failed"),
                       QStringLiteral("The update server answered with an error (HTTP %1). Try "
@@ -165,7 +224,12 @@ void UpdaterService::finish(QNetworkReply* reply) {
     const QByteArray body = reply->read(options_.maxFeedBytes + 1);
     if (body.size() > options_.maxFeedBytes)
         return settle(QStringLiteral("failed"), tooLarge);
-    const FeedReading reading = readFeed(body, decodePublicKey(settings_.publicKey));
+    const Unpacked feed = unpack(body, reply->rawHeader("Content-Encoding"), options_.maxFeedBytes);
+    if (feed.tooLarge)
+        return settle(QStringLiteral("failed"), tooLarge);
+    if (!feed.bytes)
+        return settle(QStringLiteral("failed"), unreadable);
+    const FeedReading reading = readFeed(*feed.bytes, decodePublicKey(settings_.publicKey));
     if (!reading.release)
         return settle(QStringLiteral("failed"), reading.error);
     // A build whose own version is not plain numbers (none made by this project) is offered
@@ -180,6 +244,7 @@ void UpdaterService::finish(QNetworkReply* reply) {
 
 void UpdaterService::settle(const QString& state, const QString& message,
                             const FeedRelease& release) {
+    timeout_.stop();
     state_ = state;
     title_ = state == QLatin1String("newer")
                  ? QStringLiteral("Sorvane %1 is available").arg(release.version)

@@ -50,9 +50,9 @@ public:
 
     struct Options {
         QString infoFile = QString::fromLatin1(compiledInfoFile);
-        QString currentVersion; // the application's version when empty
-        int timeoutMs = 30'000; // for the whole check
-        qint64 maxFeedBytes = 1 << 20;
+        QString currentVersion;        // the application's version when empty
+        int timeoutMs = 30'000;        // for the whole check
+        qint64 maxFeedBytes = 1 << 20; // as it travels, and once unpacked
     };
 
     explicit UpdaterService(QObject* parent = nullptr);
@@ -81,6 +81,8 @@ Q_SIGNALS:
     void checkFinished();
 
 private:
+    // Asks `address` for the feed; one request of the check.
+    void fetch(const QUrl& address);
     void finish(QNetworkReply* reply);
     void settle(const QString& state, const QString& message, const FeedRelease& release = {});
 
@@ -101,7 +103,7 @@ private:
     QTimer timeout_;
     bool timedOut_ = false;
     bool tooLarge_ = false;
-    bool refusedRedirect_ = false;
+    int redirects_ = 0; // followed so far in this check
 };
 
 } // namespace sorvane

@@ -28,4 +28,9 @@ private:
     std::jthread watcher_;
 };
 
+// Lets a write to a pipe whose reader has gone fail with EPIPE instead of ending the
+// process with SIGPIPE, so the caller can stop its work and say why. Processes started
+// later get the default action back (see Process.cpp).
+void ignoreBrokenPipes();
+
 } // namespace sorvane::platform

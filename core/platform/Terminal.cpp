@@ -2,7 +2,9 @@
 
 #include "model/Paths.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,12 +21,35 @@ std::optional<std::size_t> terminalColumns(int fd) {
     return size.ws_col;
 }
 
-std::string absolutePath(const std::string& path) {
+bool readerHasGone(int fd) {
+    // Error and hang-up are reported whatever is asked for: a pipe's writing end has the
+    // error once the last reader closed it.
+    pollfd entry{fd, 0, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+namespace {
+
+// The current folder; nothing when it cannot be found, as when it has been deleted.
+std::optional<std::string> currentFolder() {
+    // Allocated to fit, however long the path.
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd)
+        return std::nullopt;
+    std::string folder(cwd);
+    std::free(cwd);
+    return folder;
+}
+
+} // namespace
+
+std::optional<std::string> absolutePath(const std::string& path) {
     if (path.starts_with("/"))
         return standardizePath(path);
-    char buffer[4096];
-    const char* cwd = ::getcwd(buffer, sizeof buffer);
-    return standardizePath(joinPath(cwd ? cwd : "/", path));
+    const std::optional<std::string> cwd = currentFolder();
+    if (!cwd)
+        return std::nullopt;
+    return standardizePath(joinPath(*cwd, path));
 }
 
 bool readLine(std::string& line) {

@@ -13,8 +13,12 @@ bool isTerminal(int fd);
 // or does not say.
 std::optional<std::size_t> terminalColumns(int fd);
 
-// `path` made absolute against the current folder, lexically standardized.
-std::string absolutePath(const std::string& path);
+// Whether the descriptor writes into a pipe or socket that nobody reads any more.
+bool readerHasGone(int fd);
+
+// `path` made absolute against the current folder, lexically standardized; nothing when
+// `path` is relative and the current folder cannot be found.
+std::optional<std::string> absolutePath(const std::string& path);
 
 // Reads one line from standard input; false at end of input.
 bool readLine(std::string& line);

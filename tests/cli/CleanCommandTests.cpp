@@ -8,10 +8,12 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -431,6 +433,95 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
         EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/first")) << c.name;
         EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/Yarn/blob")) << c.name;
         EXPECT_TRUE(test::processEnded(std::stoi(test::readFile(pidFile)))) << c.name;
+    }
+}
+
+// `sorvane clean … | head`: once what the command writes can no longer be read, the clean
+// stops as Ctrl-C stops it, instead of dying of SIGPIPE half-way through an item.
+TEST(CleanOutput, AClosedOutputStopsTheCleanLikeAnInterrupt) {
+    struct Case {
+        const char* name;
+        bool json;
+        const char* readUntil; // nullptr: nobody reads at all
+    };
+    const Case cases[] = {
+        {"JSON read up to the first outcome", true, "\"message\":\"deleted\""},
+        {"a table read up to the first outcome", false, "3 \u2713 first: deleted\n"},
+        {"nobody reading", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto home = dir / "home";
+        const auto go = dir / "go";
+        ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+        // brew finishes once the test says so, after the reader has gone; yarn only leaves a
+        // mark that it ran.
+        test::writeExecutable(home / ".local/bin/brew", "touch '" + (dir / "brew-ran").string() +
+                                                            "'\nread line < '" + go.string() +
+                                                            "'\n");
+        test::writeExecutable(home / ".local/bin/yarn",
+                              "touch '" + (dir / "yarn-ran").string() + "'\n");
+        test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
+        test::writeFile(home / "Library/Caches/Yarn/blob", "x");
+        test::writeFile(home / "Library/Caches/first/x", "x");
+        ScanReport report;
+        report.scannedAt = std::chrono::system_clock::now();
+        report.findings = {
+            Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
+                    (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::command(ToolCommand::brewCleanup, true)),
+            Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
+                    (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::command(ToolCommand::yarnCacheClean, true)),
+            Finding("user-caches", FindingKind::knownLocation, "first",
+                    (home / "Library/Caches/first").string(), 1, 1, std::nullopt, Risk::safe,
+                    CleanupAction::delete_())};
+        ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+
+        std::vector<std::string> arguments{
+            test::sorvaneExecutable(), "clean", "1", "2", "3", "--yes"};
+        if (c.json)
+            arguments.push_back("--json");
+        std::string read;
+        std::function<void(int)> reader;
+        std::function<void()> release;
+        if (c.readUntil) {
+            reader = [&read, &c](int fd) {
+                char buffer[4096];
+                while (read.find(c.readUntil) == std::string::npos) {
+                    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                    if (n <= 0)
+                        break;
+                    read.append(buffer, static_cast<std::size_t>(n));
+                }
+            };
+            // Opening the FIFO waits for brew to open its end.
+            release = [&go] {
+                const int fd = ::open(go.c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, "go\n", 3), 3);
+                ::close(fd);
+            };
+        }
+        const auto cleaned = test::runWithOutputReader(
+            arguments, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}}, reader, release);
+
+        EXPECT_EQ(cleaned.status, 130) << cleaned.err;
+        EXPECT_NE(cleaned.err.find("Standard output was closed, so the clean stopped.\n"),
+                  std::string::npos)
+            << cleaned.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "yarn-ran")) << "the item after the stop ran";
+        EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/Yarn/blob"));
+        if (c.readUntil) {
+            EXPECT_NE(read.find(c.readUntil), std::string::npos) << read;
+            EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/first"));
+            EXPECT_TRUE(std::filesystem::exists(dir / "brew-ran"));
+        } else {
+            // Not even the plan could be shown, so nothing was started.
+            EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/first/x"));
+            EXPECT_FALSE(std::filesystem::exists(dir / "brew-ran"));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -244,4 +245,79 @@ TEST(HostileHome, AScanRunsNothingARepositoryNamesAndNoSpecialFileHoldsIt) {
     for (const char* name : {"filter", "smudge", "fsmonitor", "ssh", "uploadpack", "hook"})
         EXPECT_FALSE(std::filesystem::exists(markers / name)) << name << " ran";
     EXPECT_EQ(test::readFile(repo / ".git/config"), config) << "the scan wrote into a repository";
+}
+
+// A folder to search must be named: an empty value names none, and a relative one needs
+// the current folder it is relative to. `size` takes its paths by the same rule.
+TEST_F(ScanCommand, RootsThatNameNoFolderAreUsageErrors) {
+    // Runs the command in a current folder that the shell deleted just before.
+    const auto inDeletedFolder = [this](std::vector<std::string> arguments) {
+        std::filesystem::create_directories(dir / "gone");
+        arguments.insert(arguments.begin(),
+                         {"/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && shift && exec \"$@\"",
+                          "sh", (dir / "gone").string(), test::sorvaneExecutable()});
+        return test::runProcess(arguments, environment());
+    };
+    struct Case {
+        const char* name;
+        test::ProcessOutput result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an empty --root", sorvane({"scan", "--root", ""}),
+         "sorvane scan: --root needs a folder; an empty value names none.\n"},
+        {"an empty --root after a good one",
+         sorvane({"scan", "--root", dir.path().string(), "--root", ""}),
+         "sorvane scan: --root needs a folder; an empty value names none.\n"},
+        {"a relative --root in a deleted folder", inDeletedFolder({"scan", "--root", "projects"}),
+         "sorvane scan: --root \u201Cprojects\u201D is relative, but the current folder cannot be "
+         "found (it may have been deleted); give an absolute path.\n"},
+        {"an empty path to size", sorvane({"size", ""}),
+         "sorvane size: an empty path names nothing.\n"},
+        {"a relative path to size in a deleted folder", inDeletedFolder({"size", "."}),
+         "sorvane size: \u201C.\u201D is relative, but the current folder cannot be found (it may "
+         "have been deleted); give an absolute path.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.status, 2);
+        EXPECT_EQ(c.result.err, c.message);
+        EXPECT_TRUE(c.result.out.empty()) << c.result.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(saved())) << "no scan ran";
+
+    // Where the current folder exists, a relative root is found in it.
+    test::writeFile(dir / "elsewhere/tool/Cargo.toml", "");
+    test::writeFile(dir / "elsewhere/tool/target/debug/bin", std::string(1 << 20, 't'));
+    const auto relative = test::runProcess(
+        {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", dir.path().string(),
+         test::sorvaneExecutable(), "scan", "--root", "elsewhere", "--min-size", "0", "--json"},
+        environment());
+    ASSERT_EQ(relative.status, 0) << relative.err;
+    std::vector<std::string> paths;
+    for (const Finding& f : ScanStore::decode(relative.out).findings)
+        paths.push_back(f.path);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), (dir / "elsewhere/tool/target").string()),
+              paths.end());
+}
+
+// `sorvane scan | head -c0` and the like: a reader that has gone is no reason to die of
+// SIGPIPE. The command says on standard error that its output was cut short, and fails.
+TEST_F(ScanCommand, OutputNobodyReadsEndsInAFailureNotASignal) {
+    ASSERT_EQ(sorvane({"scan", "--min-size", "0"}).status, 0);
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"scan", "--json"},
+                                               {"scan"},
+                                               {"list"},
+                                               {"list", "--json"},
+                                               {"size", dir.path().string()},
+                                               {"--help"}}) {
+        std::vector<std::string> arguments{test::sorvaneExecutable()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const auto result = test::runWithOutputReader(arguments, environment(), {});
+        SCOPED_TRACE(arguments[1] + (command.size() > 1 ? " " + command[1] : ""));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Standard output was closed before everything was written.\n");
+    }
+    EXPECT_TRUE(std::filesystem::exists(saved())) << "the scan was saved all the same";
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 
@@ -157,6 +158,8 @@ TEST(UpdaterService, ChecksWhatTheFeedSays) {
         QStringLiteral("The update feed’s signature isn’t valid, so Sorvane ignored it.");
     const QString badContents =
         QStringLiteral("The update feed is signed, but its contents couldn’t be read.");
+    const QString badVersion = QStringLiteral("The update feed’s version isn’t numbers separated "
+                                              "by dots, so Sorvane ignored it.");
     struct Case {
         const char* name;
         int status;
@@ -196,7 +199,17 @@ TEST(UpdaterService, ChecksWhatTheFeedSays) {
          badContents},
         {"signed payload with a word for a version", 200,
          signedFeed(releasePayload("1.4.0-beta", "https://sorvane.dev"), keys.secretKey), "failed",
-         badContents},
+         badVersion},
+        // "3\n" would rank above "10": a version with a line break is no version.
+        {"signed version with a trailing line break", 200,
+         signedFeed(releasePayload("1.2.3\n", "https://sorvane.dev"), keys.secretKey), "failed",
+         badVersion},
+        {"signed version with spaces", 200,
+         signedFeed(releasePayload(" 1.2.3", "https://sorvane.dev"), keys.secretKey), "failed",
+         badVersion},
+        {"signed version that is a number, not text", 200,
+         signedFeed(R"({"version": 2, "downloadPage": "https://sorvane.dev"})", keys.secretKey),
+         "failed", badContents},
         {"download page over http", 200,
          signedFeed(releasePayload("1.4.0", "http://sorvane.dev/download"), keys.secretKey),
          "failed",
@@ -373,6 +386,82 @@ TEST(UpdaterService, RedirectsAreFollowedOnlyToAllowedAddresses) {
     EXPECT_EQ(updater->state(), "failed");
     EXPECT_EQ(updater->message(), "The update server sent Sorvane to an address that isn’t "
                                   "secure, so it didn’t follow.");
+
+    // A server that sends the check back to itself, again and again.
+    const int before = first.requestCount();
+    first.serve(302, "", "Location: " + first.url().toEncoded() + "\r\n");
+    check(*updater);
+    EXPECT_EQ(updater->state(), "failed");
+    EXPECT_EQ(updater->message(),
+              "The update server redirected Sorvane too many times, so it gave up.");
+    EXPECT_EQ(first.requestCount() - before, 6) << "the first request and five redirects";
+}
+
+// `data` compressed as a gzip file or a zlib stream ("deflate" in HTTP), `repeat` times
+// over, so that a large answer never has to be in memory uncompressed.
+QByteArray compressed(const QByteArray& data, bool gzip, int repeat = 1) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 9,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out;
+    char buffer[65536];
+    for (int i = 0; i < repeat; ++i) {
+        const bool last = i + 1 == repeat;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        int result;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 || (last && result != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// What comes back compressed: read when it unpacks to a feed, refused by what it unpacks
+// to, however small it travels.
+TEST(UpdaterService, CompressedAnswersAreUnpackedWithinTheFeedLimit) {
+    const FeedKeys keys = FeedKeys::generate();
+    const QByteArray feed =
+        signedFeed(releasePayload("1.4.0", "https://sorvane.dev/download"), keys.secretKey);
+    const QString tooLarge =
+        QStringLiteral("The update feed is larger than any feed should be, so Sorvane ignored it.");
+    const QString unreadable = QStringLiteral("The update feed couldn’t be read.");
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray encoding;
+        QString state;
+        QString message;
+    };
+    const Case cases[] = {
+        {"gzip", compressed(feed, true), "gzip", "newer", "You have version 0.2.1."},
+        {"deflate", compressed(feed, false), "deflate", "newer", "You have version 0.2.1."},
+        {"300 MiB of gzip in a small answer", compressed(QByteArray(1 << 20, ' '), true, 300),
+         "gzip", "failed", tooLarge},
+        {"300 MiB of deflate in a small answer", compressed(QByteArray(1 << 20, ' '), false, 300),
+         "deflate", "failed", tooLarge},
+        {"a feed with 2 MiB of spaces after it", compressed(feed + QByteArray(2 << 20, ' '), true),
+         "gzip", "failed", tooLarge},
+        {"gzip that is not", feed, "gzip", "failed", unreadable},
+        {"gzip cut short", compressed(feed, true).left(40), "gzip", "failed", unreadable},
+        {"an encoding nobody asked for", feed, "br", "failed", unreadable},
+    };
+    FeedServer server;
+    Info info(infoJson(server.url().toString(), QString::fromLatin1(keys.publicKey.toBase64())));
+    auto updater = service(info.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.body.size(), 1 << 20) << "the answer itself is within the limit";
+        server.serve(200, c.body, "Content-Encoding: " + c.encoding + "\r\n");
+        check(*updater);
+        EXPECT_EQ(updater->state(), c.state);
+        EXPECT_EQ(updater->message(), c.message);
+    }
 }
 
 // Receives what would go to the desktop's browser.
@@ -423,7 +512,8 @@ TEST(UpdateFeed, VersionsCompareNumberByNumber) {
     }
     for (const char* good : {"1", "0.2.1", "10.04"})
         EXPECT_TRUE(isVersion(good)) << good;
-    for (const char* bad : {"", "v1.2", "1..2", "1.2.", ".1", "1.2-beta", "1.2 ", "１.２"})
+    for (const char* bad : {"", "v1.2", "1..2", "1.2.", ".1", "1.2-beta", "1.2 ", "１.２",
+                            "1.2.3\n", "1.2.3\r\n", "\n1.2", "1.2\n.3", "1.2.3\n\n", "1,2"})
         EXPECT_FALSE(isVersion(QString::fromUtf8(bad))) << bad;
 }
 

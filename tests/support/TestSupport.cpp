@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -58,9 +59,10 @@ void writeExecutable(const std::filesystem::path& path, const std::string& scrip
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-ProcessOutput runProcess(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment,
-                         const std::string& input) {
+namespace {
+
+// The test's environment with `environment` applied, as "NAME=value" strings.
+std::vector<std::string> environmentStrings(const std::map<std::string, std::string>& environment) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -77,7 +79,28 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
     std::vector<std::string> envStrings;
     for (const auto& [key, value] : env)
         envStrings.push_back(key + "=" + value);
+    return envStrings;
+}
 
+std::string readAll(int fd) {
+    std::string all;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+    return all;
+}
+
+} // namespace
+
+ProcessOutput runProcess(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         const std::string& input) {
+    const std::vector<std::string> envStrings = environmentStrings(environment);
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -129,6 +152,55 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
             }
         }
     }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+ProcessOutput runWithOutputReader(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment,
+                                  const std::function<void(int)>& reader,
+                                  const std::function<void()>& afterClose) {
+    const std::vector<std::string> envStrings = environmentStrings(environment);
+    std::vector<char*> argv, envp;
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : envStrings)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    if (!reader) {
+        // Nobody reads: not even the first write can go through.
+        ::close(out[0]);
+        out[0] = -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    // Standard error is read beside the reader, so that a full pipe never stalls the child.
+    ProcessOutput result;
+    std::thread errors([&result, fd = err[0]] { result.err = readAll(fd); });
+    if (reader) {
+        reader(out[0]);
+        ::close(out[0]);
+    }
+    if (afterClose)
+        afterClose();
+    errors.join();
+    ::close(err[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

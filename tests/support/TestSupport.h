@@ -47,6 +47,16 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {},
                          const std::string& input = "");
 
+// Runs `arguments` like runProcess, with standard input /dev/null and standard output a
+// pipe whose read end goes to `reader`, which reads what it wants of it and returns; the
+// read end is closed then, as `head` closes it, and `afterClose` runs. Without a reader
+// the read end is closed before the command starts. Gives the exit status and standard
+// error.
+ProcessOutput runWithOutputReader(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment,
+                                  const std::function<void(int)>& reader,
+                                  const std::function<void()>& afterClose = {});
+
 // Runs `body` in a child process, for what needs other credentials, limits or mounts
 // than the test itself; gives the child's exit status (128 + signal when it died) and
 // what `body` returned.
