@@ -298,6 +298,9 @@ bool binaryWithinLimits(std::string_view data) {
                     return false;
                 continue;
             }
+            // An object met before nests as deep here as it did there.
+            if (collectionsOnPath + depth[child] > propertyListNestingLimit)
+                return false;
             frame.depth = std::max<std::size_t>(frame.depth, depth[child]);
             frame.size += size[child];
             if (frame.size > propertyListObjectLimit)

@@ -249,6 +249,20 @@ TEST(PropertyList, ReadsUpToItsLimitsAndNoFurther) {
         return plist.bytes(plist.dict(
             {{plist.string("Device Name"), plist.string("Phone")}, {plist.string("Loop"), loop}}));
     };
+    // A chain of `below` arrays, met first just under the top and then again under a chain
+    // of `chain` more: it nests as deep as the longer way to it.
+    const auto sharedDeep = [](std::size_t chain, std::size_t below) {
+        BinaryPlist plist;
+        BinaryPlist::Ref deep = plist.array({});
+        for (std::size_t i = 1; i < below; ++i)
+            deep = plist.array({deep});
+        BinaryPlist::Ref outer = plist.array({deep});
+        for (std::size_t i = 1; i < chain; ++i)
+            outer = plist.array({outer});
+        return plist.bytes(plist.dict({{plist.string("Device Name"), plist.string("Phone")},
+                                       {plist.string("A"), deep},
+                                       {plist.string("B"), outer}}));
+    };
     struct Case {
         const char* name;
         std::string contents;
@@ -262,6 +276,10 @@ TEST(PropertyList, ReadsUpToItsLimitsAndNoFurther) {
         {"binary sharing objects within the object limit", doubling(12), "Phone"},
         {"binary sharing objects into 2^40 of them", doubling(40), "-"},
         {"binary holding itself", circular(), "-"},
+        {"binary meeting a deep object again at the nesting limit",
+         sharedDeep(deepest / 2, deepest - deepest / 2), "Phone"},
+        {"binary meeting a deep object again one level deeper",
+         sharedDeep(deepest / 2 + 1, deepest - deepest / 2), "-"},
         {"XML hiding tags in a comment",
          xmlPlist("<dict><key>Device Name</key><string>Phone</string></dict><!-- <array> -->"),
          "-"},
