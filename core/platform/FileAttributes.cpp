@@ -1,6 +1,8 @@
 #include "platform/FileAttributes.h"
+#include "platform/Descriptor.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,36 +63,35 @@ std::vector<std::string> listDirectory(const std::string& path) {
     return names;
 }
 
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
-    // Only a regular file is opened: opening a device can do something, and a FIFO or an
-    // endless file could hold the caller. Non-blocking and without a controlling terminal
-    // in case it is swapped for one after the check; checked again once open.
-    struct stat before {};
-    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit,
+                                           Links links) {
+    struct stat seen {};
+    const int looked =
+        links == Links::follow ? ::stat(path.c_str(), &seen) : ::lstat(path.c_str(), &seen);
+    if (looked != 0 || !S_ISREG(seen.st_mode) || static_cast<std::uint64_t>(seen.st_size) > limit)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    // Non-blocking and without a controlling terminal in case it is swapped for something
+    // else after the look.
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                 (links == Links::refuse ? O_NOFOLLOW : 0)));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
+        static_cast<std::uint64_t>(opened.st_size) > limit)
         return std::nullopt;
-    std::optional<std::string> contents;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        contents.emplace();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || contents->size() + static_cast<std::size_t>(n) > limit) {
-                contents.reset();
-                break;
-            }
-            if (n == 0)
-                break;
-            contents->append(buffer, static_cast<std::size_t>(n));
-        }
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(opened.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || contents.size() + static_cast<std::size_t>(n) > limit)
+            return std::nullopt;
+        if (n == 0)
+            return contents;
+        contents.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return contents;
 }
 
 } // namespace sorvane::platform

@@ -35,8 +35,19 @@ EntryTimes entryTimes(const std::string& path);
 // A folder that cannot be listed gives an empty list.
 std::vector<std::string> listDirectory(const std::string& path);
 
-// The whole content of a regular file (symbolic links followed) of at most `limit` bytes.
-// Anything else (missing, unreadable, not a regular file, larger) gives nothing.
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit = 64 * 1024);
+enum class Links { follow, refuse };
+
+// The whole content of the regular file at `path` of at most `limit` bytes. Anything else
+// (missing, unreadable, not a regular file, larger, a symbolic link when `links` refuses
+// them) gives nothing. What is not a regular file is never opened: opening a FIFO can wait
+// for a writer and opening a device can change its state; the file opened must be the one
+// looked at.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit, Links links);
+
+// A small file read as above, symbolic links followed.
+inline std::optional<std::string> readSmallFile(const std::string& path,
+                                                std::size_t limit = 64 * 1024) {
+    return readRegularFile(path, limit, Links::follow);
+}
 
 } // namespace sorvane::platform

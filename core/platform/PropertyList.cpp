@@ -1,15 +1,11 @@
 #include "platform/PropertyList.h"
 
-#include "platform/Descriptor.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <plist/plist.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sorvane::platform {
@@ -18,37 +14,6 @@ namespace {
 
 // Property-list dates count from 2001-01-01 UTC.
 constexpr std::int64_t referenceDateOffset = 978307200;
-
-// The bytes of the regular file at `path`, of at most `limit` bytes. What is not a regular
-// file is never opened: opening a FIFO can wait for a writer and opening a device can
-// change its state. A symbolic link is not followed, and the file opened must be the one
-// looked at.
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit) {
-    struct stat seen {};
-    if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
-        static_cast<std::uint64_t>(seen.st_size) > limit)
-        return std::nullopt;
-    const Descriptor fd(
-        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
-        static_cast<std::uint64_t>(opened.st_size) > limit)
-        return std::nullopt;
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(opened.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || contents.size() + static_cast<std::size_t>(n) > limit)
-            return std::nullopt;
-        if (n == 0)
-            return contents;
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -341,7 +306,8 @@ bool withinLimits(std::string_view bytes) {
 } // namespace
 
 std::optional<PropertyListDictionary> readPropertyListDictionary(const std::string& path) {
-    const std::optional<std::string> data = readRegularFile(path, propertyListSizeLimit);
+    const std::optional<std::string> data =
+        readRegularFile(path, propertyListSizeLimit, Links::refuse);
     if (!data)
         return std::nullopt;
     return parsePropertyListDictionary(*data);
