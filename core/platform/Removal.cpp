@@ -9,6 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -227,8 +228,16 @@ public:
         : tally_(tally)
         , ownsBase_(ownsBase) {}
 
-    // Removes `name` inside the open folder `parent` and everything below it.
-    void remove(int parent, const Identity& parentIdentity, const Entry& entry) {
+    // Removes `name` inside the open folder `parent` and everything below it; true when
+    // nothing of it stayed.
+    bool remove(int parent, const Identity& parentIdentity, const Entry& entry) {
+        const std::uint64_t leftBefore = tally_.counts.left;
+        walk(parent, parentIdentity, entry);
+        return tally_.counts.left == leftBefore;
+    }
+
+private:
+    void walk(int parent, const Identity& parentIdentity, const Entry& entry) {
         stack_.clear();
         held_ = 0;
         base_ = parent;
@@ -249,7 +258,6 @@ public:
         }
     }
 
-private:
     enum class Step { removed, gone, left, entered };
 
     struct Frame {
@@ -509,23 +517,28 @@ namespace {
 
 constexpr const char* emptyVerb = "emptied";
 
-// Removes everything inside the open folder; the names of entries that stayed (in
-// part) are added to `skipped` after `prefix`. `keep` names folders that are emptied
-// in turn instead of removed; `untouched` names entries left as they are.
-void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std::string& prefix,
-                     std::vector<std::string>& skipped,
-                     const std::vector<std::string>& untouched = {}) {
-    Identity identity;
-    if (!identityOf(folder, identity))
-        failBefore(emptyVerb, errno);
-    std::vector<char> buffer(64 * 1024);
-    std::vector<Entry> entries;
+// Lists a folder being emptied, making it readable first when it is the user's own and
+// is not: 0, or the error.
+int listOwnFolder(int folder, std::vector<char>& buffer, std::vector<Entry>& entries) {
     int error = listEntries(folder, buffer, entries);
     if (error == EACCES && makeOwnFolderWritable(folder)) {
         entries.clear();
         ::lseek(folder, 0, SEEK_SET);
         error = listEntries(folder, buffer, entries);
     }
+    return error;
+}
+
+// Removes everything inside the open folder but the entries `untouched` names; the names
+// of entries that stayed (in part) are added to `skipped`.
+void emptyOpenFolder(int folder, std::vector<std::string>& skipped,
+                     const std::vector<std::string>& untouched = {}) {
+    Identity identity;
+    if (!identityOf(folder, identity))
+        failBefore(emptyVerb, errno);
+    std::vector<char> buffer(64 * 1024);
+    std::vector<Entry> entries;
+    const int error = listOwnFolder(folder, buffer, entries);
     if (error == ENOENT)
         return; // the folder itself was removed meanwhile: nothing is left in it
     if (error)
@@ -533,32 +546,30 @@ void emptyOpenFolder(int folder, const std::vector<std::string>& keep, const std
 
     Tally tally;
     TreeRemover remover(tally, /*ownsBase=*/true);
-    for (const Entry& entry : entries) {
-        if (std::find(untouched.begin(), untouched.end(), entry.name) != untouched.end())
-            continue;
-        if (std::find(keep.begin(), keep.end(), entry.name) != keep.end()) {
-            Descriptor inner(::openat(folder, entry.name.c_str(), folderFlags));
-            Identity innerIdentity;
-            if (inner.valid() && identityOf(inner.get(), innerIdentity) &&
-                !isOtherMount(identity, innerIdentity)) {
-                emptyOpenFolder(inner.get(), {}, prefix + entry.name + "/", skipped);
-                continue;
-            }
-        }
-        const std::uint64_t leftBefore = tally.counts.left;
-        remover.remove(folder, identity, entry);
-        if (tally.counts.left != leftBefore)
-            skipped.push_back(prefix + entry.name);
-    }
+    for (const Entry& entry : entries)
+        if (std::find(untouched.begin(), untouched.end(), entry.name) == untouched.end() &&
+            !remover.remove(folder, identity, entry))
+            skipped.push_back(entry.name);
 }
 
-// One of a Trash's own folders, open, when it is a folder on the Trash's mount.
-Descriptor trashPart(int trash, const Identity& trashIdentity, const char* name) {
-    Descriptor part(::openat(trash, name, folderFlags));
+// One of a Trash's own folders, open and listed, when it is a folder on the Trash's
+// mount; anything else by that name is emptied away with the rest of the Trash. One that
+// cannot be listed is named in `skipped`.
+struct TrashPart {
+    Descriptor folder;
     Identity identity;
-    if (part.valid() &&
-        (!identityOf(part.get(), identity) || isOtherMount(trashIdentity, identity)))
-        return Descriptor();
+    std::vector<Entry> entries;
+};
+
+std::optional<TrashPart> trashPart(int trash, const Identity& trashIdentity, const char* name,
+                                   std::vector<char>& buffer, std::vector<std::string>& skipped) {
+    TrashPart part{Descriptor(::openat(trash, name, folderFlags)), {}, {}};
+    if (!part.folder.valid() || !identityOf(part.folder.get(), part.identity) ||
+        isOtherMount(trashIdentity, part.identity))
+        return std::nullopt;
+    if (const int error = listOwnFolder(part.folder.get(), buffer, part.entries);
+        error && error != ENOENT)
+        skipped.push_back(name);
     return part;
 }
 
@@ -570,7 +581,7 @@ std::vector<std::string> removeContents(const RemovalTarget& folder) {
     const std::vector<std::string> components = componentsOf(folder.relative, emptyVerb);
     const Descriptor own = openBelowRoot(folder, components, components.size(), emptyVerb);
     std::vector<std::string> skipped;
-    emptyOpenFolder(own.get(), {}, "", skipped);
+    emptyOpenFolder(own.get(), skipped);
     return skipped;
 }
 
@@ -591,48 +602,34 @@ std::vector<std::string> emptyTrash(const RemovalTarget& trash,
 
     // The entries first: an entry's info file goes only once the entry is wholly gone, so
     // that what stays is still listed, with the place it came from.
-    const Descriptor files = trashPart(own.get(), identity, "files");
-    const Descriptor info = trashPart(own.get(), identity, "info");
-    if (files.valid()) {
-        Identity filesIdentity;
-        std::vector<Entry> entries;
-        if (!identityOf(files.get(), filesIdentity) || listEntries(files.get(), buffer, entries))
-            skipped.push_back("files");
-        for (const Entry& entry : entries) {
-            if (kept(entry.name))
-                continue;
-            const std::uint64_t leftBefore = tally.counts.left;
-            remover.remove(files.get(), filesIdentity, entry);
-            if (tally.counts.left != leftBefore)
+    const std::optional<TrashPart> files = trashPart(own.get(), identity, "files", buffer, skipped);
+    if (files)
+        for (const Entry& entry : files->entries)
+            if (!kept(entry.name) && !remover.remove(files->folder.get(), files->identity, entry))
                 skipped.push_back("files/" + entry.name);
-            else if (info.valid())
-                ::unlinkat(info.get(), (entry.name + std::string(infoSuffix)).c_str(), 0);
-        }
-    }
     // Info files of entries that are gone (or never were) go too; those of entries that
     // stay are kept.
-    if (info.valid()) {
-        Identity infoIdentity;
-        std::vector<Entry> entries;
-        if (!identityOf(info.get(), infoIdentity) || listEntries(info.get(), buffer, entries))
-            skipped.push_back("info");
-        for (const Entry& entry : entries) {
+    const std::optional<TrashPart> info = trashPart(own.get(), identity, "info", buffer, skipped);
+    if (info)
+        for (const Entry& entry : info->entries) {
             const std::string_view name = entry.name;
             if (name.ends_with(infoSuffix)) {
                 const std::string base(name.substr(0, name.size() - infoSuffix.size()));
                 struct stat status;
-                if (kept(base) || (files.valid() && ::fstatat(files.get(), base.c_str(), &status,
-                                                              AT_SYMLINK_NOFOLLOW) == 0))
+                if (kept(base) || (files && ::fstatat(files->folder.get(), base.c_str(), &status,
+                                                      AT_SYMLINK_NOFOLLOW) == 0))
                     continue;
             }
-            const std::uint64_t leftBefore = tally.counts.left;
-            remover.remove(info.get(), infoIdentity, entry);
-            if (tally.counts.left != leftBefore)
+            if (!remover.remove(info->folder.get(), info->identity, entry))
                 skipped.push_back("info/" + entry.name);
         }
-    }
     // Whatever else the Trash holds (a size cache, a program's own folders).
-    emptyOpenFolder(own.get(), {}, "", skipped, {"files", "info"});
+    std::vector<std::string> parts;
+    if (files)
+        parts.push_back("files");
+    if (info)
+        parts.push_back("info");
+    emptyOpenFolder(own.get(), skipped, parts);
     // Both stay (or come back) so the file manager and other programs can trash again.
     for (const char* name : {"files", "info"})
         if (::mkdirat(own.get(), name, 0700) != 0 && errno != EEXIST)

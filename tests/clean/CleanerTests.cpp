@@ -571,17 +571,20 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
     const auto [status, result] = test::runInChild([&]() -> std::string {
         test::dropToNobody();
         // What a user's Trash holds: a read-only folder, a file without a write bit, a
-        // folder nobody may enter, the spec's bookkeeping files.
+        // folder nobody may enter, the bookkeeping files other programs keep, a files/
+        // the user may not list, an info/ that is a link to a folder elsewhere.
         test::writeFile(trash / "files/ro-folder/inside.txt", "x");
         test::writeFile(trash / "files/readonly.txt", "x");
         test::writeFile(trash / "files/locked/deep/secret", "x");
-        test::writeFile(trash / "info/ro-folder.trashinfo", "[Trash Info]\n");
         test::writeFile(trash / "expunged/old", "x");
         test::writeFile(trash / "directorysizes", "");
+        test::writeFile(dir / "home/elsewhere/ro-folder.trashinfo", "[Trash Info]\n");
+        std::filesystem::create_directory_symlink(dir / "home/elsewhere", trash / "info");
         ::chmod((trash / "files/readonly.txt").c_str(), 0444);
         ::chmod((trash / "files/ro-folder").c_str(), 0555);
         ::chmod((trash / "files/locked/deep").c_str(), 0);
         ::chmod((trash / "files/locked").c_str(), 0);
+        ::chmod((trash / "files").c_str(), 0300);
         ScriptedRunner none;
         Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
         Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
@@ -592,9 +595,12 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, "ok emptied");
     for (const char* kept : {"files", "info"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(trash / kept)) << kept;
         EXPECT_TRUE(std::filesystem::is_directory(trash / kept)) << kept;
         EXPECT_TRUE(std::filesystem::is_empty(trash / kept)) << kept;
     }
+    EXPECT_TRUE(std::filesystem::exists(dir / "home/elsewhere/ro-folder.trashinfo"))
+        << "emptying went through the link";
     EXPECT_FALSE(std::filesystem::exists(trash / "expunged"));
     EXPECT_FALSE(std::filesystem::exists(trash / "directorysizes"));
 }
