@@ -41,8 +41,7 @@ std::optional<std::string> catalogProblem(const Finding& finding, const std::str
             const bool matches =
                 entry.expansion.kind == CatalogEntry::Expansion::Kind::whole
                     ? path == folder
-                    : parentPath(path) == folder && lastPathComponent(path) != ".DS_Store" &&
-                          !entry.expansion.excluding.contains(lastPathComponent(path));
+                    : parentPath(path) == folder && entry.expansion.lists(lastPathComponent(path));
             if (matches)
                 return actionProblem(finding, entry.action);
         }

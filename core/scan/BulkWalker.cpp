@@ -54,6 +54,10 @@ BulkWalker::Entry BulkWalker::effective(const Entry& entry) const {
 
 void BulkWalker::addLone(const Entry& entry, SizeResult& result) {
     result.exclusiveBytes += exclusivePart(entry);
+    noteLone(entry);
+}
+
+void BulkWalker::noteLone(const Entry& entry) {
     if (entry.privateSize && entry.allocated > 0 && !entry.privateUnreadable) {
         loneBytes += entry.allocated;
         if (*entry.privateSize == 0)
@@ -145,11 +149,8 @@ void BulkWalker::finish(SizeResult& result) {
         result.exclusiveBytes += exclusive;
         if (file.cloneCount >= 2)
             joinFamily(file);
-        else if (file.privateSize && file.allocated > 0 && !file.privateUnreadable) {
-            loneBytes += file.allocated;
-            if (*file.privateSize == 0)
-                loneZeroPrivateBytes += file.allocated;
-        }
+        else
+            noteLone(file);
     }
     // Volumes that answer 0 for most private sizes don't track them reliably, and then
     // clone reference counts can't be trusted either.

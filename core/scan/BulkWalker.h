@@ -157,6 +157,8 @@ private:
 
     Entry effective(const Entry& entry) const;
     void addLone(const Entry& entry, SizeResult& result);
+    // Counts a file with no clones towards telling whether the volume's private sizes hold.
+    void noteLone(const Entry& entry);
     void joinFamily(const Entry& entry);
     void enter(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
                SizeResult& result, const std::stop_token& stop);

@@ -494,7 +494,7 @@ CatalogExpansion Catalog::expand(const std::string& home, const UserFolders& fol
                 continue;
             }
             for (const std::string& name : listing.names) {
-                if (name == ".DS_Store" || entry.expansion.excluding.contains(name))
+                if (!entry.expansion.lists(name))
                     continue;
                 const std::string child = joinPath(folder, name);
                 std::string title = name;

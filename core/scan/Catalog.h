@@ -25,6 +25,10 @@ struct CatalogEntry {
         static Expansion children(std::set<std::string> excluding = {}) {
             return {Kind::children, std::move(excluding)};
         }
+        // Whether a child of that name is an item of its own (Finder's .DS_Store never is).
+        bool lists(const std::string& name) const {
+            return name != ".DS_Store" && !excluding.contains(name);
+        }
         friend bool operator==(const Expansion&, const Expansion&) = default;
     };
 
