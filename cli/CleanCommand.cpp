@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <map>
 #include <set>
 #include <stop_token>
 
@@ -192,18 +191,12 @@ int cleanCommand(const Arguments& arguments) {
     ToolRunner runner; // the search path this command was started with
     Cleaner cleaner(guard, runner);
     // Cleaned in the order that frees what the plan promises; the numbers go with them.
+    std::ranges::stable_sort(choice.indexes, {}, [&report](std::size_t i) {
+        return Cleaner::cleaningStep(report.findings[i]);
+    });
     std::vector<Finding> chosen;
     for (std::size_t i : choice.indexes)
         chosen.push_back(report.findings[i]);
-    chosen = Cleaner::cleaningOrder(std::move(chosen));
-    {
-        std::map<std::string, std::size_t> numberOf;
-        for (std::size_t i : choice.indexes)
-            numberOf.emplace(report.findings[i].id(), i);
-        choice.indexes.clear();
-        for (const Finding& finding : chosen)
-            choice.indexes.push_back(numberOf.at(finding.id()));
-    }
     const auto plan = cleaner.plan(chosen);
     std::vector<Finding> passing;
     for (const auto& [finding, problem] : plan)

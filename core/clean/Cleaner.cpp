@@ -130,17 +130,16 @@ Cleaner::plan(const std::vector<Finding>& findings) const {
     return result;
 }
 
+int Cleaner::cleaningStep(const Finding& finding) {
+    if (emptiesTheTrash(finding))
+        return 0;
+    if (finding.action.kind == CleanupAction::Case::command && !removesOneItem(finding.action.tool))
+        return 2;
+    return 1;
+}
+
 std::vector<Finding> Cleaner::cleaningOrder(std::vector<Finding> findings) {
-    const auto step = [](const Finding& finding) {
-        if (emptiesTheTrash(finding))
-            return 0;
-        if (finding.action.kind == CleanupAction::Case::command &&
-            !removesOneItem(finding.action.tool))
-            return 2;
-        return 1;
-    };
-    std::stable_sort(findings.begin(), findings.end(),
-                     [&step](const Finding& a, const Finding& b) { return step(a) < step(b); });
+    std::ranges::stable_sort(findings, {}, &Cleaner::cleaningStep);
     return findings;
 }
 

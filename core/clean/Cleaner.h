@@ -86,8 +86,9 @@ public:
     // removed outright or moved to the Trash, and the tools that remove one item (a
     // worktree, a simulator); then the tools that prune shared stores and caches of what
     // nothing uses any more, which after those removals is more. Within each step the
-    // given order stays.
+    // given order stays. cleaningStep is an item's place in it: 0, 1 or 2.
     static std::vector<Finding> cleaningOrder(std::vector<Finding> findings);
+    static int cleaningStep(const Finding& finding);
 
     // Cleans the findings in the order given (see cleaningOrder). The callbacks run on
     // the calling thread. Never throws; returns exactly one outcome per finding, in
