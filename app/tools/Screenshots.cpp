@@ -116,6 +116,16 @@ bool click(QQuickWindow* window, const char* name) {
 // (the build output deleted, the emulator moved to the Trash, `npm` running last), and the
 // result, where `npm` failed, so one item is skipped with its fix.
 void shootCleanSheet(ReportFixture& fixture) {
+    // The Trash is the one inside the clean home, as where the data folder is in the home
+    // folder; one outside it is left alone, and the emulator would be skipped.
+    struct DataHomeUnset {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        DataHomeUnset() { qunsetenv("XDG_DATA_HOME"); }
+        ~DataHomeUnset() {
+            if (!saved.isNull())
+                qputenv("XDG_DATA_HOME", saved);
+        }
+    } unset;
     const auto home = fixture.cleanHome(
         QStringLiteral("touch \"$(dirname \"$0\")/started\"\n"
                        "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n"
