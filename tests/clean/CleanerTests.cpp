@@ -75,6 +75,41 @@ protected:
         Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner);
         return cleaner.clean(findings, {}, {}, {}, stop);
     }
+
+    // The Trash in the home folder, as a scan lists it: emptied, never deleted.
+    Finding trashItem() const {
+        return Finding("trash", FindingKind::knownLocation, "Trash", home + "/.local/share/Trash",
+                       1, 1, std::nullopt, Risk::careful, CleanupAction::deleteContents());
+    }
+
+    // Makes "nobody" the owner of the home folder and of everything in it, and lets it
+    // reach the home folder.
+    void giveHomeToNobody() {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_TRUE(nobody);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+
+    // Cleans `item` in a child process that runs as "nobody", with no tools, after
+    // `prepare` (run as nobody too). Gives the child's exit status and what `describe`
+    // says of the outcome.
+    std::pair<int, std::string> cleanAsNobody(
+        const Finding& item,
+        const std::function<std::string(const CleanupOutcome&)>& describe =
+            [](const CleanupOutcome& outcome) { return outcome.message; },
+        const std::function<void()>& prepare = {}) {
+        return test::runInChild([&] {
+            test::dropToNobody();
+            if (prepare)
+                prepare();
+            ScriptedRunner none;
+            Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
+            return describe(cleaner.clean({item}, {}, {}, {})[0]);
+        });
+    }
 };
 
 CleanupAction command(ToolCommand tool, bool fallback = false) {
@@ -328,7 +363,6 @@ TEST_F(CleanerTest, FakeToolsOnARealRunner) {
 
 TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     // Run as "nobody" in a home it owns; folders owned by root inside it cannot be emptied.
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::string folder = make("Library/Logs");
     for (const char* name : {"r1", "r2", "r3", "r4"})
         test::writeFile(std::filesystem::path(folder) / name / "locked", "x");
@@ -336,21 +370,11 @@ TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     const auto mountPoint = std::filesystem::path(folder) / "volume";
     std::filesystem::create_directories(mountPoint);
     const bool mounted = ::mount("sorvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     for (const char* name : {"r1", "r2", "r3", "r4"}) // these stay root's
         ASSERT_EQ(::chown((std::filesystem::path(folder) / name).c_str(), 0, 0), 0);
 
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(folder, CleanupAction::deleteContents())}, {}, {}, {})[0]
-            .message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(folder, CleanupAction::deleteContents()));
     if (mounted)
         ::umount2(mountPoint.c_str(), MNT_DETACH);
     EXPECT_EQ(status, 0);
@@ -369,12 +393,7 @@ TEST_F(CleanerTest, PermissionDeniedIsExplained) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody);
     ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0); // the folder stays root's
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(locked, CleanupAction::delete_())}, {}, {}, {})[0].message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(locked, CleanupAction::delete_()));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message,
               "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.");
@@ -447,23 +466,13 @@ TEST_F(CleanerTest, AHomeReachedThroughALinkIsCleaned) {
 
 TEST_F(CleanerTest, APartialRemovalSaysWhatIsLeft) {
     // "nobody" owns the item but not one folder inside it, whose file cannot go.
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::string item = make("cache");
     test::writeFile(dir / "home/cache/more", "x");
     test::writeFile(dir / "home/cache/locked/inside", "x");
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     ASSERT_EQ(::chown((item + "/locked").c_str(), 0, 0), 0);
     ASSERT_EQ(::chown((item + "/locked/inside").c_str(), 0, 0), 0);
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(item, CleanupAction::delete_())}, {}, {}, {})[0].message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(item, CleanupAction::delete_()));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message, "Part of it was removed; 1 item could not be removed and is still there "
                        "(permission denied).");
@@ -560,16 +569,13 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
 }
 
 TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::filesystem::path trash = dir / "home/.local/share/Trash";
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const char* folder : {"", ".local", ".local/share"}) {
-        std::filesystem::create_directories(dir / "home" / folder);
-        ASSERT_EQ(::chown((dir / "home" / folder).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
-    const auto [status, result] = test::runInChild([&]() -> std::string {
-        test::dropToNobody();
+    std::filesystem::create_directories(dir / "home/.local/share");
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
+    const auto describe = [](const CleanupOutcome& outcome) {
+        return (outcome.succeeded ? "ok " : "failed ") + outcome.message;
+    };
+    const auto [status, result] = cleanAsNobody(trashItem(), describe, [&] {
         // What a user's Trash holds: a read-only folder, a file without a write bit, a
         // folder nobody may enter, the bookkeeping files other programs keep, a files/
         // the user may not list, an info/ that is a link to a folder elsewhere.
@@ -585,12 +591,6 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
         ::chmod((trash / "files/locked/deep").c_str(), 0);
         ::chmod((trash / "files/locked").c_str(), 0);
         ::chmod((trash / "files").c_str(), 0300);
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
-                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
-        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
-        return (outcome.succeeded ? "ok " : "failed ") + outcome.message;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, "ok emptied");
@@ -609,10 +609,7 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
 // emptied from the Trash as far as the user may; what stays keeps its info file, so the
 // Trash still lists it with the place it came from.
 TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::filesystem::path trash = dir / "home/.local/share/Trash";
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
     test::writeFile(trash / "files/project/node_modules/.bin/tool", "x");
     test::writeFile(trash / "files/project/package.json", "{}");
     test::writeFile(trash / "files/project/root-owned/lib.js", "x");
@@ -620,21 +617,13 @@ TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
     test::writeFile(trash / "info/project.trashinfo", "[Trash Info]\nPath=/home/me/project\n");
     test::writeFile(trash / "info/gone.txt.trashinfo", "[Trash Info]\nPath=/home/me/gone.txt\n");
     test::writeFile(trash / "info/orphan.trashinfo", "[Trash Info]\nPath=/home/me/orphan\n");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "home").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     // Root's, and not writable by anyone else: its file cannot go.
     ASSERT_EQ(::chown((trash / "files/project/root-owned").c_str(), 0, 0), 0);
     ASSERT_EQ(::chown((trash / "files/project/root-owned/lib.js").c_str(), 0, 0), 0);
     ::chmod((trash / "files/project/root-owned").c_str(), 0755);
 
-    const auto [status, result] = test::runInChild([&]() -> std::string {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
-                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
-        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
+    const auto [status, result] = cleanAsNobody(trashItem(), [](const CleanupOutcome& outcome) {
         return std::string(outcome.partial ? "partial " : "not partial ") + outcome.message;
     });
     EXPECT_EQ(status, 0);
