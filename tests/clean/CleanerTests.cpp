@@ -1,6 +1,7 @@
 #include "clean/Cleaner.h"
 
 #include "scan/DiskUsage.h"
+#include "scan/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/ToolRunner.h"
 #include "tools/ToolRunnerError.h"
@@ -9,8 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
@@ -161,14 +160,10 @@ TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
 // never started, so nothing the repository's configuration names (a filter, a hook, an ssh
 // command) runs, and the checked path is the one removed.
 TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
+    // git with a home folder of its own, so that nothing of the real one reaches it.
     const auto git = [&](const std::filesystem::path& folder, std::vector<std::string> arguments) {
-        std::vector<std::string> command{"/usr/bin/git", "-C", folder.string(),           "-c",
-                                         "user.name=T",  "-c", "user.email=t@example.com"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const auto out = test::runProcess(
-            command, {{"HOME", (dir / "githome").string()}, {"GIT_CONFIG_NOSYSTEM", "1"}});
-        EXPECT_EQ(out.status, 0) << out.err;
-        return out.out;
+        return test::git(folder, std::move(arguments), std::nullopt,
+                         {{"HOME", (dir / "githome").string()}});
     };
     std::filesystem::create_directories(dir / "githome");
     const auto repo = dir / "home/repo";
@@ -186,8 +181,7 @@ TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
     test::writeFile(dir / "home/dirty/new.txt", "not committed");
     test::writeFile(dir / "home/clean/a.txt", "committed\n"); // same text, new timestamps
     ASSERT_FALSE(std::filesystem::exists(marker)) << "the fixture's git commands ran no filter";
-    std::ifstream configFile(repo / ".git/config");
-    const std::string config((std::istreambuf_iterator<char>(configFile)), {});
+    const std::string config = test::readFile(repo / ".git/config");
     // "link/.." reads as the home folder, but a tool would resolve it through the link.
     std::filesystem::create_directories(dir / "outside/deep");
     test::writeFile(dir / "outside/via-link/file", "not ours");
@@ -218,8 +212,7 @@ TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
     EXPECT_TRUE(std::filesystem::exists(repo / "a.txt"));
 
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the repository's filter ran";
-    std::ifstream after(repo / ".git/config");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), config);
+    EXPECT_EQ(test::readFile(repo / ".git/config"), config);
     EXPECT_TRUE(runner.calls.empty());
     // The repository no longer lists what went, and still lists what stayed.
     const std::string list = git(repo, {"worktree", "list", "--porcelain"});
