@@ -680,12 +680,13 @@ TEST_F(CleanerTest, APartialRemovalSaysWhatWentAndWhatIsLeft) {
     test::writeFile(dir / "home/Library/Caches/partly/big.bin", std::string(200'000, 'b'));
     const auto immutable = dir / "home/Library/Caches/partly/locked/pinned";
     test::writeFile(immutable, "x");
-    if (test::runProcess({"/usr/bin/chattr", "+i", immutable.string()}).status != 0)
+    test::Immutable pinned(immutable);
+    if (!pinned)
         GTEST_SKIP() << "this file system keeps no immutable flag";
     Finding item = finding(cache, CleanupAction::delete_());
     item.exclusiveBytes = DiskUsage::measure(cache, false).exclusiveBytes;
     const auto outcomes = clean({item});
-    test::runProcess({"/usr/bin/chattr", "-i", immutable.string()});
+    pinned.clear();
     ASSERT_EQ(outcomes.size(), 1u);
     const CleanupOutcome& outcome = outcomes[0];
     EXPECT_FALSE(outcome.succeeded);

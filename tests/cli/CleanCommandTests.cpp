@@ -554,10 +554,11 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
 TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
     const auto pinned = home / "Library/Caches/com.example.app/pinned";
     test::writeFile(pinned, "x");
-    if (test::runProcess({"/usr/bin/chattr", "+i", pinned.string()}).status != 0)
+    test::Immutable immutable(pinned);
+    if (!immutable)
         GTEST_SKIP() << "this file system keeps no immutable flag";
     const auto text = sorvane({"clean", number("Library/Caches/com.example.app"), "--yes"});
-    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    immutable.clear();
     EXPECT_EQ(text.status, 1) << "something is left";
     EXPECT_NE(text.out.find("\u25D0 com.example.app: Part of it was removed; 1 item could not be "
                             "removed and is still there (operation not permitted). ("),
@@ -571,10 +572,10 @@ TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
     const auto rescanned = sorvane({"scan", "--min-size", "0", "--json"});
     ASSERT_EQ(rescanned.status, 0) << rescanned.err;
     report = ScanStore::decode(rescanned.out);
-    test::runProcess({"/usr/bin/chattr", "+i", pinned.string()});
+    test::Immutable again(pinned);
     const auto machine =
         sorvane({"clean", number("Library/Caches/com.example.app"), "--yes", "--json"});
-    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    again.clear();
     json outcome, summary;
     std::istringstream lines(machine.out);
     for (std::string line; std::getline(lines, line);) {

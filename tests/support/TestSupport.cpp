@@ -59,6 +59,21 @@ void writeExecutable(const std::filesystem::path& path, const std::string& scrip
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
+Immutable::Immutable(std::filesystem::path path)
+    : path_(std::move(path)) {
+    set_ = runProcess({"/usr/bin/chattr", "+i", path_.string()}).status == 0;
+}
+
+Immutable::~Immutable() {
+    clear();
+}
+
+void Immutable::clear() {
+    if (set_)
+        runProcess({"/usr/bin/chattr", "-i", path_.string()});
+    set_ = false;
+}
+
 namespace {
 
 // The test's environment with `environment` applied, as "NAME=value" strings.

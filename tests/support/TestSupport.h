@@ -35,6 +35,26 @@ std::string readFile(const std::filesystem::path& path);
 // Writes a shell script that only its owner may run: a fake tool.
 void writeExecutable(const std::filesystem::path& path, const std::string& script);
 
+// Sets the immutable flag of a file (chattr +i), which keeps even root from changing or
+// removing it, and clears it again at the latest when the object goes, so that a test
+// that stops half-way leaves nothing its temporary folder cannot remove. False when the
+// flag could not be set: the file system keeps none.
+class Immutable {
+public:
+    explicit Immutable(std::filesystem::path path);
+    ~Immutable();
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+
+    explicit operator bool() const { return set_; }
+    // Clears the flag now.
+    void clear();
+
+private:
+    std::filesystem::path path_;
+    bool set_ = false;
+};
+
 struct ProcessOutput {
     int status = -1; // exit status, or 128 + signal
     std::string out;
