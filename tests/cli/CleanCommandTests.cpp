@@ -58,9 +58,9 @@ protected:
 
     // The item number `sorvane list` gives the finding at `relative` inside the home folder.
     std::string number(const std::string& relative) const {
-        for (std::size_t i = 0; i < report.findings.size(); ++i)
-            if (report.findings[i].path == (home / relative).string())
-                return std::to_string(i + 1);
+        const std::string found = test::itemNumber(report, home / relative);
+        if (!found.empty())
+            return found;
         ADD_FAILURE() << "no finding for " << relative;
         return "0";
     }

@@ -455,12 +455,9 @@ protected:
         const ScanReport report = ScanStore::decode(scanned.out);
         std::vector<std::string> arguments{"clean", "--yes", "--json"};
         for (const fs::path& relative : relatives) {
-            const auto found =
-                std::find_if(report.findings.begin(), report.findings.end(), [&](const Finding& f) {
-                    return f.path == (home / relative).string();
-                });
-            EXPECT_NE(found, report.findings.end()) << relative << " was not found";
-            arguments.push_back(std::to_string(found - report.findings.begin() + 1));
+            const std::string number = test::itemNumber(report, home / relative);
+            EXPECT_FALSE(number.empty()) << relative << " was not found";
+            arguments.push_back(number);
         }
         const std::int64_t before = freeBytes();
         const auto cleaned = sorvane(arguments);

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "model/ScanReport.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -298,6 +300,13 @@ bool processEnded(int pid) {
         ::usleep(10'000);
     }
     return false;
+}
+
+std::string itemNumber(const ScanReport& report, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < report.findings.size(); ++i)
+        if (report.findings[i].path == path.string())
+            return std::to_string(i + 1);
+    return "";
 }
 
 std::string sorvaneExecutable() {

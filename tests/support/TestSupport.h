@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace sorvane {
+struct ScanReport;
+}
+
 namespace sorvane::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it
@@ -97,6 +101,10 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
 // Whether the process has ended (gone, or a zombie nobody has reaped yet), waiting up
 // to a few seconds for it.
 bool processEnded(int pid);
+
+// The number `sorvane list` gives the finding of `report` at `path`, as the commands
+// take it; empty when the report has none there.
+std::string itemNumber(const ScanReport& report, const std::filesystem::path& path);
 
 // The built `sorvane` executable.
 std::string sorvaneExecutable();
