@@ -418,7 +418,8 @@ TEST_F(CleanFlow, AnItemCleanedInPartHasItsOwnStatusAndCount) {
     test::makeAllocatedFile(derived / "x", 11 * MiB);
     const auto pinned = caches / "pinned";
     test::writeFile(pinned, "x");
-    if (test::runProcess({"/usr/bin/chattr", "+i", pinned.string()}).status != 0)
+    test::Immutable immutable(pinned);
+    if (!immutable)
         GTEST_SKIP() << "this file system keeps no immutable flag";
     start();
     test::ModelTesters testers(*model);
@@ -428,7 +429,7 @@ TEST_F(CleanFlow, AnItemCleanedInPartHasItsOwnStatusAndCount) {
     ASSERT_EQ(model->cleanItems()[0].path, caches.string());
     const std::int64_t whole = model->cleanItems()[1].exclusiveBytes;
     cleanAndWait();
-    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    immutable.clear();
 
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::partial, ItemStatus::cleaned}));
     ASSERT_TRUE(model->result());

@@ -1,6 +1,7 @@
 #include "clean/Cleaner.h"
 
 #include "scan/DiskUsage.h"
+#include "scan/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/ToolRunner.h"
 #include "tools/ToolRunnerError.h"
@@ -9,8 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
@@ -75,6 +74,41 @@ protected:
         Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner);
         return cleaner.clean(findings, {}, {}, {}, stop);
     }
+
+    // The Trash in the home folder, as a scan lists it: emptied, never deleted.
+    Finding trashItem() const {
+        return Finding("trash", FindingKind::knownLocation, "Trash", home + "/.local/share/Trash",
+                       1, 1, std::nullopt, Risk::careful, CleanupAction::deleteContents());
+    }
+
+    // Makes "nobody" the owner of the home folder and of everything in it, and lets it
+    // reach the home folder.
+    void giveHomeToNobody() {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_TRUE(nobody);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+
+    // Cleans `item` in a child process that runs as "nobody", with no tools, after
+    // `prepare` (run as nobody too). Gives the child's exit status and what `describe`
+    // says of the outcome.
+    std::pair<int, std::string> cleanAsNobody(
+        const Finding& item,
+        const std::function<std::string(const CleanupOutcome&)>& describe =
+            [](const CleanupOutcome& outcome) { return outcome.message; },
+        const std::function<void()>& prepare = {}) {
+        return test::runInChild([&] {
+            test::dropToNobody();
+            if (prepare)
+                prepare();
+            ScriptedRunner none;
+            Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
+            return describe(cleaner.clean({item}, {}, {}, {})[0]);
+        });
+    }
 };
 
 CleanupAction command(ToolCommand tool, bool fallback = false) {
@@ -126,14 +160,10 @@ TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
 // never started, so nothing the repository's configuration names (a filter, a hook, an ssh
 // command) runs, and the checked path is the one removed.
 TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
+    // git with a home folder of its own, so that nothing of the real one reaches it.
     const auto git = [&](const std::filesystem::path& folder, std::vector<std::string> arguments) {
-        std::vector<std::string> command{"/usr/bin/git", "-C", folder.string(),           "-c",
-                                         "user.name=T",  "-c", "user.email=t@example.com"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const auto out = test::runProcess(
-            command, {{"HOME", (dir / "githome").string()}, {"GIT_CONFIG_NOSYSTEM", "1"}});
-        EXPECT_EQ(out.status, 0) << out.err;
-        return out.out;
+        return test::git(folder, std::move(arguments), std::nullopt,
+                         {{"HOME", (dir / "githome").string()}});
     };
     std::filesystem::create_directories(dir / "githome");
     const auto repo = dir / "home/repo";
@@ -151,8 +181,7 @@ TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
     test::writeFile(dir / "home/dirty/new.txt", "not committed");
     test::writeFile(dir / "home/clean/a.txt", "committed\n"); // same text, new timestamps
     ASSERT_FALSE(std::filesystem::exists(marker)) << "the fixture's git commands ran no filter";
-    std::ifstream configFile(repo / ".git/config");
-    const std::string config((std::istreambuf_iterator<char>(configFile)), {});
+    const std::string config = test::readFile(repo / ".git/config");
     // "link/.." reads as the home folder, but a tool would resolve it through the link.
     std::filesystem::create_directories(dir / "outside/deep");
     test::writeFile(dir / "outside/via-link/file", "not ours");
@@ -183,8 +212,7 @@ TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
     EXPECT_TRUE(std::filesystem::exists(repo / "a.txt"));
 
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the repository's filter ran";
-    std::ifstream after(repo / ".git/config");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), config);
+    EXPECT_EQ(test::readFile(repo / ".git/config"), config);
     EXPECT_TRUE(runner.calls.empty());
     // The repository no longer lists what went, and still lists what stayed.
     const std::string list = git(repo, {"worktree", "list", "--porcelain"});
@@ -328,7 +356,6 @@ TEST_F(CleanerTest, FakeToolsOnARealRunner) {
 
 TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     // Run as "nobody" in a home it owns; folders owned by root inside it cannot be emptied.
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::string folder = make("Library/Logs");
     for (const char* name : {"r1", "r2", "r3", "r4"})
         test::writeFile(std::filesystem::path(folder) / name / "locked", "x");
@@ -336,21 +363,11 @@ TEST_F(CleanerTest, EmptyingSkipsWhatCannotBeRemovedAndOtherVolumes) {
     const auto mountPoint = std::filesystem::path(folder) / "volume";
     std::filesystem::create_directories(mountPoint);
     const bool mounted = ::mount("sorvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     for (const char* name : {"r1", "r2", "r3", "r4"}) // these stay root's
         ASSERT_EQ(::chown((std::filesystem::path(folder) / name).c_str(), 0, 0), 0);
 
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(folder, CleanupAction::deleteContents())}, {}, {}, {})[0]
-            .message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(folder, CleanupAction::deleteContents()));
     if (mounted)
         ::umount2(mountPoint.c_str(), MNT_DETACH);
     EXPECT_EQ(status, 0);
@@ -369,12 +386,7 @@ TEST_F(CleanerTest, PermissionDeniedIsExplained) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody);
     ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0); // the folder stays root's
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(locked, CleanupAction::delete_())}, {}, {}, {})[0].message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(locked, CleanupAction::delete_()));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message,
               "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.");
@@ -447,23 +459,13 @@ TEST_F(CleanerTest, AHomeReachedThroughALinkIsCleaned) {
 
 TEST_F(CleanerTest, APartialRemovalSaysWhatIsLeft) {
     // "nobody" owns the item but not one folder inside it, whose file cannot go.
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::string item = make("cache");
     test::writeFile(dir / "home/cache/more", "x");
     test::writeFile(dir / "home/cache/locked/inside", "x");
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     ASSERT_EQ(::chown((item + "/locked").c_str(), 0, 0), 0);
     ASSERT_EQ(::chown((item + "/locked/inside").c_str(), 0, 0), 0);
-    const auto [status, message] = test::runInChild([&] {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        return cleaner.clean({finding(item, CleanupAction::delete_())}, {}, {}, {})[0].message;
-    });
+    const auto [status, message] = cleanAsNobody(finding(item, CleanupAction::delete_()));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(message, "Part of it was removed; 1 item could not be removed and is still there "
                        "(permission denied).");
@@ -560,16 +562,13 @@ TEST_F(CleanerTest, TrashFailuresSayTheirCauseOnce) {
 }
 
 TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::filesystem::path trash = dir / "home/.local/share/Trash";
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
-    for (const char* folder : {"", ".local", ".local/share"}) {
-        std::filesystem::create_directories(dir / "home" / folder);
-        ASSERT_EQ(::chown((dir / "home" / folder).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
-    const auto [status, result] = test::runInChild([&]() -> std::string {
-        test::dropToNobody();
+    std::filesystem::create_directories(dir / "home/.local/share");
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
+    const auto describe = [](const CleanupOutcome& outcome) {
+        return (outcome.succeeded ? "ok " : "failed ") + outcome.message;
+    };
+    const auto [status, result] = cleanAsNobody(trashItem(), describe, [&] {
         // What a user's Trash holds: a read-only folder, a file without a write bit, a
         // folder nobody may enter, the bookkeeping files other programs keep, a files/
         // the user may not list, an info/ that is a link to a folder elsewhere.
@@ -585,12 +584,6 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
         ::chmod((trash / "files/locked/deep").c_str(), 0);
         ::chmod((trash / "files/locked").c_str(), 0);
         ::chmod((trash / "files").c_str(), 0300);
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
-                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
-        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
-        return (outcome.succeeded ? "ok " : "failed ") + outcome.message;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, "ok emptied");
@@ -609,10 +602,7 @@ TEST_F(CleanerTest, EmptyingTheTrashKeepsItUsableAndTakesWhatIsWriteProtected) {
 // emptied from the Trash as far as the user may; what stays keeps its info file, so the
 // Trash still lists it with the place it came from.
 TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     const std::filesystem::path trash = dir / "home/.local/share/Trash";
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody);
     test::writeFile(trash / "files/project/node_modules/.bin/tool", "x");
     test::writeFile(trash / "files/project/package.json", "{}");
     test::writeFile(trash / "files/project/root-owned/lib.js", "x");
@@ -620,21 +610,13 @@ TEST_F(CleanerTest, AnEntryLeftInTheTrashKeepsItsInfoFile) {
     test::writeFile(trash / "info/project.trashinfo", "[Trash Info]\nPath=/home/me/project\n");
     test::writeFile(trash / "info/gone.txt.trashinfo", "[Trash Info]\nPath=/home/me/gone.txt\n");
     test::writeFile(trash / "info/orphan.trashinfo", "[Trash Info]\nPath=/home/me/orphan\n");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "home"))
-        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "home").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(giveHomeToNobody());
     // Root's, and not writable by anyone else: its file cannot go.
     ASSERT_EQ(::chown((trash / "files/project/root-owned").c_str(), 0, 0), 0);
     ASSERT_EQ(::chown((trash / "files/project/root-owned/lib.js").c_str(), 0, 0), 0);
     ::chmod((trash / "files/project/root-owned").c_str(), 0755);
 
-    const auto [status, result] = test::runInChild([&]() -> std::string {
-        test::dropToNobody();
-        ScriptedRunner none;
-        Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), none);
-        Finding finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 1, 1,
-                        std::nullopt, Risk::careful, CleanupAction::deleteContents());
-        const CleanupOutcome outcome = cleaner.clean({finding}, {}, {}, {})[0];
+    const auto [status, result] = cleanAsNobody(trashItem(), [](const CleanupOutcome& outcome) {
         return std::string(outcome.partial ? "partial " : "not partial ") + outcome.message;
     });
     EXPECT_EQ(status, 0);
@@ -698,12 +680,13 @@ TEST_F(CleanerTest, APartialRemovalSaysWhatWentAndWhatIsLeft) {
     test::writeFile(dir / "home/Library/Caches/partly/big.bin", std::string(200'000, 'b'));
     const auto immutable = dir / "home/Library/Caches/partly/locked/pinned";
     test::writeFile(immutable, "x");
-    if (test::runProcess({"/usr/bin/chattr", "+i", immutable.string()}).status != 0)
+    test::Immutable pinned(immutable);
+    if (!pinned)
         GTEST_SKIP() << "this file system keeps no immutable flag";
     Finding item = finding(cache, CleanupAction::delete_());
     item.exclusiveBytes = DiskUsage::measure(cache, false).exclusiveBytes;
     const auto outcomes = clean({item});
-    test::runProcess({"/usr/bin/chattr", "-i", immutable.string()});
+    pinned.clear();
     ASSERT_EQ(outcomes.size(), 1u);
     const CleanupOutcome& outcome = outcomes[0];
     EXPECT_FALSE(outcome.succeeded);

@@ -58,13 +58,35 @@ protected:
 
     // The item number `sorvane list` gives the finding at `relative` inside the home folder.
     std::string number(const std::string& relative) const {
-        for (std::size_t i = 0; i < report.findings.size(); ++i)
-            if (report.findings[i].path == (home / relative).string())
-                return std::to_string(i + 1);
+        const std::string found = test::itemNumber(report, home / relative);
+        if (!found.empty())
+            return found;
         ADD_FAILURE() << "no finding for " << relative;
         return "0";
     }
 };
+
+// A saved scan of `home` with three items, numbered in this order: the Homebrew and Yarn
+// caches, each cleaned by its tool (the test writes fake ones), and "first".
+void saveTwoToolsAndFirst(const std::filesystem::path& home) {
+    test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
+    test::writeFile(home / "Library/Caches/Yarn/blob", "x");
+    test::writeFile(home / "Library/Caches/first/x", "x");
+    ScanReport report;
+    report.scannedAt = std::chrono::system_clock::now();
+    report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
+                               (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
+                               Risk::safe, CleanupAction::command(ToolCommand::brewCleanup, true)),
+                       Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
+                               (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt,
+                               Risk::safe,
+                               CleanupAction::command(ToolCommand::yarnCacheClean, true)),
+                       // Removed outright, so cleaned before the tools prune.
+                       Finding("user-caches", FindingKind::knownLocation, "first",
+                               (home / "Library/Caches/first").string(), 1, 1, std::nullopt,
+                               Risk::safe, CleanupAction::delete_())};
+    ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+}
 
 } // namespace
 
@@ -394,23 +416,7 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
                               "echo $$ > '" + pidFile.string() + "'\ntouch '" + started.string() +
                                   "'\n" + (c.stubbornTool ? "trap '' TERM\n" : "") +
                                   "exec sleep 60\n");
-        test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-        test::writeFile(home / "Library/Caches/Yarn/blob", "x");
-        test::writeFile(home / "Library/Caches/first/x", "x");
-        ScanReport report;
-        report.scannedAt = std::chrono::system_clock::now();
-        report.findings = {
-            Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                    (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::command(ToolCommand::brewCleanup, true)),
-            Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
-                    (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::command(ToolCommand::yarnCacheClean, true)),
-            // Removed outright, so cleaned before the tools prune.
-            Finding("user-caches", FindingKind::knownLocation, "first",
-                    (home / "Library/Caches/first").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::delete_())};
-        ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+        saveTwoToolsAndFirst(home);
 
         std::vector<std::string> arguments{"clean", "1", "2", "3", "--yes"};
         if (c.json)
@@ -462,22 +468,7 @@ TEST(CleanOutput, AClosedOutputStopsTheCleanLikeAnInterrupt) {
                                                             "'\n");
         test::writeExecutable(home / ".local/bin/yarn",
                               "touch '" + (dir / "yarn-ran").string() + "'\n");
-        test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-        test::writeFile(home / "Library/Caches/Yarn/blob", "x");
-        test::writeFile(home / "Library/Caches/first/x", "x");
-        ScanReport report;
-        report.scannedAt = std::chrono::system_clock::now();
-        report.findings = {
-            Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                    (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::command(ToolCommand::brewCleanup, true)),
-            Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
-                    (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::command(ToolCommand::yarnCacheClean, true)),
-            Finding("user-caches", FindingKind::knownLocation, "first",
-                    (home / "Library/Caches/first").string(), 1, 1, std::nullopt, Risk::safe,
-                    CleanupAction::delete_())};
-        ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+        saveTwoToolsAndFirst(home);
 
         std::vector<std::string> arguments{
             test::sorvaneExecutable(), "clean", "1", "2", "3", "--yes"};
@@ -554,10 +545,11 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
 TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
     const auto pinned = home / "Library/Caches/com.example.app/pinned";
     test::writeFile(pinned, "x");
-    if (test::runProcess({"/usr/bin/chattr", "+i", pinned.string()}).status != 0)
+    test::Immutable immutable(pinned);
+    if (!immutable)
         GTEST_SKIP() << "this file system keeps no immutable flag";
     const auto text = sorvane({"clean", number("Library/Caches/com.example.app"), "--yes"});
-    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    immutable.clear();
     EXPECT_EQ(text.status, 1) << "something is left";
     EXPECT_NE(text.out.find("\u25D0 com.example.app: Part of it was removed; 1 item could not be "
                             "removed and is still there (operation not permitted). ("),
@@ -571,10 +563,10 @@ TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
     const auto rescanned = sorvane({"scan", "--min-size", "0", "--json"});
     ASSERT_EQ(rescanned.status, 0) << rescanned.err;
     report = ScanStore::decode(rescanned.out);
-    test::runProcess({"/usr/bin/chattr", "+i", pinned.string()});
+    test::Immutable again(pinned);
     const auto machine =
         sorvane({"clean", number("Library/Caches/com.example.app"), "--yes", "--json"});
-    test::runProcess({"/usr/bin/chattr", "-i", pinned.string()});
+    again.clear();
     json outcome, summary;
     std::istringstream lines(machine.out);
     for (std::string line; std::getline(lines, line);) {

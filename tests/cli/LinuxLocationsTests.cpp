@@ -161,10 +161,7 @@ TEST_F(LinuxLocations, TrashingGoesOnlyWhereTheScanLooks) {
         put(".android/avd/Pixel.avd");
         const std::string dataHome = c.dataHome();
         const ScanReport report = scan({{"XDG_DATA_HOME", dataHome}});
-        std::string number;
-        for (std::size_t i = 0; i < report.findings.size(); ++i)
-            if (report.findings[i].path == (home / ".android/avd/Pixel.avd").string())
-                number = std::to_string(i + 1);
+        const std::string number = test::itemNumber(report, home / ".android/avd/Pixel.avd");
         ASSERT_FALSE(number.empty());
         const auto cleaned =
             test::runProcess({test::sorvaneExecutable(), "clean", number, "--yes"},
@@ -190,10 +187,7 @@ TEST_F(LinuxLocations, WhatWasTrashedShowsUpInTheNextScan) {
     put(".android/avd/Pixel.avd");
     const ScanReport first = scan();
     ASSERT_EQ(at(first, ".android/avd/Pixel.avd").size(), 1u);
-    std::string number;
-    for (std::size_t i = 0; i < first.findings.size(); ++i)
-        if (first.findings[i].path == (home / ".android/avd/Pixel.avd").string())
-            number = std::to_string(i + 1);
+    const std::string number = test::itemNumber(first, home / ".android/avd/Pixel.avd");
     const auto cleaned = test::runProcess({test::sorvaneExecutable(), "clean", number, "--yes"},
                                           {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}});
     ASSERT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;

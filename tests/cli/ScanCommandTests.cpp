@@ -1,4 +1,5 @@
 #include "model/ScanStore.h"
+#include "scan/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,14 +157,9 @@ TEST(HostileHome, AScanRunsNothingARepositoryNamesAndNoSpecialFileHoldsIt) {
     const std::filesystem::path home = dir / "home";
     const std::filesystem::path markers = dir / "markers";
     std::filesystem::create_directories(markers);
+    // git in the home folder the scan gets, so that nothing of the real one reaches it.
     const auto git = [&](const std::filesystem::path& folder, std::vector<std::string> arguments) {
-        std::vector<std::string> command{"/usr/bin/git", "-C", folder.string(),           "-c",
-                                         "user.name=T",  "-c", "user.email=t@example.com"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const auto out =
-            test::runProcess(command, {{"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}});
-        EXPECT_EQ(out.status, 0) << out.err;
-        return out.out;
+        return test::git(folder, std::move(arguments), std::nullopt, {{"HOME", home.string()}});
     };
     const auto marker = [&](const char* name) { return (markers / name).string(); };
 

@@ -17,11 +17,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 using namespace sorvane;
@@ -198,28 +198,17 @@ TEST_P(Sharing, AFileWhosePrivateSizeCannotBeReadCountsAsShared) {
     volume->sync();
     const SizeResult byOwner = measured(folder);
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(3);
-        const SizeResult other = measured(folder);
-        const std::int64_t figures[] = {other.allocatedBytes, other.exclusiveBytes,
-                                        other.unreadableCount};
-        const bool written = ::write(channel[1], figures, sizeof figures) == sizeof figures;
-        ::_exit(written ? 0 : 4);
-    }
-    ::close(channel[1]);
     std::int64_t figures[3] = {};
-    const ssize_t got = ::read(channel[0], figures, sizeof figures);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof figures));
+    const auto [status, got] = test::runInChild([&] {
+        test::dropToNobody();
+        const SizeResult other = measured(folder);
+        const std::int64_t byOther[] = {other.allocatedBytes, other.exclusiveBytes,
+                                        other.unreadableCount};
+        return std::string(reinterpret_cast<const char*>(byOther), sizeof byOther);
+    });
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(got.size(), sizeof figures);
+    std::memcpy(figures, got.data(), sizeof figures);
     EXPECT_EQ(byOwner.unreadableCount, 0);
     EXPECT_EQ(figures[0], byOwner.allocatedBytes);
     EXPECT_EQ(figures[1], byOwner.exclusiveBytes) << "the clone counted as wholly exclusive";
@@ -466,12 +455,9 @@ protected:
         const ScanReport report = ScanStore::decode(scanned.out);
         std::vector<std::string> arguments{"clean", "--yes", "--json"};
         for (const fs::path& relative : relatives) {
-            const auto found =
-                std::find_if(report.findings.begin(), report.findings.end(), [&](const Finding& f) {
-                    return f.path == (home / relative).string();
-                });
-            EXPECT_NE(found, report.findings.end()) << relative << " was not found";
-            arguments.push_back(std::to_string(found - report.findings.begin() + 1));
+            const std::string number = test::itemNumber(report, home / relative);
+            EXPECT_FALSE(number.empty()) << relative << " was not found";
+            arguments.push_back(number);
         }
         const std::int64_t before = freeBytes();
         const auto cleaned = sorvane(arguments);

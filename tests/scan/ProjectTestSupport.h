@@ -109,10 +109,12 @@ inline std::string gitExecutable() {
     return "/usr/bin/git";
 }
 
-// Runs git in `repo` with a fixed identity; `date` (seconds since 1970) becomes the
-// author and committer date. Fails the test when git fails.
+// Runs git in `repo` with a fixed identity and no system or global configuration; `date`
+// (seconds since 1970) becomes the author and committer date, and `environment` sets more
+// variables for it (a HOME of its own, say). Fails the test when git fails.
 inline std::string git(const std::filesystem::path& repo, std::vector<std::string> arguments,
-                       std::optional<std::int64_t> date = std::nullopt) {
+                       std::optional<std::int64_t> date = std::nullopt,
+                       const std::map<std::string, std::string>& environment = {}) {
     std::vector<std::string> command{gitExecutable(),
                                      "-C",
                                      repo.string(),
@@ -125,15 +127,17 @@ inline std::string git(const std::filesystem::path& repo, std::vector<std::strin
                                      "-c",
                                      "init.defaultBranch=main"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::map<std::string, std::string> environment{{"GIT_CONFIG_NOSYSTEM", "1"},
-                                                   {"GIT_CONFIG_GLOBAL", "/dev/null"}};
+    std::map<std::string, std::string> variables{{"GIT_CONFIG_NOSYSTEM", "1"},
+                                                 {"GIT_CONFIG_GLOBAL", "/dev/null"}};
     if (date) {
         const std::string stamp = "@" + std::to_string(*date) + " +0000";
-        environment["GIT_AUTHOR_DATE"] = stamp;
-        environment["GIT_COMMITTER_DATE"] = stamp;
+        variables["GIT_AUTHOR_DATE"] = stamp;
+        variables["GIT_COMMITTER_DATE"] = stamp;
     }
+    for (const auto& [name, value] : environment)
+        variables[name] = value;
     std::filesystem::create_directories(repo);
-    const ProcessOutput result = runProcess(command, environment);
+    const ProcessOutput result = runProcess(command, variables);
     EXPECT_EQ(result.status, 0) << "git failed: " << result.err;
     return result.out;
 }

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "model/ScanReport.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -59,6 +61,21 @@ void writeExecutable(const std::filesystem::path& path, const std::string& scrip
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
+Immutable::Immutable(std::filesystem::path path)
+    : path_(std::move(path)) {
+    set_ = runProcess({"/usr/bin/chattr", "+i", path_.string()}).status == 0;
+}
+
+Immutable::~Immutable() {
+    clear();
+}
+
+void Immutable::clear() {
+    if (set_)
+        runProcess({"/usr/bin/chattr", "-i", path_.string()});
+    set_ = false;
+}
+
 namespace {
 
 // The test's environment with `environment` applied, as "NAME=value" strings.
@@ -80,6 +97,23 @@ std::vector<std::string> environmentStrings(const std::map<std::string, std::str
     for (const auto& [key, value] : env)
         envStrings.push_back(key + "=" + value);
     return envStrings;
+}
+
+// `strings` as the null-terminated array of pointers execve takes; they point into
+// `strings`, which must outlive the array.
+std::vector<char*> nullTerminated(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& string : strings)
+        pointers.push_back(const_cast<char*>(string.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Waits for the child `pid` to end; gives its exit status, or 128 + the signal it died of.
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string readAll(int fd) {
@@ -105,13 +139,8 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
-    std::vector<char*> argv, envp;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : envStrings)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = nullTerminated(arguments);
+    const std::vector<char*> envp = nullTerminated(envStrings);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -152,9 +181,7 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
             }
         }
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = exitStatusOf(pid);
     return result;
 }
 
@@ -163,13 +190,8 @@ ProcessOutput runWithOutputReader(const std::vector<std::string>& arguments,
                                   const std::function<void(int)>& reader,
                                   const std::function<void()>& afterClose) {
     const std::vector<std::string> envStrings = environmentStrings(environment);
-    std::vector<char*> argv, envp;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : envStrings)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = nullTerminated(arguments);
+    const std::vector<char*> envp = nullTerminated(envStrings);
 
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
@@ -201,9 +223,7 @@ ProcessOutput runWithOutputReader(const std::vector<std::string>& arguments,
         afterClose();
     errors.join();
     ::close(err[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = exitStatusOf(pid);
     return result;
 }
 
@@ -220,14 +240,9 @@ std::pair<int, std::string> runInChild(const std::function<std::string()>& body)
         ::_exit(written ? 0 : 1);
     }
     ::close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
+    std::string out = readAll(pipeFds[0]);
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
+    return {exitStatusOf(pid), std::move(out)};
 }
 
 void dropToNobody() {
@@ -244,10 +259,9 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
                                const std::vector<int>& signals) {
     const std::string exe = sorvaneExecutable();
     const auto output = started.parent_path() / (started.filename().string() + ".out");
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> command{exe};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const std::vector<char*> argv = nullTerminated(command);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("HOME", home.c_str(), 1);
@@ -265,10 +279,8 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
         ::kill(pid, signal);
         ::usleep(300'000);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     ProcessOutput result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = exitStatusOf(pid);
     result.out = readFile(output);
     return result;
 }
@@ -288,6 +300,13 @@ bool processEnded(int pid) {
         ::usleep(10'000);
     }
     return false;
+}
+
+std::string itemNumber(const ScanReport& report, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < report.findings.size(); ++i)
+        if (report.findings[i].path == path.string())
+            return std::to_string(i + 1);
+    return "";
 }
 
 std::string sorvaneExecutable() {

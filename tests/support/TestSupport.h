@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace sorvane {
+struct ScanReport;
+}
+
 namespace sorvane::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it
@@ -34,6 +38,26 @@ std::string readFile(const std::filesystem::path& path);
 
 // Writes a shell script that only its owner may run: a fake tool.
 void writeExecutable(const std::filesystem::path& path, const std::string& script);
+
+// Sets the immutable flag of a file (chattr +i), which keeps even root from changing or
+// removing it, and clears it again at the latest when the object goes, so that a test
+// that stops half-way leaves nothing its temporary folder cannot remove. False when the
+// flag could not be set: the file system keeps none.
+class Immutable {
+public:
+    explicit Immutable(std::filesystem::path path);
+    ~Immutable();
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+
+    explicit operator bool() const { return set_; }
+    // Clears the flag now.
+    void clear();
+
+private:
+    std::filesystem::path path_;
+    bool set_ = false;
+};
 
 struct ProcessOutput {
     int status = -1; // exit status, or 128 + signal
@@ -77,6 +101,10 @@ ProcessOutput interruptSorvane(const std::vector<std::string>& arguments,
 // Whether the process has ended (gone, or a zombie nobody has reaped yet), waiting up
 // to a few seconds for it.
 bool processEnded(int pid);
+
+// The number `sorvane list` gives the finding of `report` at `path`, as the commands
+// take it; empty when the report has none there.
+std::string itemNumber(const ScanReport& report, const std::filesystem::path& path);
 
 // The built `sorvane` executable.
 std::string sorvaneExecutable();

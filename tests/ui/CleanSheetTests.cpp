@@ -78,6 +78,17 @@ protected:
     }
     void click(const char* name) { ASSERT_TRUE(views::click(window, QLatin1String(name))) << name; }
 
+    // The done view of a clean that moved one item to the Trash and deleted the rest: its
+    // summary, with what the Trash now holds, and the button that shows the Trash.
+    void expectOneItemMovedToTrash(CleanerModel* model) {
+        const std::string trashed =
+            Format::formatBytes(model->property("trashedBytes").toDouble()).toStdString();
+        EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
+                                             ") moved to Trash, freed when you empty it \u00b7 "
+                                             "the rest deleted");
+        EXPECT_TRUE(shown("showTrashButton"));
+    }
+
     ReportFixture fixture;
     UpdaterService updater;
     QQmlApplicationEngine engine;
@@ -206,12 +217,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
                         .data(OutcomeListModel::MessageRole)
                         .toString();
     EXPECT_EQ(messages, (QStringList{"cancelled"}));
-    const std::string trashed =
-        Format::formatBytes(model->property("trashedBytes").toDouble()).toStdString();
-    EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
-                                         ") moved to Trash, freed when you empty it \u00b7 the "
-                                         "rest deleted");
-    EXPECT_TRUE(shown("showTrashButton"));
+    expectOneItemMovedToTrash(model);
     EXPECT_FALSE(shown("estimateNote"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -265,12 +271,7 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     EXPECT_NE(textOf("skippedMessage").find("npm ERR! code EACCES"), std::string::npos);
     ASSERT_TRUE(shown("fixButton")) << "the npm cache is still there to show";
     EXPECT_EQ(textOf("fixButton"), "Show in File Manager");
-    const std::string trashed =
-        Format::formatBytes(model->property("trashedBytes").toDouble()).toStdString();
-    EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
-                                         ") moved to Trash, freed when you empty it \u00b7 the "
-                                         "rest deleted");
-    EXPECT_TRUE(shown("showTrashButton"));
+    expectOneItemMovedToTrash(model);
     EXPECT_FALSE(QFileInfo::exists(home.emulator));
     EXPECT_TRUE(QFileInfo::exists(home.npmCache));
 
