@@ -117,7 +117,11 @@ QString Format::relativeTime(const QDateTime& date, const QDateTime& now) {
 }
 
 QString Format::itemCount(int count) {
-    return QStringLiteral("%1 item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    return counted(count, QStringLiteral("item"), QStringLiteral("items"));
+}
+
+QString Format::counted(int count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
 }
 
 QVariantList Format::diskSegmentBytes(double cleanable, double matching, double volumeTotal,
@@ -176,8 +180,8 @@ QString Format::filterChipAccessibleName(const QVariant& days) {
 }
 
 QString Format::matchesText(int count, double bytes, bool acrossAllCategories) {
-    return QStringLiteral("Matches %1 items \u00b7 %2 %3")
-        .arg(count)
+    return QStringLiteral("Matches %1 \u00b7 %2 %3")
+        .arg(itemCount(count))
         .arg(formatBytes(bytes))
         .arg(acrossAllCategories ? QStringLiteral("across all categories")
                                  : QStringLiteral("in this category"));

@@ -41,6 +41,8 @@ public:
     static QString scannedNote(const QDateTime& scannedAt, const QDateTime& now);
     // "1 item", "3 items".
     Q_INVOKABLE static QString itemCount(int count);
+    // The count with the word that goes with it: "1 category", "3 categories".
+    Q_INVOKABLE static QString counted(int count, const QString& one, const QString& many);
     // The byte counts of a volume's four disk-bar segments: in use by everything else,
     // cleanable but not matching, matching, free.
     Q_INVOKABLE static QVariantList diskSegmentBytes(double cleanable, double matching,

@@ -353,8 +353,9 @@ std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) c
 
 void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const {
     const auto total = static_cast<std::int64_t>(hits.size());
-    run.emit(ScanPhase::gitHistory,
-             "Reading git history of " + std::to_string(total) + " project items", total);
+    const std::string items = total == 1 ? " project item" : " project items";
+    run.emit(ScanPhase::gitHistory, "Reading git history of " + std::to_string(total) + items,
+             total);
 
     platform::GitRepositories repositories;
     GitActivityReader reader(repositories, standardizePath(options_.home));
@@ -379,7 +380,7 @@ void Scanner::gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_
             if (throttle.allow(done == hits.size()))
                 run.emit(ScanPhase::gitHistory,
                          "Read git history of " + std::to_string(done) + " of " +
-                             std::to_string(total) + " project items",
+                             std::to_string(total) + items,
                          static_cast<std::int64_t>(done), total);
         });
     for (std::optional<Finding>& finding : findings)

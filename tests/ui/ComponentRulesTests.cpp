@@ -79,9 +79,18 @@ TEST(ThresholdTexts, PreviewLineNamesItsScope) {
     EXPECT_EQ(text(Format::matchesText(3, 4.2e9, true)),
               "Matches 3 items \u00b7 4.20 GB across all categories");
     EXPECT_EQ(text(Format::matchesText(1, 350e6, false)),
-              "Matches 1 items \u00b7 350 MB in this category");
+              "Matches 1 item \u00b7 350 MB in this category");
     EXPECT_EQ(text(Format::matchesText(0, 0, false)),
               "Matches 0 items \u00b7 0 MB in this category");
+}
+
+// One takes the singular, every other count the plural, zero included.
+TEST(CountTexts, OneIsSingular) {
+    EXPECT_EQ(text(Format::itemCount(1)), "1 item");
+    EXPECT_EQ(text(Format::itemCount(0)), "0 items");
+    EXPECT_EQ(text(Format::itemCount(21)), "21 items");
+    EXPECT_EQ(text(Format::counted(1, "category", "categories")), "1 category");
+    EXPECT_EQ(text(Format::counted(14, "category", "categories")), "14 categories");
 }
 
 TEST(SortOrders, ListEveryOrderWithItsLabel) {

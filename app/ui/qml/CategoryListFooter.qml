@@ -24,7 +24,8 @@ ColumnLayout {
         spacing: 6
         Text {
             objectName: "hiddenText"
-            text: footer.lists.hiddenCount + " items used more recently are hidden by the filter."
+            text: footer.lists.hiddenCount === 1 ? "1 item used more recently is hidden by the filter."
+                                                : footer.lists.hiddenCount + " items used more recently are hidden by the filter."
             font.pointSize: Theme.pt(12)
             color: Theme.textTertiary
         }

@@ -34,7 +34,7 @@ ColumnLayout {
         Layout.bottomMargin: 12
         visible: header.filtered && header.tracks && header.lists.selectableMatchCount > 0
         lists: header.lists
-        label: header.lists.selectableMatchCount + " items"
+        label: Format.itemCount(header.lists.selectableMatchCount)
         suffix: "unused for " + header.threshold + "+"
         lockedInGit: header.lists.lockedInGitCount
     }

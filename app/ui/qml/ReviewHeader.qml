@@ -13,7 +13,7 @@ ColumnLayout {
 
     Text {
         objectName: "reviewTitle"
-        text: "Clean " + header.model.cleanItems.count + " items?"
+        text: "Clean " + Format.itemCount(header.model.cleanItems.count) + "?"
         font.pointSize: Theme.pt(18)
         font.weight: Font.DemiBold
         color: Theme.textPrimary

@@ -95,8 +95,11 @@ Card {
             Layout.topMargin: 6
             wrapMode: Text.Wrap
             text: card.filtered
-                  ? card.model.sharedCacheCount + " shared caches have no activity date ("
-                    + Format.formatBytes(card.model.sharedCacheBytes) + "). They’re listed in each category, never hidden."
+                  ? (card.model.sharedCacheCount === 1
+                     ? "1 shared cache has no activity date (" + Format.formatBytes(card.model.sharedCacheBytes)
+                       + "). It’s listed in its category, never hidden."
+                     : card.model.sharedCacheCount + " shared caches have no activity date ("
+                       + Format.formatBytes(card.model.sharedCacheBytes) + "). They’re listed in each category, never hidden.")
                   : "Pick an age above to see only what you haven’t touched."
             font.pointSize: Theme.pt(13)
             color: Theme.textSecondary
@@ -106,7 +109,7 @@ Card {
             Layout.topMargin: 18
             visible: card.filtered && card.all.selectableMatchCount > 0
             lists: card.all
-            label: card.all.selectableMatchCount + " items"
+            label: Format.itemCount(card.all.selectableMatchCount)
             suffix: "unused for " + card.threshold + "+"
         }
     }

@@ -40,7 +40,7 @@ Card {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
                 textFormat: Text.StyledText
-                text: card.model.groups.count + " categories · up to <b><font color=\"" + Theme.textPrimary + "\">"
+                text: Format.counted(card.model.groups.count, "category", "categories") + " · up to <b><font color=\"" + Theme.textPrimary + "\">"
                       + Format.formatBytes(card.all.totalBytes) + "</font></b> can be freed"
                 font.pointSize: Theme.pt(12.5)
                 fontSizeMode: Text.HorizontalFit

@@ -208,7 +208,7 @@ TestCase {
             const preview = model.listsFor(data.category).thresholdPreview(days)
             if (days === 45)
                 compare(preview.count, data.count)
-            tryCompare(line, "text", "Matches " + preview.count + " items \u00b7 "
+            tryCompare(line, "text", "Matches " + preview.count + (preview.count === 1 ? " item" : " items") + " \u00b7 "
                        + Format.formatBytes(preview.bytes) + " " + data.scope, 2000)
         }
     }

@@ -86,7 +86,7 @@ Item {
             compare(item(view, "unusedTitle").text, "Unused for 3 months+")
             compare(item(view, "unusedLine").text, "taken by things you haven’t touched in that time.")
             compare(item(view, "unusedNote").text,
-                    "1 shared caches have no activity date (4.00 GB). They’re listed in each category, never hidden.")
+                    "1 shared cache has no activity date (4.00 GB). It’s listed in its category, never hidden.")
             compare(item(item(view, "legend-2"), "legendLabel").text, "Unused 3 months+")
 
             // Careful and report-only findings stay out of the banner's items.
