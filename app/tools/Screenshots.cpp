@@ -14,6 +14,7 @@
 #include "CleanerModel.h"
 #include "ColorScheme.h"
 #include "ContentState.h"
+#include "Desktop.h"
 #include "FeedServer.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
@@ -149,6 +150,59 @@ void shootCleanSheet(ReportFixture& fixture) {
     QTest::qWait(1400); // the freed figure has counted up
     window.shoot(QStringLiteral("sheet-done"));
     (void)ReportFixture::waitForScan(*model, scansBefore); // the scan after the clean
+}
+
+// The done view after a clean that skipped eight items: their folders were gone or moved
+// since the scan, so the list has to scroll, and each row keeps its whole title.
+void shootManySkipped(ReportFixture& fixture) {
+    struct Item {
+        const char* category;
+        const char* title;
+        const char* path;
+    };
+    const Item items[] = {
+        {"gradle-cache", "Gradle caches", "~/.gradle/caches"},
+        {"language-caches", "Cargo sources", "~/.cargo/registry/src"},
+        {"language-caches", "Maven repository", "~/.m2/repository"},
+        {"homebrew-cache", "Homebrew cache", "~/.cache/Homebrew"},
+        {"android-avd", "Android emulators", "~/.android/avd/Pixel_7_API_34.avd"},
+        {"yarn-cache", "Yarn cache", "~/.cache/yarn"},
+        {"playwright-browsers", "Playwright browsers", "~/.cache/ms-playwright"},
+        {"language-caches", "Dart and Flutter packages", "~/.pub-cache/hosted"},
+    };
+    QVariantList categories;
+    QVariantList findings;
+    double bytes = 9.1e9;
+    for (const Item& item : items) {
+        categories.append(QVariantMap{{"id", item.category}, {"title", item.title}});
+        findings.append(QVariantMap{{"category", item.category},
+                                    {"title", item.title},
+                                    {"path", item.path},
+                                    {"bytes", bytes}});
+        bytes *= 0.7;
+    }
+    CleanerModel* model = fixture.model({{"categories", categories},
+                                         {"findings", findings},
+                                         {"volumeTotal", 994.7e9},
+                                         {"volumeFree", 212.4e9}});
+    model->select(model->allFindings());
+    Window window(model);
+    model->beginReview();
+    model->performClean();
+    if (!QTest::qWaitFor([&] { return model->cleanPhase() == CleanPhase::done; }, 30'000))
+        std::fprintf(stderr, "the clean did not end\n");
+    window.shoot(QStringLiteral("sheet-done-skipped"));
+
+    // On a desktop with nothing that can show the Trash, the window says where it is.
+    Desktop* desktop = Desktop::instance();
+    desktop->setOpener(
+        [](const QUrl&, const std::function<void(bool)>& finished) { finished(false); });
+    QSignalSpy unavailable(desktop, &Desktop::unavailable);
+    desktop->openTrash();
+    if (unavailable.isEmpty() && !unavailable.wait(10'000))
+        std::fprintf(stderr, "the desktop notice did not come\n");
+    window.shoot(QStringLiteral("sheet-done-notice"));
+    desktop->setOpener({});
 }
 
 // The update check's dialog in each of its states, over a feed served on the loopback
@@ -353,8 +407,10 @@ int main(int argc, char** argv) {
         inBothSchemes(shootPanel);
     if (only.isEmpty() || only == "--only-update")
         inBothSchemes(shootUpdateDialog);
-    if (only.isEmpty() || only == "--only-sheet")
+    if (only.isEmpty() || only == "--only-sheet") {
         inBothSchemes(shootCleanSheet);
+        inBothSchemes(shootManySkipped);
+    }
     if (!only.isEmpty())
         return 0;
 

@@ -1,15 +1,17 @@
 #include "Desktop.h"
 
 #include "ApplicationEntries.h"
+#include "FindingDetails.h"
 #include "model/Paths.h"
 
 #include <QClipboard>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -23,6 +25,31 @@ const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 const QString fileManagerInterface = QStringLiteral("org.freedesktop.FileManager1");
 // A file manager started on demand may take a while to answer.
 constexpr int showItemsTimeout = 10'000;
+
+QString shownPath(const QString& path) {
+    return details::homePath(path.toStdString(), QDir::homePath().toStdString());
+}
+
+// Runs `xdg-open URL` and reports its exit status. A handler that keeps running in the
+// foreground leaves it running, and then nothing is reported: it did open.
+void openWithXdgOpen(QObject* owner, const QUrl& url, const std::function<void(bool)>& finished) {
+    auto* process = new QProcess(owner);
+    QObject::connect(process, &QProcess::finished, owner,
+                     [process, finished](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         finished(status == QProcess::NormalExit && code == 0);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, owner,
+                     [process, finished](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         finished(false);
+                     });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
 
 } // namespace
 
@@ -65,17 +92,16 @@ bool Desktop::openPrivacySettings() {
     return false;
 }
 
-bool Desktop::openUrl(const QUrl& url) const {
-    return opener_ ? opener_(url) : QDesktopServices::openUrl(url);
-}
-
 void Desktop::reveal(const QString& path) {
-    const QUrl parent = QUrl::fromLocalFile(QString::fromStdString(parentPath(path.toStdString())));
+    const QString parent = QString::fromStdString(parentPath(path.toStdString()));
     const auto fallBack = [this, path, parent] {
-        openUrl(parent);
+        openFolder(parent, QStringLiteral("No file manager answered, so it can\u2019t be shown. "
+                                          "It is in %1.")
+                               .arg(shownPath(parent)));
         Q_EMIT revealed(path, false);
     };
-    if (!bus_.isConnected()) {
+    // There is nothing to select once the item is gone: its folder is what is left.
+    if (!bus_.isConnected() || !exists(path)) {
         fallBack();
         return;
     }
@@ -95,9 +121,28 @@ void Desktop::reveal(const QString& path) {
 
 void Desktop::open(const QString& path) {
     if (QFileInfo(path).isDir())
-        openUrl(QUrl::fromLocalFile(path));
+        openFolder(path, QStringLiteral("No file manager answered, so the folder can\u2019t be "
+                                        "opened. It is %1.")
+                             .arg(shownPath(path)));
     else
         reveal(path);
+}
+
+void Desktop::openFolder(const QString& folder, const QString& message) {
+    openUrl(QUrl::fromLocalFile(folder),
+            [this, folder, message] { Q_EMIT unavailable(message, folder); });
+}
+
+void Desktop::openUrl(const QUrl& url, std::function<void()> failed) {
+    QPointer<Desktop> self(this);
+    const auto finished = [self, failed = std::move(failed)](bool opened) {
+        if (self && !opened)
+            failed();
+    };
+    if (opener_)
+        opener_(url, finished);
+    else
+        openWithXdgOpen(this, url, finished);
 }
 
 bool Desktop::exists(const QString& path) {
@@ -105,8 +150,25 @@ bool Desktop::exists(const QString& path) {
     return !path.isEmpty() && (info.exists() || info.isSymLink());
 }
 
-bool Desktop::openTrash() {
-    return openUrl(QUrl(QStringLiteral("trash:///")));
+bool Desktop::canReveal(const QString& path) {
+    return exists(path) || (path.startsWith(u'/') &&
+                            exists(QString::fromStdString(parentPath(path.toStdString()))));
+}
+
+QString Desktop::trashFilesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trash/files");
+}
+
+void Desktop::openTrash() {
+    // Without a handler for "trash:" (gvfs), the folder of the Trash's items is the next
+    // best thing.
+    openUrl(QUrl(QStringLiteral("trash:///")), [this] {
+        const QString folder = trashFilesFolder();
+        openFolder(folder, QStringLiteral("No file manager answered, so the Trash can\u2019t be "
+                                          "shown. Its items are in %1.")
+                               .arg(shownPath(folder)));
+    });
 }
 
 bool Desktop::hasApplication(const QString& identifier, const QString& name) {

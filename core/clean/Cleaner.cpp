@@ -110,7 +110,8 @@ std::int64_t freedInPart(const Finding& finding, const std::string& path) {
 } // namespace
 
 CommandFailure::CommandFailure(ToolCommand command, std::string output)
-    : std::runtime_error(std::string(rawValue(command)) + " failed: " + lastLines(output, 3))
+    : std::runtime_error("`" + std::string(commandLine(command)) +
+                         "` failed: " + lastLines(output, 3))
     , command_(command)
     , output_(std::move(output)) {}
 
@@ -247,7 +248,7 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
     const ToolCommand command = finding.action.tool;
     if (runsOncePerClean(command) &&
         std::find(alreadyRun.begin(), alreadyRun.end(), command) != alreadyRun.end())
-        return "covered by " + std::string(rawValue(command)) + " already run";
+        return "covered by `" + std::string(commandLine(command)) + "`, already run";
 
     try {
         if (command == ToolCommand::simctlDelete && !finding.metadata.contains(MetadataKey::udid))
@@ -258,8 +259,7 @@ std::string Cleaner::runCommand(const Finding& finding, const std::string& path,
             const ProcessResult status =
                 runner_.run(ToolCommands::docker, ToolCommands::dockerServerVersion(), stop);
             if (!status.succeeded())
-                throw CommandFailure(command,
-                                     "Docker is not running. Open Docker Desktop and try again.");
+                throw CommandFailure(command, "Docker is not running.");
         }
         const auto [tool, arguments] = commandLineOf(command, finding);
         const ProcessResult result = runner_.run(tool, arguments, stop);
@@ -314,8 +314,8 @@ std::string failureMessage(const Finding& finding, const std::exception& error) 
                "clean again.";
     if (isCommand(finding, ToolCommand::dockerPrune) &&
         containsAny(text, {"not running", "cannot connect", "daemon"}))
-        return "Docker isn\u2019t running, so it can\u2019t prune. Start Docker Desktop and clean "
-               "again.";
+        return "Docker isn\u2019t running, so it can\u2019t prune. Start it (open Docker Desktop, "
+               "or `sudo systemctl start docker` for the service) and clean again.";
     if (const auto* refusal = dynamic_cast<const SafetyError*>(&error)) {
         if (refusal->kind() == SafetyError::Kind::isSymlink)
             return "It\u2019s a link to somewhere else, so it was left alone.";

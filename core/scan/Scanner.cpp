@@ -481,8 +481,8 @@ void Scanner::assemblyPhase(Run& run, const std::map<std::string, SizeResult>& s
         if (item.action.kind == CleanupAction::Case::command &&
             (item.action.tool == ToolCommand::dockerPrune ||
              item.action.tool == ToolCommand::pnpmStorePrune))
-            item.notes.push_back("Upper bound: " + std::string(rawValue(item.action.tool)) +
-                                 " removes only what nothing uses anymore, so it may free much "
+            item.notes.push_back("Upper bound: `" + std::string(commandLine(item.action.tool)) +
+                                 "` removes only what nothing uses anymore, so it may free much "
                                  "less.");
         if (item.kind == FindingKind::worktree || item.allocatedBytes >= options_.minimumBytes)
             report.findings.push_back(std::move(item));

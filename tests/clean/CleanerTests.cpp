@@ -149,11 +149,11 @@ TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
               (std::vector<std::string>{"npm cache clean --force", "xcrun simctl delete A",
                                         "xcrun simctl delete B"}));
     EXPECT_EQ(outcomes[0].message, "done");
-    EXPECT_EQ(outcomes[1].message, "covered by npmCacheClean already run");
+    EXPECT_EQ(outcomes[1].message, "covered by `npm cache clean`, already run");
     EXPECT_TRUE(outcomes[1].succeeded);
     EXPECT_EQ(outcomes[2].message, "line 2 \u00B7 line 3");
     EXPECT_FALSE(outcomes[4].succeeded);
-    EXPECT_EQ(outcomes[4].message, "simctlDelete failed: missing simulator id");
+    EXPECT_EQ(outcomes[4].message, "`xcrun simctl delete` failed: missing simulator id");
 }
 
 // A linked work tree goes as `git worktree remove` would take it, done in-process: git is
@@ -208,7 +208,7 @@ TEST_F(CleanerTest, AWorktreeIsRemovedInProcessAsGitWould) {
     EXPECT_FALSE(std::filesystem::exists(dir / "home/via-link"));
     EXPECT_TRUE(std::filesystem::exists(dir / "outside/via-link/file"));
     EXPECT_FALSE(outcomes[4].succeeded) << "the main work tree is no linked one";
-    EXPECT_EQ(outcomes[4].message, "gitWorktreeRemove failed: it is not a linked work tree");
+    EXPECT_EQ(outcomes[4].message, "`git worktree remove` failed: it is not a linked work tree");
     EXPECT_TRUE(std::filesystem::exists(repo / "a.txt"));
 
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the repository's filter ran";
@@ -237,13 +237,13 @@ TEST_F(CleanerTest, FailedCommandsAreNotCoveredAndTheirMessagesChosenInOrder) {
         finding(make("docker"), command(ToolCommand::dockerPrune)),
         finding(make("go/pkg/mod"), command(ToolCommand::goCleanModcache)),
     });
-    EXPECT_EQ(outcomes[0].message, "npmCacheClean failed: b \u00B7 c \u00B7 d");
+    EXPECT_EQ(outcomes[0].message, "`npm cache clean` failed: b \u00B7 c \u00B7 d");
     EXPECT_EQ(outcomes[0].fix, CleanupFix::revealInFinder(home + "/n1"));
     EXPECT_TRUE(outcomes[1].succeeded) << "a failed command runs again for the next item";
     EXPECT_EQ(outcomes[1].message, "ok");
     EXPECT_EQ(outcomes[2].message,
-              "Docker isn\u2019t running, so it can\u2019t prune. Start Docker "
-              "Desktop and clean again.");
+              "Docker isn\u2019t running, so it can\u2019t prune. Start it (open Docker "
+              "Desktop, or `sudo systemctl start docker` for the service) and clean again.");
     EXPECT_EQ(outcomes[2].fix, CleanupFix::openApplication("com.docker.docker", "Docker"));
     EXPECT_EQ(std::count(runner.calls.begin(), runner.calls.end(),
                          "docker info --format {{.ServerVersion}}"),

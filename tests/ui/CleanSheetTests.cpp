@@ -3,6 +3,7 @@
 // stand-in), read the result and the rescan, and find everything not cleaned intact.
 
 #include "CleanerModel.h"
+#include "Desktop.h"
 #include "Format.h"
 #include "OutcomeListModel.h"
 #include "ReportFixture.h"
@@ -11,6 +12,7 @@
 #include "ViewDriver.h"
 
 #include <QCryptographicHash>
+#include <QDBusConnection>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -275,7 +277,20 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     EXPECT_FALSE(QFileInfo::exists(home.emulator));
     EXPECT_TRUE(QFileInfo::exists(home.npmCache));
 
-    // Return is the done view's default action.
+    // Both buttons act (here no file manager answers, so each opens a folder), and leave
+    // Return to the done view's default action.
+    QList<QUrl> opened;
+    Desktop* desktop = Desktop::instance();
+    desktop->setFileManager(QDBusConnection(QStringLiteral("none")), {});
+    desktop->setOpener([&](const QUrl& url, const std::function<void(bool)>& finished) {
+        opened.append(url);
+        finished(true);
+    });
+    click("showTrashButton");
+    click("fixButton");
+    desktop->setOpener({});
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("trash:///")),
+                                   QUrl::fromLocalFile(QFileInfo(home.npmCache).path())}));
     ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
     views::press(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));

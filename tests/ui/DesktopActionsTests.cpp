@@ -1,6 +1,7 @@
 // The location actions of a finding row against a file manager on a private session bus
-// (shown there, or the parent folder opened when none answers), opening folders, the
-// clipboard, and the reduce-motion preference read through the settings portal.
+// (shown there, or the parent folder opened when none answers), opening folders and the
+// Trash through a stand-in `xdg-open` (and saying so when nothing could), the clipboard,
+// and the reduce-motion preference read through the settings portal.
 
 #include "Desktop.h"
 #include "Motion.h"
@@ -52,9 +53,9 @@ public Q_SLOTS:
 struct Opened {
     QList<QUrl> urls;
     Desktop::Opener opener() {
-        return [this](const QUrl& url) {
+        return [this](const QUrl& url, const std::function<void(bool)>& finished) {
             urls.append(url);
-            return true;
+            finished(true);
         };
     }
 };
@@ -95,17 +96,22 @@ TEST_F(DesktopActions, RevealAsksTheFileManagerForTheItemsUri) {
     Desktop desktop(appSide, fileManagerName);
     desktop.setOpener(opened.opener());
 
-    const QString path = QStringLiteral("/home/me/src/my app/node_modules #2");
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "my app/node_modules #2");
+    const QString path = QString::fromStdString((dir / "my app/node_modules #2").string());
     EXPECT_EQ(reveal(desktop, path), true);
     ASSERT_EQ(manager.shown.size(), 1);
     EXPECT_EQ(manager.shown[0],
-              QStringList{QStringLiteral("file:///home/me/src/my%20app/node_modules%20%232")});
+              QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(manager.shown[0][0].endsWith(QStringLiteral("/my%20app/node_modules%20%232")));
     EXPECT_TRUE(opened.urls.isEmpty()) << "the file manager showed it";
 }
 
 TEST_F(DesktopActions, RevealOpensTheParentFolderWhenNoFileManagerAnswers) {
-    const QString path = QStringLiteral("/home/me/src/app/target");
-    const QUrl parent = QUrl::fromLocalFile(QStringLiteral("/home/me/src/app"));
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "app/target");
+    const QString path = QString::fromStdString((dir / "app/target").string());
+    const QUrl parent = QUrl::fromLocalFile(QString::fromStdString((dir / "app").string()));
     {
         SCOPED_TRACE("no file manager on the bus");
         Desktop desktop(appSide, fileManagerName);
@@ -146,14 +152,119 @@ TEST_F(DesktopActions, OpenOpensFoldersAndRevealsEverythingElse) {
     desktop.open(folder);
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
 
-    for (const QString& path : {file, QString::fromStdString((dir / "gone").string())}) {
-        QSignalSpy done(&desktop, &Desktop::revealed);
-        desktop.open(path);
-        ASSERT_TRUE(done.wait(5000)) << path.toStdString();
-        EXPECT_TRUE(done.first().at(1).toBool());
-        EXPECT_EQ(manager.shown.last(), QStringList{QUrl::fromLocalFile(path).toString()});
-    }
+    QSignalSpy done(&desktop, &Desktop::revealed);
+    desktop.open(file);
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.first().at(1).toBool());
+    EXPECT_EQ(manager.shown.last(), QStringList{QUrl::fromLocalFile(file).toString()});
     EXPECT_EQ(opened.urls.size(), 1) << "only the folder was opened";
+
+    // Nothing is left to select where an item has gone: its folder is opened.
+    const QString gone = QString::fromStdString((dir / "gone").string());
+    EXPECT_TRUE(Desktop::canReveal(gone));
+    EXPECT_FALSE(Desktop::canReveal(QString::fromStdString((dir / "no/such/thing").string())));
+    EXPECT_EQ(reveal(desktop, gone), false);
+    EXPECT_EQ(manager.shown.size(), 1) << "the file manager was not asked for it";
+    EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
+}
+
+// A stand-in `xdg-open` first on the search path: it records each URL it is given and
+// fails for those that match `refuse` (a shell pattern), as xdg-open does where no
+// handler is installed.
+class XdgOpenFallbacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPath = qgetenv("PATH");
+        savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("PATH", QByteArray::fromStdString((dir / "bin").string()) + ':' + savedPath);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "data").string()));
+    }
+    void TearDown() override {
+        qputenv("PATH", savedPath);
+        if (savedData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedData);
+    }
+    void installXdgOpen(const std::string& refuse) {
+        test::writeExecutable(dir / "bin/xdg-open", "echo \"$1\" >> '" + (dir / "opened").string() +
+                                                        "'\n"
+                                                        "case \"$1\" in " +
+                                                        refuse + ") exit 4;; esac\nexit 0\n");
+    }
+    QStringList openedUrls() const {
+        const auto lines = QString::fromStdString(test::readFile(dir / "opened"));
+        return lines.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    test::TempDir dir;
+    QByteArray savedPath;
+    QByteArray savedData;
+    // No file manager on any bus: reveal goes straight to opening folders.
+    Desktop desktop{QDBusConnection(QStringLiteral("no-such-connection")), fileManagerName};
+};
+
+TEST_F(XdgOpenFallbacks, TheTrashFallsBackToItsFolderAndThenSaysWhereItIs) {
+    const QString trashFiles = QString::fromStdString((dir / "data/Trash/files").string());
+    struct Case {
+        const char* refuse; // what the stand-in cannot open
+        QStringList opened;
+        bool unavailable;
+    };
+    const Case cases[] = {
+        {"nothing", {QStringLiteral("trash:///")}, false},
+        {"trash:*",
+         {QStringLiteral("trash:///"), QUrl::fromLocalFile(trashFiles).toString()},
+         false},
+        {"*", {QStringLiteral("trash:///"), QUrl::fromLocalFile(trashFiles).toString()}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refuse);
+        std::filesystem::remove(dir / "opened");
+        installXdgOpen(c.refuse);
+        QSignalSpy unavailable(&desktop, &Desktop::unavailable);
+        desktop.openTrash();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return openedUrls().size() == c.opened.size(); }, 60'000));
+        if (c.unavailable) {
+            ASSERT_TRUE(unavailable.wait(60'000));
+            EXPECT_EQ(unavailable.first().at(1).toString(), trashFiles);
+            EXPECT_TRUE(unavailable.first().at(0).toString().contains(trashFiles))
+                << unavailable.first().at(0).toString().toStdString();
+        } else {
+            // The first open has ended once a second one has written all its lines.
+            desktop.openTrash();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openedUrls().size() == 2 * c.opened.size(); },
+                                        60'000));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(unavailable.isEmpty());
+        }
+        EXPECT_EQ(openedUrls().mid(0, c.opened.size()), c.opened);
+    }
+}
+
+TEST_F(XdgOpenFallbacks, AFolderNothingCanOpenIsNamedInsteadOfIgnored) {
+    std::filesystem::create_directories(dir / "project/target");
+    const QString folder = QString::fromStdString((dir / "project/target").string());
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "xdg-open fails" : "no xdg-open at all");
+        if (installed)
+            installXdgOpen("*");
+        else
+            std::filesystem::remove(dir / "bin/xdg-open");
+        for (const auto& [what, expected] :
+             {std::pair{QStringLiteral("open"), folder},
+              std::pair{QStringLiteral("reveal"),
+                        QString::fromStdString((dir / "project").string())}}) {
+            QSignalSpy unavailable(&desktop, &Desktop::unavailable);
+            if (what == QStringLiteral("open"))
+                desktop.open(folder);
+            else
+                desktop.reveal(folder);
+            ASSERT_TRUE(unavailable.wait(60'000)) << what.toStdString();
+            EXPECT_EQ(unavailable.first().at(1).toString(), expected);
+        }
+    }
 }
 
 TEST(CopyPath, LeavesOnlyThePathOnTheClipboard) {

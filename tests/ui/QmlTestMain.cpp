@@ -30,7 +30,8 @@ public Q_SLOTS:
         ::unsetenv("XDG_DATA_HOME");
         // Location actions reach no file manager and open nothing.
         sorvane::Desktop::instance()->setFileManager(QDBusConnection(QStringLiteral("none")), {});
-        sorvane::Desktop::instance()->setOpener([](const QUrl&) { return true; });
+        sorvane::Desktop::instance()->setOpener(
+            [](const QUrl&, const std::function<void(bool)>& finished) { finished(true); });
         fixture_ = new sorvane::ReportFixture(this);
         qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Fixture", fixture_);
         updates_ = new sorvane::UpdateFixture(this);

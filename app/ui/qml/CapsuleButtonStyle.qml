@@ -11,6 +11,9 @@ Button {
     property string symbol: ""
     property string hint: ""
     property string help: ""
+    // Whether Return presses the button while it has focus; when not, Return goes on to
+    // the view around it (whose default button it is then).
+    property bool activatesOnReturn: true
 
     readonly property bool accentKind: kind === "primary" || kind === "inline"
                                        || kind === "sheetPrimary"
@@ -32,8 +35,18 @@ Button {
     font.pointSize: Theme.pt(13)
     font.weight: Font.DemiBold
 
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Keys.onReturnPressed: event => {
+        if (activatesOnReturn)
+            clicked()
+        else
+            event.accepted = false
+    }
+    Keys.onEnterPressed: event => {
+        if (activatesOnReturn)
+            clicked()
+        else
+            event.accepted = false
+    }
 
     ToolTip.visible: help.length > 0 && hovered
     ToolTip.text: help

@@ -21,7 +21,9 @@ ColumnLayout {
         Layout.bottomMargin: 16
         lists: header.lists
         categoryId: header.categoryId
-        filtered: header.filtered
+        // The age filter leaves a category without activity dates whole, so its count
+        // line speaks of all of it.
+        filtered: header.filtered && header.tracks
     }
     FilterBar {
         Layout.fillWidth: true

@@ -121,8 +121,9 @@ Item {
             Text {
                 objectName: "doneSummary"
                 Layout.fillWidth: true
+                // Items cleaned in part count as removed: part of each went.
                 text: Format.cleanedSummary(view.model.trashedCount, view.model.trashedBytes,
-                                            view.model.cleanedCount)
+                                            view.model.cleanedCount + view.model.partialCount)
                 wrapMode: Text.WordWrap
                 font.pointSize: Theme.pt(12.5)
                 color: Theme.textTertiary
@@ -132,6 +133,9 @@ Item {
                 visible: view.model.trashedCount > 0
                 kind: "sheetSecondary"
                 text: "Show in Trash"
+                // A click leaves the focus on Done, and Return is always Done here.
+                focusPolicy: Qt.TabFocus
+                activatesOnReturn: false
                 onClicked: Desktop.openTrash()
             }
             CapsuleButtonStyle {

@@ -52,4 +52,6 @@ ApplicationWindow {
         anchors.centerIn: parent
         updater: window.updater
     }
+
+    DesktopNotice {}
 }

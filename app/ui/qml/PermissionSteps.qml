@@ -8,7 +8,7 @@ ColumnLayout {
     Repeater {
         model: ["Open System Settings › Privacy & Security › Full Disk Access.",
                 "Turn on this app (or add it with +).",
-                "Come back here. If macOS offers Quit & Reopen, accept it. The scan starts on its own."]
+                "Come back here. If the system offers to quit and reopen the app, accept it. The scan starts on its own."]
         delegate: RowLayout {
             required property int index
             required property string modelData

@@ -39,7 +39,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
-                text: "Caches, backups and app data live in folders macOS protects. Full Disk Access lets the app measure them. It only reads sizes and dates; nothing leaves this computer."
+                text: "Caches, backups and app data live in folders the system protects. Full Disk Access lets the app measure them. It only reads sizes and dates; nothing leaves this computer."
                 wrapMode: Text.WordWrap
                 font.pointSize: Theme.pt(13)
                 color: Theme.textSecondary

@@ -40,9 +40,14 @@ Rectangle {
         objectName: "skippedRows"
         anchors { left: parent.left; right: parent.right; top: heading.bottom; bottom: parent.bottom }
         model: list.skipped
+        // The rows scroll under the heading, never over it.
+        clip: true
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // Always shown while some rows are out of sight, so it is plain there are more.
+        ScrollBar.vertical: ScrollBar {
+            policy: rows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         delegate: SkippedRow {
             width: rows.width
         }

@@ -17,7 +17,7 @@ Item {
     required property string fixTarget
     required property string fixName
 
-    readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.exists(fixTarget)
+    readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.canReveal(fixTarget)
                                        : fixKind === "openApplication" ? Desktop.hasApplication(fixTarget, fixName)
                                        : false
     readonly property string fixTitle: fixKind === "openApplication" ? "Open " + fixName
@@ -62,8 +62,10 @@ Item {
                 spacing: 6
                 Text {
                     objectName: "skippedTitle"
-                    Layout.maximumWidth: implicitWidth
+                    // As wide as the whole title where the row has room, elided only
+                    // where it has not.
                     Layout.fillWidth: true
+                    Layout.maximumWidth: Math.ceil(titleWidth.advanceWidth) + 1
                     text: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
                     elide: Text.ElideRight
                     font.pointSize: Theme.pt(13.5)
@@ -78,6 +80,12 @@ Item {
                     color: Theme.textTertiary
                 }
                 Item { Layout.fillWidth: true }
+                TextMetrics {
+                    id: titleWidth
+                    text: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
+                    font.pointSize: Theme.pt(13.5)
+                    font.weight: Font.DemiBold
+                }
             }
             Text {
                 objectName: "skippedMessage"
@@ -101,6 +109,9 @@ Item {
             visible: row.fixAvailable
             kind: "sheetSecondary"
             text: row.fixTitle
+            // Return stays the done view's: it closes the sheet.
+            focusPolicy: Qt.TabFocus
+            activatesOnReturn: false
             onClicked: row.performFix()
         }
     }

@@ -28,7 +28,7 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
-    Accessible.name: (categoryId === "project-artifacts" ? "Project folders" : title) + ", "
+    Accessible.name: title + ", "
                      + figure.strong + figure.rest
     onClicked: opened(categoryId)
     Keys.onReturnPressed: opened(categoryId)
@@ -52,7 +52,7 @@ AbstractButton {
             Layout.minimumWidth: 110
             Layout.maximumWidth: 200
             Layout.fillWidth: true
-            text: row.categoryId === "project-artifacts" ? "Project folders" : row.title
+            text: row.title
             elide: Text.ElideRight
             font.pointSize: Theme.pt(13)
             color: Theme.textPrimary
