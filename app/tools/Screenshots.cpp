@@ -3,11 +3,13 @@
 // the browser on the overview and on a category, the clean sheet in each step, the update
 // check's dialog and the tray icon's panel.
 //
-//   sorvane-app-screenshots OUTDIR [--only-update | --only-panel | --only-sheet]
+//   sorvane-app-screenshots OUTDIR [--only-update | --only-panel | --only-sheet |
+//                                   --only-details]
 //
 // With --only-update, just the update check's dialog, in all its states; with
 // --only-panel, just the tray icon's panel before the first scan and with a report; with
-// --only-sheet, just the clean sheet.
+// --only-sheet, just the clean sheet; with --only-details, just the screens over described
+// reports (the overview's notices, a row's details and its context menu).
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
 
@@ -382,6 +384,43 @@ QVariantMap described(bool notices) {
     return description;
 }
 
+// Over described reports: the overview with both notices, without and with an age
+// filter, and a project's details open, with its signals, timeline and location actions.
+void shootDescribed(ReportFixture& fixture) {
+    // The overview with both notices, without and with an age filter.
+    {
+        CleanerModel* model = fixture.model(described(true));
+        model->setSkippedFullDiskAccess(true);
+        Window window(model);
+        model->setUnusedDays(std::nullopt);
+        window.shoot(QStringLiteral("overview-notices-any-age"));
+        model->setUnusedDays(90);
+        window.shoot(QStringLiteral("overview-notices-90-days"));
+    }
+    // A project's details open, with its signals and timeline.
+    {
+        CleanerModel* model = fixture.model(described(false));
+        Window window(model);
+        ContentState* state = window.state();
+        state->setSidebarSelection(QStringLiteral("project-artifacts"));
+        QTest::qWait(150);
+        QObject* list = window.window->findChild<QObject*>(QStringLiteral("findingList"));
+        QQuickItem* first = nullptr;
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
+                                      Q_ARG(int, 0));
+        if (first)
+            QMetaObject::invokeMethod(first, "toggleExpanded");
+        window.shoot(QStringLiteral("details"));
+        // The row's location actions, opened as a right-click opens them.
+        if (first) {
+            const QPointF at = first->mapToScene(QPointF(first->width() / 2, 14));
+            QTest::mouseClick(window.window, Qt::RightButton, {}, at.toPoint());
+            window.shoot(QStringLiteral("context-menu"));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -411,8 +450,11 @@ int main(int argc, char** argv) {
         inBothSchemes(shootCleanSheet);
         inBothSchemes(shootManySkipped);
     }
-    if (!only.isEmpty())
+    if (!only.isEmpty()) {
+        if (only == "--only-details")
+            inBothSchemes(shootDescribed);
         return 0;
+    }
 
     for (const bool dark : {false, true}) {
         ColorScheme::instance()->setOverride(dark);
@@ -479,35 +521,6 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(popup, "close");
         }
     }
-    for (const bool dark : {false, true}) {
-        ColorScheme::instance()->setOverride(dark);
-        ReportFixture fixture;
-        // The overview with both notices, without and with an age filter.
-        {
-            CleanerModel* model = fixture.model(described(true));
-            model->setSkippedFullDiskAccess(true);
-            Window window(model);
-            model->setUnusedDays(std::nullopt);
-            window.shoot(QStringLiteral("overview-notices-any-age"));
-            model->setUnusedDays(90);
-            window.shoot(QStringLiteral("overview-notices-90-days"));
-        }
-        // A project's details open, with its signals and timeline.
-        {
-            CleanerModel* model = fixture.model(described(false));
-            Window window(model);
-            ContentState* state = window.state();
-            state->setSidebarSelection(QStringLiteral("project-artifacts"));
-            QTest::qWait(150);
-            QObject* list = window.window->findChild<QObject*>(QStringLiteral("findingList"));
-            QQuickItem* first = nullptr;
-            if (list)
-                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
-                                          Q_ARG(int, 0));
-            if (first)
-                QMetaObject::invokeMethod(first, "toggleExpanded");
-            window.shoot(QStringLiteral("details"));
-        }
-    }
+    inBothSchemes(shootDescribed);
     return 0;
 }

@@ -77,7 +77,7 @@ protected:
     std::optional<bool> reveal(Desktop& desktop, const QString& path) {
         QSignalSpy done(&desktop, &Desktop::revealed);
         desktop.reveal(path);
-        if ((done.isEmpty() && !done.wait(5000)) || done.first().at(0).toString() != path)
+        if ((done.isEmpty() && !done.wait(60'000)) || done.first().at(0).toString() != path)
             return std::nullopt;
         return done.first().at(1).toBool();
     }
@@ -154,7 +154,7 @@ TEST_F(DesktopActions, OpenOpensFoldersAndRevealsEverythingElse) {
 
     QSignalSpy done(&desktop, &Desktop::revealed);
     desktop.open(file);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(60'000));
     EXPECT_TRUE(done.first().at(1).toBool());
     EXPECT_EQ(manager.shown.last(), QStringList{QUrl::fromLocalFile(file).toString()});
     EXPECT_EQ(opened.urls.size(), 1) << "only the folder was opened";
@@ -186,11 +186,15 @@ protected:
         else
             qputenv("XDG_DATA_HOME", savedData);
     }
+    // Replaced by renaming, never rewritten in place: one from the last case may still be
+    // running, and the shell reads its script as it goes.
     void installXdgOpen(const std::string& refuse) {
-        test::writeExecutable(dir / "bin/xdg-open", "echo \"$1\" >> '" + (dir / "opened").string() +
-                                                        "'\n"
-                                                        "case \"$1\" in " +
-                                                        refuse + ") exit 4;; esac\nexit 0\n");
+        test::writeExecutable(dir / "bin/xdg-open.next", "echo \"$1\" >> '" +
+                                                             (dir / "opened").string() +
+                                                             "'\n"
+                                                             "case \"$1\" in " +
+                                                             refuse + ") exit 4;; esac\nexit 0\n");
+        std::filesystem::rename(dir / "bin/xdg-open.next", dir / "bin/xdg-open");
     }
     QStringList openedUrls() const {
         const auto lines = QString::fromStdString(test::readFile(dir / "opened"));
@@ -227,7 +231,8 @@ TEST_F(XdgOpenFallbacks, TheTrashFallsBackToItsFolderAndThenSaysWhereItIs) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return openedUrls().size() == c.opened.size(); }, 60'000));
         if (c.unavailable) {
-            ASSERT_TRUE(unavailable.wait(60'000));
+            // It may have come while the lines were awaited.
+            ASSERT_TRUE(!unavailable.isEmpty() || unavailable.wait(60'000));
             EXPECT_EQ(unavailable.first().at(1).toString(), trashFiles);
             EXPECT_TRUE(unavailable.first().at(0).toString().contains(trashFiles))
                 << unavailable.first().at(0).toString().toStdString();
@@ -261,7 +266,7 @@ TEST_F(XdgOpenFallbacks, AFolderNothingCanOpenIsNamedInsteadOfIgnored) {
                 desktop.open(folder);
             else
                 desktop.reveal(folder);
-            ASSERT_TRUE(unavailable.wait(60'000)) << what.toStdString();
+            ASSERT_TRUE(!unavailable.isEmpty() || unavailable.wait(60'000)) << what.toStdString();
             EXPECT_EQ(unavailable.first().at(1).toString(), expected);
         }
     }

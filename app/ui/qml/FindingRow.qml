@@ -122,11 +122,33 @@ Item {
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: root.realPath
-        onTapped: {
+        onTapped: point => {
             if (!root.contextMenu)
                 root.contextMenu = contextMenuComponent.createObject(root)
-            root.contextMenu.popup()
+            root.contextMenu.popup(point.position.x, point.position.y)
         }
+    }
+
+    // The location actions' shortcuts, while anything in the row has the focus (the menu
+    // handles them itself while it is open).
+    readonly property string revealKeys: "Ctrl+Alt+R"
+    readonly property string openKeys: "Ctrl+O"
+    readonly property string copyPathKeys: "Ctrl+Alt+C"
+    function revealItem() { Desktop.reveal(root.path) }
+    function openItem() { Desktop.open(root.path) }
+    function copyItemPath() { Desktop.copyPath(root.path) }
+    Keys.onPressed: event => {
+        if (!root.realPath)
+            return
+        if (KeyShortcuts.matches(event.key, event.modifiers, root.revealKeys))
+            revealItem()
+        else if (KeyShortcuts.matches(event.key, event.modifiers, root.openKeys))
+            openItem()
+        else if (KeyShortcuts.matches(event.key, event.modifiers, root.copyPathKeys))
+            copyItemPath()
+        else
+            return
+        event.accepted = true
     }
 
     Component {
@@ -136,20 +158,20 @@ Item {
             PullDownMenuItem {
                 objectName: "revealItem"
                 text: "Show in File Manager"
-                shortcutHint: "Ctrl+Alt+R"
-                onTriggered: Desktop.reveal(root.path)
+                shortcutHint: root.revealKeys
+                onTriggered: root.revealItem()
             }
             PullDownMenuItem {
                 objectName: "openItem"
                 text: "Open"
-                shortcutHint: "Ctrl+O"
-                onTriggered: Desktop.open(root.path)
+                shortcutHint: root.openKeys
+                onTriggered: root.openItem()
             }
             PullDownMenuItem {
                 objectName: "copyPathItem"
                 text: "Copy Path"
-                shortcutHint: "Ctrl+Alt+C"
-                onTriggered: Desktop.copyPath(root.path)
+                shortcutHint: root.copyPathKeys
+                onTriggered: root.copyItemPath()
             }
         }
     }

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Sorvane.App
 
 // The app's pull-down menu: a card with rounded corners, as wide as its widest item.
-// `openBelow()` opens it under the item it belongs to.
+// `openBelow()` opens it under the item it belongs to. While it is open, an item's
+// `shortcutHint` triggers it.
 Menu {
     id: menu
     padding: 5
@@ -36,6 +37,27 @@ Menu {
         clip: true
         currentIndex: menu.currentIndex
         boundsBehavior: Flickable.StopAtBounds
+        // The menu moves between items itself; the list only sees the keys first, and
+        // passes on all but an item's shortcut, which triggers the item.
+        keyNavigationEnabled: false
+        focus: true
+        Keys.onPressed: event => {
+            // The modifiers come first, alone; the menu would close at Alt.
+            if (KeyShortcuts.isModifier(event.key)) {
+                event.accepted = true
+                return
+            }
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                if (item && item.enabled && item.visible && item.shortcutHint
+                        && KeyShortcuts.matches(event.key, event.modifiers, item.shortcutHint)) {
+                    event.accepted = true
+                    item.triggered()
+                    menu.dismiss()
+                    return
+                }
+            }
+        }
     }
 
     background: Rectangle {

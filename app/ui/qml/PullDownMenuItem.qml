@@ -5,8 +5,9 @@ import Sorvane.App
 // An item of a pull-down menu: its title, and a `subtitle` under it when there is one.
 // Items of a choice (`checkable`) keep a column for the check mark, shown when `chosen`;
 // `indented` keeps it for another item of the same menu, so that all titles line up.
-// `shortcutHint` ("Ctrl+O") is shown at the trailing edge as a reminder only: it is not a
-// shortcut of the window.
+// `shortcutHint` ("Ctrl+O") is shown at the trailing edge; while the menu is open it
+// triggers the item too (PullDownMenu). Whatever the menu belongs to handles it the rest
+// of the time.
 MenuItem {
     id: item
     property string subtitle: ""
@@ -16,8 +17,9 @@ MenuItem {
 
     // A menu item is a button in a list: it takes part in the menu's own keyboard
     // navigation (arrows, Return, Space) rather than in Tab order.
+    // The hint's room counts before the menu is first shown, while nothing in it is visible.
     implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding
-                                 + (hint.visible ? hint.implicitWidth + 24 : 0))
+                                 + (shortcutHint.length > 0 ? hint.implicitWidth + 24 : 0))
     implicitHeight: visible ? implicitContentHeight + topPadding + bottomPadding : 0
     height: visible ? implicitHeight : 0
     leftPadding: 8

@@ -217,7 +217,7 @@ TestCase {
         compare(all(real, "revealLink").length, 1)
     }
 
-    function test_contextMenuCopiesThePathAndOffersNoWindowShortcut() {
+    function test_contextMenuAndItsShortcuts() {
         const r = row("newestFile")
         mouseClick(r, r.width / 2, 20, Qt.RightButton)
         tryVerify(() => r.contextMenu && r.contextMenu.opened)
@@ -227,20 +227,46 @@ TestCase {
         for (let i = 0; i < menu.count; ++i) {
             titles.push(menu.itemAt(i).text)
             hints.push(menu.itemAt(i).shortcutHint)
+            // Each title ends before its shortcut begins.
+            const item = menu.itemAt(i)
+            const hint = part(item, "shortcutHint")
+            verify(hint.visible)
+            verify(item.contentItem.x + item.contentItem.implicitWidth + 12 <= hint.x,
+                   item.text + " runs into " + item.shortcutHint)
         }
         compare(titles, ["Show in File Manager", "Open", "Copy Path"])
         compare(hints, ["Ctrl+Alt+R", "Ctrl+O", "Ctrl+Alt+C"])
-        verify(part(menu.itemAt(2), "shortcutHint").visible)
 
         setClipboard("before")
         menu.itemAt(2).triggered()
         tryVerify(() => !menu.opened)
         compare(clipboardText(), r.path)
 
-        // The hints are only hints: the window does not take the keys.
+        // The shortcut acts while the menu is open, and closes it.
+        mouseClick(r, r.width / 2, 20, Qt.RightButton)
+        tryVerify(() => menu.opened)
         setClipboard("before")
         keyClick(Qt.Key_C, Qt.ControlModifier | Qt.AltModifier)
-        compare(clipboardText(), "before")
+        tryVerify(() => !menu.opened)
+        compare(clipboardText(), r.path)
+
+        // And while something in the row has the focus; not for a row without it.
+        const box = part(r, "checkbox")
+        box.forceActiveFocus()
+        setClipboard("before")
+        keyClick(Qt.Key_C, Qt.ControlModifier | Qt.AltModifier)
+        compare(clipboardText(), r.path)
+        const other = row("node_modules")
+        part(other, "checkbox").forceActiveFocus()
+        setClipboard("before")
+        keyClick(Qt.Key_C, Qt.ControlModifier | Qt.AltModifier)
+        compare(clipboardText(), other.path)
+        box.focus = false
+        part(other, "checkbox").focus = false
+        testCase.forceActiveFocus()
+        setClipboard("before")
+        keyClick(Qt.Key_C, Qt.ControlModifier | Qt.AltModifier)
+        compare(clipboardText(), "before", "no row has the focus")
     }
 
     function test_selectionAndLayouts() {
