@@ -25,7 +25,6 @@ GroupListModel::GroupListModel(const CleanerModel& model, QObject* parent)
 int GroupListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    seen_ = true;
     return KeyedListModel::rowCount(parent);
 }
 
@@ -53,7 +52,6 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
     const int position = positionOf(index.row());
     if (position < 0)
         return {};
-    seen_ = true;
     const CategoryGroup& group = model_.groups()[static_cast<std::size_t>(position)];
     const CategoryInfo& category = group.category;
     const bool filtered = model_.unusedDays().has_value();
@@ -110,7 +108,6 @@ int GroupListModel::rowOf(const QString& categoryId) const {
 
 void GroupListModel::refresh(ListChange change) {
     const int before = KeyedListModel::rowCount();
-    seen_ = false;
     std::vector<std::string> keys;
     for (const CategoryGroup& group : model_.groups())
         keys.push_back(group.category.id);
@@ -124,9 +121,9 @@ void GroupListModel::refresh(ListChange change) {
         Q_EMIT countChanged();
 }
 
+// Views keep their delegates across a refresh that only moves rows, so the badges hear of
+// every change of the selection: the groups are few.
 void GroupListModel::selectionChanged(const std::vector<const Finding*>* changed) {
-    if (!seen_)
-        return; // nobody has looked at the rows yet
     const auto& groups = model_.groups();
     if (groups.empty())
         return;

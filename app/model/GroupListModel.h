@@ -62,7 +62,6 @@ Q_SIGNALS:
 
 private:
     const CleanerModel& model_;
-    mutable bool seen_ = false; // rows were read since the last refresh
 };
 
 } // namespace sorvane

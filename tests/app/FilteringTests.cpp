@@ -406,6 +406,25 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     EXPECT_EQ(sectionRows.count(), 1);
     model->setUnusedDays(30);
     EXPECT_EQ(resets.count(), 1);
+
+    // After a new sort order or threshold, a change of the selection still reaches the
+    // category's row (its badge), whether or not a view has read the rows since.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"sort order", [&] { model->setSortOrder(FindingSort::oldest); }},
+        {"threshold", [&] { model->setUnusedDays(60); }},
+        {"sort order back", [&] { model->setSortOrder(FindingSort::size); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        groupRows.clear();
+        model->toggle(*lists->matching()->rows()[0]);
+        ASSERT_EQ(groupRows.count(), 1);
+        EXPECT_EQ(groupRows[0][0].toModelIndex().row(),
+                  model->groupModel()->rowOf("xcode-derived-data"));
+        EXPECT_EQ(groupRows[0][2].value<QList<int>>(),
+                  QList<int>{GroupListModel::SelectedCountRole});
+    }
 }
 
 TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
