@@ -296,3 +296,33 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
     EXPECT_EQ(model->property("cleanPhase").toString(), "");
 }
+
+TEST_F(CleanSheet, TheMenusAreReachedFromTheKeyboard) {
+    load(fixture.model({{"categories", QVariantList{}}, {"findings", QVariantList{}}}));
+    const auto opened = [&](const char* name) {
+        QObject* menu = window->findChild<QObject*>(QLatin1String(name));
+        EXPECT_TRUE(menu) << name;
+        return menu && menu->property("opened").toBool();
+    };
+    const auto closed = [&] {
+        return !opened("appMenu") && !opened("fileMenu") && !opened("filterMenu");
+    };
+
+    // F10 opens the first menu; the arrows go along the bar; Escape leaves it.
+    views::press(window, Qt::Key_F10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened("appMenu"); }, 60'000));
+    views::press(window, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened("fileMenu") && !opened("appMenu"); }, 60'000));
+    views::press(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor(closed, 60'000));
+
+    // Each title's mnemonic opens its menu.
+    for (const auto& [key, name] :
+         {std::pair{Qt::Key_S, "appMenu"}, std::pair{Qt::Key_F, "fileMenu"},
+          std::pair{Qt::Key_I, "filterMenu"}}) {
+        views::press(window, key, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened(name); }, 60'000)) << name;
+        views::press(window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor(closed, 60'000)) << name;
+    }
+}

@@ -24,6 +24,18 @@ MenuBar {
     }
     delegate: AppMenuBarItem {}
 
+    // F10 opens the first menu, as on other Linux desktops; the arrows then go along the
+    // bar, and Escape leaves it.
+    Shortcut {
+        objectName: "menuBarShortcut"
+        sequence: "F10"
+        onActivated: {
+            const first = bar.itemAt(0)
+            if (first)
+                first.triggered()
+        }
+    }
+
     Action {
         id: quitAction
         objectName: "quitAction"
@@ -96,7 +108,7 @@ MenuBar {
     AppMenu {
         id: appMenu
         objectName: "appMenu"
-        title: "Sorvane"
+        title: "&Sorvane"
         Component.onCompleted: {
             if (bar.updater.isConfigured)
                 insertItem(1, updateItem.createObject(appMenu.contentItem))
@@ -110,14 +122,15 @@ MenuBar {
         AppMenuItem { action: quitAction }
     }
     AppMenu {
-        title: "File"
+        objectName: "fileMenu"
+        title: "&File"
         AppMenuItem { action: scanAction }
         AppMenuItem { action: cleanAction }
     }
     AppMenu {
         id: filterMenu
         objectName: "filterMenu"
-        title: "Filter"
+        title: "F&ilter"
         AppMenuItem { action: anyAgeAction }
         AppMenuItem { action: unused14Action }
         AppMenuItem { action: unused30Action }
@@ -125,7 +138,7 @@ MenuBar {
         AppMenuItem { action: unused180Action }
         MenuSeparator {}
         AppMenu {
-            title: "Sort"
+            title: "&Sort"
             AppMenuItem {
                 objectName: "sortSizeItem"
                 text: "Size"

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvane.App
 
-// A title in the menu bar.
+// A title in the menu bar. Its mnemonic ("&File": Alt+F) is underlined.
 MenuBarItem {
     id: item
     font.pointSize: Theme.pt(13)
@@ -10,7 +10,8 @@ MenuBarItem {
     leftPadding: 10
     rightPadding: 10
     contentItem: Text {
-        text: item.text
+        textFormat: Text.StyledText
+        text: item.text.replace(/&(.)/, "<u>$1</u>")
         font: item.font
         color: Theme.textPrimary
         verticalAlignment: Text.AlignVCenter

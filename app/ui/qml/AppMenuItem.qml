@@ -21,7 +21,8 @@ MenuItem {
         Text {
             id: label
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-            text: item.text
+            textFormat: Text.StyledText
+            text: item.text.replace(/&(.)/, "<u>$1</u>")
             font: item.font
             color: item.enabled ? Theme.textPrimary : Theme.textTertiary
         }

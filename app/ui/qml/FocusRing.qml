@@ -1,7 +1,7 @@
 import QtQuick
 import Sorvane.App
 
-// The outline a control shows while it has keyboard focus: 1.5 units of the accent line,
+// The outline a control shows while it has keyboard focus: 2 units of the focus colour,
 // 2 units outside the control's edge, following its corners.
 Rectangle {
     property bool shown: false
@@ -11,7 +11,7 @@ Rectangle {
     anchors.margins: -2
     radius: controlRadius + 2
     color: Theme.transparent
-    border.width: 1.5
-    border.color: Theme.accentLine
+    border.width: 2
+    border.color: Theme.focusRing
     visible: shown
 }

@@ -28,6 +28,8 @@ QtObject {
     readonly property color accentText: pick("#F0BF6A", "#8A5A0C")
     readonly property color accentSoft: pick(alpha("#E8B155", 0.09), alpha("#D99A33", 0.11))
     readonly property color accentLine: pick(alpha("#E8B155", 0.32), alpha("#B07614", 0.34))
+    // The keyboard focus: plainly visible on the background, on cards and on the accent.
+    readonly property color focusRing: pick("#F0BF6A", "#8A5A0C")
     readonly property color selectionFill: pick(alpha("#E8B155", 0.14), alpha("#D99A33", 0.20))
     readonly property color rowSelected: pick(alpha("#E8B155", 0.06), alpha("#D99A33", 0.08))
     readonly property color border: pick(alpha("#FFFFFF", 0.07), alpha("#1E190A", 0.08))
