@@ -20,9 +20,11 @@ Popup {
     focus: true
     padding: 0
     width: 640
-    height: Math.min(700, (parent ? parent.height : 700) - 48, view ? view.implicitHeight : 400)
+    // It hangs from the foot of the toolbar, so the screen's title stays whole above it.
+    height: Math.min(700, (parent ? parent.height : 700) - Theme.toolbarHeight - 24,
+                     view ? view.implicitHeight : 400)
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.max(24, Math.round((parent.height - height) / 2)) : 0
+    y: Theme.toolbarHeight
     closePolicy: model.isCleaning ? Popup.NoAutoClose : Popup.CloseOnEscape
     Behavior on height {
         enabled: sheet.opened

@@ -8,7 +8,7 @@ Rectangle {
     id: toolbar
     required property ContentState state
 
-    implicitHeight: 56
+    implicitHeight: Theme.toolbarHeight
     color: Theme.background
 
     RowLayout {

@@ -24,6 +24,8 @@ Card {
             spacing: 6
             Text {
                 objectName: "diskFreeNumber"
+                // Both ends of the row sit on one baseline.
+                Layout.alignment: Qt.AlignBaseline
                 text: card.free[0]
                 font.pointSize: Theme.pt(40)
                 font.weight: Font.DemiBold
@@ -31,6 +33,7 @@ Card {
                 color: Theme.textPrimary
             }
             Text {
+                objectName: "diskFreeUnit"
                 Layout.alignment: Qt.AlignBaseline
                 text: card.free[1] + " free"
                 font.pointSize: Theme.pt(17)

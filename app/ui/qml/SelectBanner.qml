@@ -14,7 +14,8 @@ Rectangle {
     property int lockedInGit: 0
     readonly property bool allSelected: lists.matchesSelected
 
-    implicitHeight: row.implicitHeight + 18
+    // As tall with "Selected ✓" as with the capsule it replaces.
+    implicitHeight: Math.max(row.implicitHeight, selectThem.implicitHeight) + 18
     radius: 11
     color: Theme.accentSoft
     border.width: 1
@@ -61,6 +62,7 @@ Rectangle {
             onClicked: banner.lists.deselectMatches()
         }
         CapsuleButtonStyle {
+            id: selectThem
             objectName: "selectThemButton"
             visible: !banner.allSelected
             kind: "inline"

@@ -26,6 +26,7 @@ Rectangle {
             spacing: 4
             Text {
                 objectName: "freeSpace"
+                Layout.alignment: Qt.AlignBaseline
                 text: Format.formatBytes(summary.model.volumeFreeBytes) + " free"
                 font.pointSize: Theme.pt(15)
                 font.weight: Font.DemiBold

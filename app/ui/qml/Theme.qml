@@ -56,6 +56,8 @@ QtObject {
     // The design's springs (response 0.5 s and 0.35 s, damping near critical) as ease-out
     // curves of about their settling time, for NumberAnimation and ColorAnimation.
     readonly property int spring: 450
+    // The height of the detail column's toolbar, from whose foot the clean sheet hangs.
+    readonly property int toolbarHeight: 56
     readonly property int quickSpring: 300
 
     // Risk colours by the risk's raw value: "safe", "review", "careful".

@@ -67,6 +67,7 @@ Card {
             spacing: 8
             Text {
                 objectName: "unusedFigure"
+                Layout.alignment: Qt.AlignBaseline
                 text: card.parts[0]
                 font.pointSize: Theme.pt(68)
                 font.weight: Font.DemiBold
@@ -74,6 +75,7 @@ Card {
                 color: Theme.accentText
             }
             Text {
+                objectName: "unusedUnit"
                 Layout.alignment: Qt.AlignBaseline
                 text: card.parts[1]
                 font.pointSize: Theme.pt(24)

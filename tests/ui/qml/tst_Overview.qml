@@ -64,6 +64,19 @@ Item {
             return item(item(view, "where-" + id), "figure").text.replace(/<[^>]*>/g, "")
         }
 
+        // The big figures stand on the same baseline as their units.
+        function test_figuresShareTheirUnitsBaseline() {
+            const view = make(Fixture.model(report()))
+            for (const [figure, unit] of [["diskFreeNumber", "diskFreeUnit"],
+                                          ["unusedFigure", "unusedUnit"]]) {
+                const a = item(view, figure)
+                const b = item(view, unit)
+                waitForRendering(a)
+                fuzzyCompare(a.mapToItem(null, 0, a.baselineOffset).y,
+                             b.mapToItem(null, 0, b.baselineOffset).y, 0.5, figure)
+            }
+        }
+
         function test_anyAge() {
             const view = make(Fixture.model(report({})))
             compare(item(view, "unusedTitle").text, "Any age")
