@@ -1,6 +1,7 @@
 #include "Tray.h"
 
 #include "TrayPlacement.h"
+#include "WindowReturn.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -20,9 +21,9 @@ constexpr qint64 reopenDelayMs = 300;
 
 } // namespace
 
-Tray::Tray(QQmlEngine& engine, QWindow& window, QObject& model, QObject& updater)
+Tray::Tray(QQmlEngine& engine, WindowReturn& main, QObject& model, QObject& updater)
     : engine_(engine)
-    , window_(window)
+    , main_(main)
     , model_(model)
     , updater_(updater) {
     connect(menu_.addAction(QStringLiteral("Open Sorvane")), &QAction::triggered, this,
@@ -45,14 +46,12 @@ Tray::~Tray() {
 }
 
 void Tray::showMainWindow() {
-    window_.show();
-    window_.raise();
-    window_.requestActivate();
+    main_.bringBack();
 }
 
 void Tray::showUpdateDialog() {
     showMainWindow();
-    QMetaObject::invokeMethod(&window_, "showUpdateDialog");
+    QMetaObject::invokeMethod(&main_.window(), "showUpdateDialog");
 }
 
 void Tray::togglePanel() {

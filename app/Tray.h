@@ -14,12 +14,14 @@ class QWindow;
 
 namespace sorvane {
 
+class WindowReturn;
+
 class Tray : public QObject {
     Q_OBJECT
 
 public:
-    // `model` and `updater` are handed to each panel; `window` is the main window.
-    Tray(QQmlEngine& engine, QWindow& window, QObject& model, QObject& updater);
+    // `model` and `updater` are handed to each panel; `main` brings back the main window.
+    Tray(QQmlEngine& engine, WindowReturn& main, QObject& model, QObject& updater);
     ~Tray() override;
 
 public Q_SLOTS:
@@ -33,7 +35,7 @@ private:
     void openPanel();
 
     QQmlEngine& engine_;
-    QWindow& window_;
+    WindowReturn& main_;
     QObject& model_;
     QObject& updater_;
     QMenu menu_;

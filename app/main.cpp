@@ -7,6 +7,7 @@
 #include "Tray.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
+#include "WindowReturn.h"
 #include "tools/ToolRunner.h"
 
 #include <QApplication>
@@ -117,17 +118,15 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
-    QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, window, [window] {
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
+    auto* windowReturn = new sorvane::WindowReturn(*window);
+    QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, windowReturn,
+                     &sorvane::WindowReturn::bringBack);
 
     // With a tray icon the app lives on when its window is closed, and the icon's menu
     // opens the window again; without one, closing the window quits.
     std::unique_ptr<sorvane::Tray> tray;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray = std::make_unique<sorvane::Tray>(engine, *window, model, updater);
+        tray = std::make_unique<sorvane::Tray>(engine, *windowReturn, model, updater);
         QApplication::setQuitOnLastWindowClosed(false);
     }
     return QApplication::exec();

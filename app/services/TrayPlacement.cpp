@@ -34,4 +34,11 @@ QPoint trayPanelPosition(const QRect& icon, const QPoint& pointer, const QSize& 
                   clampInto(at.y(), size.height(), screen.y(), screen.y() + screen.height()));
 }
 
+QRect reopenedFrame(const QRect& last, const QRect& screen) {
+    return QRect(
+        QPoint(clampInto(last.x(), last.width(), screen.x(), screen.x() + screen.width()),
+               clampInto(last.y(), last.height(), screen.y(), screen.y() + screen.height())),
+        last.size());
+}
+
 } // namespace sorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the tray icon's panel opens.
+// Where the tray icon's panel opens, and where the main window comes back.
 
 #include <QPoint>
 #include <QRect>
@@ -16,5 +16,10 @@ namespace sorvane {
 // and in every case moved back inside the screen as far as the panel fits.
 QPoint trayPanelPosition(const QRect& icon, const QPoint& pointer, const QSize& size,
                          const QRect& screen, bool canPlace);
+
+// The frame of a window shown again after it was closed: where it was (`last`, its frame
+// with the title bar), moved back inside `screen` as far as it fits, the top edge first, so
+// that its title bar can always be reached.
+QRect reopenedFrame(const QRect& last, const QRect& screen);
 
 } // namespace sorvane

@@ -43,6 +43,25 @@ TEST(TrayPanelPosition, FollowsTheIconThePointerOrTheScreen) {
             << c.what;
 }
 
+TEST(ReopenedFrame, ComesBackWhereItWasAndOnTheScreen) {
+    const QRect screen(0, 32, 1920, 1048); // a top bar of 32
+    struct Case {
+        const char* what;
+        QRect last;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"where it was", QRect(300, 120, 1180, 790), QRect(300, 120, 1180, 790)},
+        {"its foot below the screen: lifted", QRect(300, 600, 1180, 790),
+         QRect(300, 1080 - 790, 1180, 790)},
+        {"off to the left: pulled back", QRect(-200, 100, 1180, 790), QRect(0, 100, 1180, 790)},
+        {"taller than the screen: its title bar at the top", QRect(100, 500, 1180, 1200),
+         QRect(100, 32, 1180, 1200)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reopenedFrame(c.last, screen), c.expected) << c.what;
+}
+
 TEST(TrayPanelPosition, APanelLargerThanTheScreenStartsAtItsCorner) {
     const QRect screen(0, 0, 200, 200);
     EXPECT_EQ(trayPanelPosition(QRect(150, 150, 20, 20), QPoint(), QSize(280, 300), screen, true),
