@@ -326,3 +326,33 @@ TEST_F(CleanSheet, TheMenusAreReachedFromTheKeyboard) {
         ASSERT_TRUE(QTest::qWaitFor(closed, 60'000)) << name;
     }
 }
+
+TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
+    load(fixture.model(
+        {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}}}},
+         {"findings", QVariantList{QVariantMap{{"category", "npm-cache"},
+                                               {"title", "npm cache"},
+                                               {"path", "~/.npm/_cacache"},
+                                               {"bytes", 3.2e9}}}}}));
+    QQuickItem* sidebar = item("sidebar");
+    ASSERT_TRUE(sidebar);
+    ASSERT_EQ(sidebar->width(), 256);
+    const int y = int(sidebar->mapToScene(QPointF(0, sidebar->height() / 2)).y());
+    // Grabbed a few pixels beside the hairline, and dragged in steps, as a hand does.
+    const auto drag = [&](int from, int to) {
+        // The pointer comes over the divider first: it knows then what is to be dragged.
+        QTest::mouseMove(window, QPoint(from - 20, y));
+        QTest::mouseMove(window, QPoint(from, y));
+        QCoreApplication::processEvents();
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(from, y));
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, QPoint(from + (to - from) * step / 10, y));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(to, y));
+    };
+    drag(int(sidebar->width()) + 3, 290);
+    EXPECT_NEAR(sidebar->width(), 287, 1);
+    drag(int(sidebar->width()) - 3, 600);
+    EXPECT_EQ(sidebar->width(), 320) << "no wider than its maximum";
+    drag(int(sidebar->width()), 40);
+    EXPECT_EQ(sidebar->width(), 220) << "no narrower than its minimum";
+}

@@ -11,9 +11,18 @@ SplitView {
     required property ContentState state
 
     orientation: Qt.Horizontal
+    // A hairline to see, a band of 9 to grab.
     handle: Rectangle {
+        id: divider
+        objectName: "sidebarDivider"
         implicitWidth: 1
-        color: Theme.borderStrong
+        color: SplitHandle.pressed || SplitHandle.hovered ? Theme.accentLine : Theme.borderStrong
+        containmentMask: Item {
+            x: -4
+            width: 9
+            height: divider.height
+        }
+        HoverHandler { cursorShape: Qt.SplitHCursor }
     }
 
     SidebarView {
