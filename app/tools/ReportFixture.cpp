@@ -240,7 +240,7 @@ ReportFixture::CleanHome ReportFixture::cleanHome(const QString& npmScript) {
         std::chrono::seconds(60)));
     options.runner = runners_.back().get();
     made.model = adopt(std::make_unique<CleanerModel>(options));
-    made.model->scan();
+    made.model->scanSession()->scan();
     if (!waitForScan(*made.model, 0))
         qFatal("the clean home's first scan did not end");
     return made;
@@ -254,10 +254,11 @@ CleanerModel* ReportFixture::model(const QVariantMap& description) {
     CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
     if (description.contains("unusedDays")) {
         const QVariant days = description.value("unusedDays");
-        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
     }
     if (description.value("scan", true).toBool()) {
-        model->scan();
+        model->scanSession()->scan();
         if (!waitForScan(*model, 0))
             qFatal("the described model's first scan did not end");
     }
@@ -292,7 +293,8 @@ CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
     CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
     if (description.contains("unusedDays")) {
         const QVariant days = description.value("unusedDays");
-        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
     }
     return model;
 }
@@ -321,9 +323,9 @@ void ReportFixture::finishScan() {
 
 bool ReportFixture::waitForScan(CleanerModel& model, int completedBefore, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (model.completedScans() <= completedBefore && !deadline.hasExpired())
+    while (model.scanSession()->completedScans() <= completedBefore && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return model.completedScans() > completedBefore;
+    return model.scanSession()->completedScans() > completedBefore;
 }
 
 } // namespace sorvane

@@ -74,8 +74,9 @@ public:
     CleanHome cleanHome(const QString& npmScript);
 
     // Lets queued work run until the model has completed more than `completedBefore`
-    // scans (its completedScans() before the scan to wait for was asked for); false after
-    // `milliseconds`. A scan that starts later, as the one after a clean, is waited for too.
+    // scans (its scan session's completedScans() before the scan to wait for was asked
+    // for); false after `milliseconds`. A scan that starts later, as the one after a clean,
+    // is waited for too.
     static bool waitForScan(CleanerModel& model, int completedBefore, int milliseconds = 60'000);
 
 private:

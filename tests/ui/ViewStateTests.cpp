@@ -126,16 +126,16 @@ TEST(ContentStateTest, SelectingACategoryExpandsItsSectionAndTogglingStoresTheTi
     EXPECT_TRUE(state.expandedSections().isEmpty()) << "every section starts collapsed";
 
     state.setSidebarSelection("npm-cache");
-    EXPECT_EQ(text(model->expandedSections()), "JavaScript");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "JavaScript");
     state.toggleSection("Projects");
-    EXPECT_EQ(text(model->expandedSections()), "JavaScript,Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "JavaScript,Projects");
     EXPECT_TRUE(state.isExpanded("Projects"));
     state.toggleSection("JavaScript");
-    EXPECT_EQ(text(model->expandedSections()), "Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "Projects");
     // The overview and unknown identifiers change nothing.
     state.setSidebarSelection("overview");
     state.setSidebarSelection("no-such-category");
-    EXPECT_EQ(text(model->expandedSections()), "Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "Projects");
 }
 
 TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
@@ -148,19 +148,20 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     state.setModel(model);
     EXPECT_EQ(text(state.screen()), "permission");
     state.startFirstScan();
-    EXPECT_FALSE(model->isScanning()) << "no scan starts while permission is needed";
+    EXPECT_FALSE(model->scanSession()->isScanning()) << "no scan starts while permission is needed";
 
     QSignalSpy screens(&state, &ContentState::screenChanged);
-    model->setSkippedFullDiskAccess(true);
+    model->preferences()->setSkippedFullDiskAccess(true);
     EXPECT_EQ(text(state.screen()), "scanning");
     EXPECT_EQ(screens.count(), 1);
     state.startFirstScan();
-    ASSERT_TRUE(model->isScanning());
+    ASSERT_TRUE(model->scanSession()->isScanning());
     EXPECT_FALSE(state.canScan());
     EXPECT_FALSE(state.canClean());
     EXPECT_EQ(text(state.subtitle()), "Scanning…");
     fixture.progress(1, "Looking in ~/src", 12, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->progress().has_value(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->scanSession()->progress().has_value(); }, 60'000));
     EXPECT_EQ(text(state.subtitle()), "Looking in ~/src");
 
     fixture.finishScan();
@@ -170,16 +171,17 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     EXPECT_FALSE(state.canClean());
     EXPECT_EQ(text(state.cleanLabel()), "Nothing selected");
 
-    model->toggle(QString::fromStdString(model->categoryFindings("npm-cache")[0]->id()));
+    model->selection()->toggle(
+        QString::fromStdString(model->categoryFindings("npm-cache")[0]->id()));
     EXPECT_TRUE(state.canClean());
     EXPECT_EQ(text(state.cleanLabel()), "Clean 1.50 GB");
     state.clean();
-    EXPECT_TRUE(model->cleanPhase().has_value());
+    EXPECT_TRUE(model->cleanSession()->phase().has_value());
 
     // A report already there: no new scan when the window shows again.
-    model->closeCleanFlow();
+    model->cleanSession()->close();
     state.startFirstScan();
-    EXPECT_FALSE(model->isScanning());
+    EXPECT_FALSE(model->scanSession()->isScanning());
 }
 
 namespace {
@@ -228,7 +230,7 @@ TEST(SectionGroupsTest, ShowsItsSectionsGroupsInOrderAndFollowsThemWithoutAReset
     QSignalSpy resets(&javascript, &QAbstractItemModel::modelReset);
     QSignalSpy moves(&javascript, &QAbstractItemModel::rowsMoved);
     QSignalSpy changes(&javascript, &QAbstractItemModel::dataChanged);
-    model->setUnusedDays(200);
+    model->preferences()->setUnusedDays(200);
     EXPECT_EQ(rows(javascript), "yarn-cache npm-cache ");
     EXPECT_EQ(javascript.index(0).data(GroupListModel::ShownBytesRole).toDouble(), 40e6);
     EXPECT_EQ(javascript.index(1).data(GroupListModel::ShownBytesRole).toDouble(), 0);

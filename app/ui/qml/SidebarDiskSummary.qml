@@ -26,7 +26,7 @@ Rectangle {
             spacing: 4
             Text {
                 objectName: "freeSpace"
-                text: Format.formatBytes(summary.model.volumeFreeBytes) + " free"
+                text: Format.formatBytes(summary.model.scanSession.volumeFreeBytes) + " free"
                 font.pointSize: Theme.pt(15)
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -34,7 +34,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Text {
                 Layout.alignment: Qt.AlignBaseline
-                text: "of " + Format.formatBytes(summary.model.volumeTotalBytes)
+                text: "of " + Format.formatBytes(summary.model.scanSession.volumeTotalBytes)
                 font.pointSize: Theme.pt(12)
                 color: Theme.textTertiary
             }
@@ -44,8 +44,8 @@ Rectangle {
             height: 6
             segments: Theme.diskSegments(summary.all.totalBytes,
                                          summary.filtered ? summary.all.matchingBytes : 0,
-                                         summary.model.volumeTotalBytes,
-                                         summary.model.volumeFreeBytes)
+                                         summary.model.scanSession.volumeTotalBytes,
+                                         summary.model.scanSession.volumeFreeBytes)
         }
     }
 }
