@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QVariantList>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace sorvane {
@@ -262,6 +264,32 @@ CleanerModel* ReportFixture::model(const QVariantMap& description) {
         if (!waitForScan(*model, 0))
             qFatal("the described model's first scan did not end");
     }
+    return model;
+}
+
+CleanerModel* ReportFixture::modelOfScans(const QVariantList& descriptions) {
+    CleanerModelOptions options = this->options({});
+    auto reports = std::make_shared<std::vector<ScanReport>>();
+    for (const QVariant& description : descriptions)
+        reports->push_back(reportFrom(description.toMap(), QString::fromStdString(options.home)));
+    if (reports->empty())
+        qFatal("modelOfScans needs a report to hand back");
+    auto scans = std::make_shared<std::atomic<std::size_t>>(0);
+    options.scanFunction = [reports, scans](const ScanOptions&, ToolRunning&,
+                                            const Scanner::Progress&, std::stop_token) {
+        ScanReport report = (*reports)[std::min(scans->fetch_add(1), reports->size() - 1)];
+        report.scannedAt = std::chrono::system_clock::now(); // each scan a report of its own
+        return report;
+    };
+    CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
+    if (const QVariantMap first = descriptions.front().toMap(); first.contains("unusedDays")) {
+        const QVariant days = first.value("unusedDays");
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
+    }
+    model->scanSession()->scan();
+    if (!waitForScan(*model, 0))
+        qFatal("the first of the described scans did not end");
     return model;
 }
 

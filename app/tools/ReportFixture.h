@@ -48,6 +48,10 @@ public:
 
     // A model whose scans hand back the described report.
     Q_INVOKABLE sorvane::CleanerModel* model(const QVariantMap& description);
+    // A model whose scans hand back the described reports in turn, and the last one once
+    // they run out; it has scanned once (the first report) when it is returned. The first
+    // description's unusedDays is its threshold.
+    Q_INVOKABLE sorvane::CleanerModel* modelOfScans(const QVariantList& descriptions);
     // A model whose scans run until finishScan(), reporting what progress() is given.
     // Each finishScan() ends one scan: the running one, or else the next to start.
     Q_INVOKABLE sorvane::CleanerModel* pausedModel(const QVariantMap& description);

@@ -1,4 +1,5 @@
-// Start-up, preferences, scanning, saving and Full Disk Access of the app model.
+// Start-up, preferences, scanning, saving and Full Disk Access of the app model and its scan
+// session.
 
 #include "AppTestSupport.h"
 
@@ -7,6 +8,9 @@
 #include <QSettings>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace sorvane;
 using test::MiB;
@@ -321,4 +325,52 @@ TEST_F(ScanLifecycle, QuittingDuringAScanStopsItAndKeepsTheSavedReport) {
         << "the tool was stopped, not waited for";
     EXPECT_EQ(test::readFile(place.dir / "data/last-scan.json"), saved);
     QCoreApplication::processEvents(); // calls queued for the gone model are dropped
+}
+
+TEST_F(ScanLifecycle, TheScanSessionAnnouncesOnlyADifferentReportAroundItsReplacement) {
+    ScanReport same;
+    same.scannedAt = std::chrono::system_clock::now();
+    same.categories = {CategoryInfo{"npm-cache", "npm", "x", std::nullopt, false}};
+    same.findings = {Finding("npm-cache", FindingKind::knownLocation, "npm", "/home/me/.npm",
+                             20 * MiB, 20 * MiB, std::nullopt, Risk::safe,
+                             CleanupAction::delete_())};
+    ScanReport different = same;
+    different.scannedAt += std::chrono::seconds(1);
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    ScanSessionOptions options = place.options();
+    options.scanFunction = [scans, same, different](const ScanOptions&, ToolRunning&,
+                                                    const Scanner::Progress&, std::stop_token) {
+        return ++*scans < 3 ? same : different;
+    };
+    Preferences preferences(place.options().settingsFile);
+    ScanSession session(options, preferences);
+
+    // What each signal saw of the session when it came.
+    std::vector<std::string> heard;
+    const auto note = [&](const std::string& name) {
+        const auto& report = session.report();
+        heard.push_back(name + (report ? report == same ? " same" : " different" : " none") +
+                        (session.isScanning() ? " scanning" : ""));
+    };
+    QObject::connect(&session, &ScanSession::scanStarted, &session, [&] { note("started"); });
+    QObject::connect(&session, &ScanSession::reportAboutToChange, &session, [&] { note("about"); });
+    QObject::connect(&session, &ScanSession::reportReplaced, &session, [&] { note("replaced"); });
+    QObject::connect(&session, &ScanSession::reportChanged, &session, [&] { note("changed"); });
+    QObject::connect(&session, &ScanSession::completedScansChanged, &session,
+                     [&] { note("completed"); });
+
+    const std::vector<std::vector<std::string>> expected{
+        {"started none scanning", "about none scanning", "replaced same scanning",
+         "changed same scanning", "completed same"},
+        {"started same scanning", "completed same"}, // an equal report changes nothing
+        {"started same scanning", "about same scanning", "replaced different scanning",
+         "changed different scanning", "completed different"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        heard.clear();
+        session.scan();
+        ASSERT_TRUE(test::waitFor([&] { return session.completedScans() == int(i) + 1; }));
+        EXPECT_EQ(heard, expected[i]) << "scan " << i + 1;
+    }
+    EXPECT_EQ(test::readFile(session.scanFile()), ScanStore::encode(different));
 }

@@ -1,6 +1,6 @@
 // The C++ side of the views: the window's state over a real model, the colour scheme
 // against a settings portal on a private session bus, relative times, the stored form of
-// the expanded sections, and the symbol images.
+// the expanded sections, threshold previews and the symbol images.
 
 #include "ColorScheme.h"
 #include "ContentState.h"
@@ -9,6 +9,7 @@
 #include "ReportFixture.h"
 #include "SectionGroups.h"
 #include "SymbolProvider.h"
+#include "ThresholdPreview.h"
 #include "desktop/PrivateBus.h"
 
 #include <QAbstractItemModelTester>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 using namespace sorvane;
@@ -239,6 +241,45 @@ TEST(SectionGroupsTest, ShowsItsSectionsGroupsInOrderAndFollowsThemWithoutAReset
     ASSERT_GE(changes.count(), 1);
     EXPECT_TRUE(changes.last()[2].value<QList<int>>().contains(GroupListModel::ShownBytesRole));
     EXPECT_EQ(rows(projects), "project-artifacts ");
+}
+
+TEST(ThresholdPreviewTest, FollowsItsListsToANewReportAndItsDays) {
+    // Each scan finds one more stale npm item: 100, then 200 days unused.
+    ReportFixture fixture;
+    CleanerModelOptions options = fixture.options({});
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    options.scanFunction = [scans](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
+                                   std::stop_token) {
+        QVariantList findings{finding("npm-cache", "b", 1.5e9, 100)};
+        if (++*scans > 1)
+            findings.append(finding("npm-cache", "e", 2e9, 200));
+        return ReportFixture::reportFrom(
+            {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm"}}}},
+             {"findings", findings}});
+    };
+    CleanerModel* model = fixture.adopt(std::make_unique<CleanerModel>(options));
+    model->scanSession()->scan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
+
+    ThresholdPreview preview;
+    EXPECT_EQ(preview.count(), 0) << "no lists yet";
+    preview.setLists(model->listsFor("npm-cache"));
+    preview.setDays(30);
+    EXPECT_EQ(preview.count(), 1);
+    EXPECT_EQ(preview.bytes(), 1.5e9);
+
+    QSignalSpy changed(&preview, &ThresholdPreview::previewChanged);
+    model->scanSession()->scan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 1));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(preview.count(), 2) << "the new report's item counts";
+    EXPECT_EQ(preview.bytes(), 3.5e9);
+
+    changed.clear();
+    preview.setDays(150);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(preview.count(), 1);
+    EXPECT_EQ(preview.property("bytes").toDouble(), 2e9);
 }
 
 TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
