@@ -94,16 +94,16 @@ public:
             return fresh;
         };
         model_ = std::make_unique<CleanerModel>(options);
-        model_->setUnusedDays(90);
-        model_->setSortOrder(FindingSort::size);
+        model_->preferences()->setUnusedDays(90);
+        model_->preferences()->setSortOrder(FindingSort::size);
         rescan();
     }
 
     CleanerModel& model() { return *model_; }
 
     void rescan() {
-        model_->scan();
-        while (model_->isScanning())
+        model_->scanSession()->scan();
+        while (model_->scanSession()->isScanning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
@@ -162,22 +162,22 @@ void ToggleWith5000Selected(benchmark::State& state) {
     for (const Finding* f : m.allFindings())
         if (f->action.isActionable() && five.size() < 5000)
             five.push_back(f);
-    m.select(five);
-    benchmark::DoNotOptimize(m.selectedBytes());
+    m.selection()->select(five);
+    benchmark::DoNotOptimize(m.selection()->bytes());
     const Finding& target = *m.categoryFindings(shown).back();
 
     const auto before = m.cacheStatistics();
     for (auto _ : state) {
-        m.toggle(target);
-        benchmark::DoNotOptimize(m.selectedBytes());
+        m.selection()->toggle(target);
+        benchmark::DoNotOptimize(m.selection()->bytes());
     }
     const auto after = m.cacheStatistics();
-    state.counters["selected"] = double(m.selectionCount());
+    state.counters["selected"] = double(m.selection()->count());
     state.counters["listRebuilds"] =
         double(Bench::listRebuilds(after) - Bench::listRebuilds(before));
     state.counters["selectedBytesBuilds"] =
         double(after.selectedBytesBuilds - before.selectedBytesBuilds);
-    m.deselect(m.allFindings());
+    m.selection()->deselect(m.allFindings());
 }
 BENCHMARK(ToggleWith5000Selected)->Unit(benchmark::kMicrosecond);
 
@@ -188,10 +188,10 @@ void SortOrderChange(benchmark::State& state) {
     bool oldest = false;
     for (auto _ : state) {
         oldest = !oldest;
-        m.setSortOrder(oldest ? FindingSort::oldest : FindingSort::size);
+        m.preferences()->setSortOrder(oldest ? FindingSort::oldest : FindingSort::size);
         b.readEverything();
     }
-    m.setSortOrder(FindingSort::size);
+    m.preferences()->setSortOrder(FindingSort::size);
 }
 BENCHMARK(SortOrderChange)->Unit(benchmark::kMillisecond);
 
@@ -202,10 +202,10 @@ void ThresholdChange(benchmark::State& state) {
     bool strict = false;
     for (auto _ : state) {
         strict = !strict;
-        m.setUnusedDays(strict ? 180 : 90);
+        m.preferences()->setUnusedDays(strict ? 180 : 90);
         b.readEverything();
     }
-    m.setUnusedDays(90);
+    m.preferences()->setUnusedDays(90);
 }
 BENCHMARK(ThresholdChange)->Unit(benchmark::kMillisecond);
 

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 3; ++round)
             for (const QVariant& days : thresholds) {
                 const long long asked = monotonicNs();
-                model->setProperty("unusedDays", days);
+                model->preferences()->setProperty("unusedDays", days);
                 std::printf("redraw %.2f\n", (nextFrame(window) - asked) / 1e6);
             }
         return 0;

@@ -1,4 +1,4 @@
-// The filtered lists, totals, groups, sections and the selection of CleanerModel.
+// The filtered lists, totals, groups and sections of CleanerModel, and their caches.
 
 #include "CleanerModel.h"
 
@@ -15,9 +15,10 @@ namespace sorvane {
 // --- Caches ---
 
 void CleanerModel::validateCaches() const {
-    const CacheKey key{report_ ? std::optional(report_->scannedAt) : std::nullopt,
-                       report_ ? static_cast<std::int64_t>(report_->findings.size()) : 0,
-                       unusedDays_, sortOrder_};
+    const auto& report = this->report();
+    const CacheKey key{report ? std::optional(report->scannedAt) : std::nullopt,
+                       report ? static_cast<std::int64_t>(report->findings.size()) : 0,
+                       preferences_->unusedDays(), preferences_->sortOrder()};
     if (cacheKey_ == key)
         return;
     cacheKey_ = key;
@@ -45,10 +46,11 @@ std::string CleanerModel::listKey(const FindingList& list) const {
 }
 
 std::optional<std::uint32_t> CleanerModel::positionOf(const Finding& finding) const {
-    if (!report_ || report_->findings.empty())
+    const auto& report = this->report();
+    if (!report || report->findings.empty())
         return std::nullopt;
-    const Finding* first = report_->findings.data();
-    const Finding* end = first + report_->findings.size();
+    const Finding* first = report->findings.data();
+    const Finding* end = first + report->findings.size();
     // std::less gives a total order even for addresses outside the report.
     if (std::less<const Finding*>{}(&finding, first) || !std::less<const Finding*>{}(&finding, end))
         return std::nullopt;
@@ -67,24 +69,10 @@ std::optional<std::vector<std::uint32_t>> CleanerModel::positionsOf(const Findin
     return positions;
 }
 
-const Finding* CleanerModel::inReport(const Finding& finding) const {
-    if (positionOf(finding))
-        return &finding;
-    if (!report_)
-        return nullptr;
-    if (!positionById_) {
-        positionById_.emplace();
-        for (std::uint32_t i = 0; i < report_->findings.size(); ++i)
-            positionById_->emplace(report_->findings[i].id(), i);
-    }
-    auto it = positionById_->find(finding.id());
-    return it == positionById_->end() ? nullptr : &report_->findings[it->second];
-}
-
 const ExclusiveBytesIndex& CleanerModel::reportIndex() const {
     if (!reportIndex_)
-        reportIndex_.emplace(report_ ? std::span<const Finding>(report_->findings)
-                                     : std::span<const Finding>());
+        reportIndex_.emplace(report() ? std::span<const Finding>(report()->findings)
+                                      : std::span<const Finding>());
     return *reportIndex_;
 }
 
@@ -121,17 +109,18 @@ const CleanerModel::VisibleFindings& CleanerModel::visibleFindings(const Finding
         return it->second;
     ++statistics_.visibleBuilds;
 
-    const FindingSort order = sortOrder_;
+    const FindingSort order = preferences_->sortOrder();
+    const std::optional<int> unusedDays = preferences_->unusedDays();
     const auto inOrder = [order](const Finding* a, const Finding* b) {
         return sortsBefore(*a, *b, order);
     };
     VisibleFindings visible;
-    if (!unusedDays_) {
+    if (!unusedDays) {
         visible.matching = list;
     } else {
         const Date now = cacheNow();
         for (const Finding* f : list) {
-            if (isUnused(*f, *unusedDays_, now))
+            if (isUnused(*f, *unusedDays, now))
                 visible.matching.push_back(f);
             else if (!f->lastActivity)
                 visible.undated.push_back(f);
@@ -219,8 +208,9 @@ CleanerModel::ThresholdPreview CleanerModel::thresholdPreview(int days,
 }
 
 std::int64_t CleanerModel::groupBytes(const CategoryGroup& group) const {
-    return unusedDays_ && group.category.hasActivityDates() ? matchingBytes(group.findings)
-                                                            : totalBytes(group.findings);
+    return preferences_->unusedDays() && group.category.hasActivityDates()
+               ? matchingBytes(group.findings)
+               : totalBytes(group.findings);
 }
 
 // --- Groups and sections ---
@@ -232,11 +222,11 @@ const std::vector<CategoryGroup>& CleanerModel::groups() const {
     ++statistics_.groupBuilds;
 
     std::vector<CategoryGroup> groups;
-    if (report_) {
+    if (const auto& report = this->report()) {
         std::unordered_map<std::string_view, FindingList> buckets;
-        for (const Finding& f : report_->findings)
+        for (const Finding& f : report->findings)
             buckets[f.categoryID].push_back(&f);
-        for (const CategoryInfo& category : report_->categories) {
+        for (const CategoryInfo& category : report->categories) {
             auto bucket = buckets.find(category.id);
             if (bucket == buckets.end())
                 continue;
@@ -248,7 +238,7 @@ const std::vector<CategoryGroup>& CleanerModel::groups() const {
             bytes.push_back(groupBytes(group));
         std::vector<std::size_t> order(groups.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        const bool filtered = unusedDays_.has_value();
+        const bool filtered = preferences_->unusedDays().has_value();
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const bool tracksA = groups[a].category.hasActivityDates();
             const bool tracksB = groups[b].category.hasActivityDates();
@@ -322,122 +312,11 @@ FindingLists* CleanerModel::listsFor(const QString& categoryId) {
 
 // --- Selection ---
 
-bool CleanerModel::isSelected(const Finding& finding) const {
-    if (const auto position = positionOf(finding))
-        return selectedMask_[*position] != 0;
-    return selection_.contains(finding.id());
-}
-
-void CleanerModel::changeSelection(const FindingList& added, const FindingList& removed) {
-    std::vector<const Finding*> changed;
-    auto mark = [this, &changed](const Finding* f, bool on) {
-        const Finding* own = inReport(*f);
-        if (own) {
-            selectedMask_[static_cast<std::size_t>(own - report_->findings.data())] = on;
-            changed.push_back(own);
-        }
-    };
-    bool any = false;
-    for (const Finding* f : added)
-        if (selection_.insert(f->id()).second) {
-            any = true;
-            mark(f, true);
-        }
-    for (const Finding* f : removed)
-        if (selection_.erase(f->id()) > 0) {
-            any = true;
-            mark(f, false);
-        }
-    if (!any)
-        return;
-    ++selectionVersion_;
-    notifySelection(&changed);
-    Q_EMIT selectionChanged();
-    Q_EMIT selectedBytesChanged();
-}
-
-void CleanerModel::clearSelection() {
-    if (selection_.empty())
-        return;
-    selection_.clear();
-    std::fill(selectedMask_.begin(), selectedMask_.end(), 0);
-    ++selectionVersion_;
-    notifySelection(nullptr);
-    Q_EMIT selectionChanged();
-    Q_EMIT selectedBytesChanged();
-}
-
-void CleanerModel::notifySelection(const std::vector<const Finding*>* changed) {
+void CleanerModel::selectionChangedFor(const FindingList* changed) {
     groupModel_->selectionChanged(changed);
     sectionModel_->selectionChanged(changed);
     for (auto& [id, lists] : lists_)
         lists->selectionChangedFor(changed);
-    if (!cleanItems_.empty())
-        cleanItemModel_->selectionChanged(nullptr); // copies: matched by identity, not address
-}
-
-void CleanerModel::toggle(const Finding& finding) {
-    if (!finding.action.isActionable())
-        return;
-    if (isSelected(finding))
-        changeSelection({}, {&finding});
-    else
-        changeSelection({&finding}, {});
-}
-
-void CleanerModel::toggle(const QString& id) {
-    Finding probe;
-    const std::string raw = id.toStdString();
-    const auto bar = raw.find('|');
-    if (bar == std::string::npos)
-        return;
-    probe.categoryID = raw.substr(0, bar);
-    probe.path = raw.substr(bar + 1);
-    if (const Finding* own = inReport(probe))
-        toggle(*own);
-}
-
-void CleanerModel::select(const FindingList& list) {
-    FindingList added;
-    for (const Finding* f : list)
-        if (f->action.isActionable())
-            added.push_back(f);
-    changeSelection(added, {});
-}
-
-void CleanerModel::deselect(const FindingList& list) {
-    changeSelection({}, list);
-}
-
-int CleanerModel::selectedCount(const FindingList& list) const {
-    return static_cast<int>(std::count_if(list.begin(), list.end(),
-                                          [this](const Finding* f) { return isSelected(*f); }));
-}
-
-FindingList CleanerModel::selectedFindings() const {
-    FindingList selected;
-    if (!report_ || selection_.empty())
-        return selected;
-    for (std::size_t i = 0; i < selectedMask_.size(); ++i)
-        if (selectedMask_[i])
-            selected.push_back(&report_->findings[i]);
-    return selected;
-}
-
-std::int64_t CleanerModel::selectedBytes() const {
-    const std::optional<Date> scannedAt =
-        report_ ? std::optional(report_->scannedAt) : std::nullopt;
-    if (selectedBytesCache_ && selectedBytesCache_->selectionVersion == selectionVersion_ &&
-        selectedBytesCache_->scannedAt == scannedAt)
-        return selectedBytesCache_->bytes;
-    ++statistics_.selectedBytesBuilds;
-    std::vector<std::uint32_t> positions;
-    for (std::uint32_t i = 0; i < selectedMask_.size(); ++i)
-        if (selectedMask_[i])
-            positions.push_back(i);
-    const std::int64_t bytes = positions.empty() ? 0 : reportIndex().total(positions);
-    selectedBytesCache_ = SelectedBytesCache{selectionVersion_, scannedAt, bytes};
-    return bytes;
 }
 
 } // namespace sorvane

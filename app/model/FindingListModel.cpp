@@ -1,7 +1,9 @@
 #include "FindingListModel.h"
 
-#include "CleanerModel.h"
+#include "CleanSession.h"
 #include "FindingDetails.h"
+#include "Preferences.h"
+#include "Selection.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -10,9 +12,9 @@
 
 namespace sorvane {
 
-FindingListModel::FindingListModel(const CleanerModel& model, Source source, QObject* parent)
+FindingListModel::FindingListModel(FindingRowContext context, Source source, QObject* parent)
     : QAbstractListModel(parent)
-    , model_(model)
+    , context_(std::move(context))
     , source_(std::move(source)) {}
 
 const FindingList& FindingListModel::rows() const {
@@ -112,27 +114,28 @@ QVariant FindingListModel::data(const QModelIndex& index, int role) const {
     case SelectableRole:
         return f.action.isActionable();
     case SelectedRole:
-        return model_.isSelected(f);
+        return context_.selection->isSelected(f);
     case UnreadableRole:
         return f.isUnreadable();
     case InGitRole:
         return f.isInGit();
     case UndatedRole:
-        return model_.unusedDays().has_value() && !f.lastActivity;
+        return context_.preferences->unusedDays().has_value() && !f.lastActivity;
     case StatusRole: {
-        const auto status = model_.status(f.id());
+        const auto status = context_.clean->status(f.id());
         return status ? text(rawValue(*status)) : QString();
     }
     case ReasonRole:
         return f.action.kind == CleanupAction::Case::reportOnly ? text(f.action.reason) : QString();
     case HomePathRole:
-        return details::homePath(f.path, model_.home());
+        return details::homePath(f.path, context_.home);
     case RealPathRole:
         return details::isRealPath(f.path);
     case ContextRole:
-        return details::contextMap(f, model_.home(), std::chrono::system_clock::now());
+        return details::contextMap(f, context_.home, std::chrono::system_clock::now());
     case AccessibleLabelRole:
-        return details::accessibleLabel(f, model_.isSelected(f), std::chrono::system_clock::now());
+        return details::accessibleLabel(f, context_.selection->isSelected(f),
+                                        std::chrono::system_clock::now());
     case FreesTextRole:
         return details::freesText(f);
     case RowNotesRole:

@@ -8,12 +8,24 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace sorvane {
 
-class CleanerModel;
+class CleanSession;
+class Preferences;
+class Selection;
+
+// What a row shows besides its finding, and where it reads it. Each part must outlive
+// the list models that read it.
+struct FindingRowContext {
+    const Preferences* preferences = nullptr; // the threshold, for `undated`
+    const Selection* selection = nullptr;     // `selected` and the accessibility label
+    const CleanSession* clean = nullptr;      // the clean `status`
+    std::string home;                         // paths written with "~"
+};
 
 // One list of findings for QML: a category's matching or undated list, or the clean items.
 // The rows are asked for on first use after each refresh, so lists nobody shows cost
@@ -63,7 +75,7 @@ public:
 
     using Source = std::function<FindingList()>;
 
-    FindingListModel(const CleanerModel& model, Source source, QObject* parent = nullptr);
+    FindingListModel(FindingRowContext context, Source source, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -86,7 +98,7 @@ Q_SIGNALS:
 private:
     void notifyRows(std::vector<int> rows, const QList<int>& roles);
 
-    const CleanerModel& model_;
+    FindingRowContext context_;
     Source source_;
     mutable std::optional<FindingList> rows_;
     mutable std::unordered_map<const Finding*, int> rowOf_; // built on first need

@@ -12,11 +12,11 @@ FindingLists::FindingLists(CleanerModel& model, QString categoryId, QObject* par
     , model_(model)
     , categoryId_(std::move(categoryId))
     , matching_(new FindingListModel(
-          model, [this] { return matchingList(); }, this))
+          model.rowContext(), [this] { return matchingList(); }, this))
     , undated_(new FindingListModel(
-          model, [this] { return model_.visibleFindings(findings()).undated; }, this))
+          model.rowContext(), [this] { return model_.visibleFindings(findings()).undated; }, this))
     , rows_(new FindingListModel(
-          model,
+          model.rowContext(),
           [this] {
               const auto& visible = model_.visibleFindings(findings());
               FindingList rows = visible.matching;
@@ -36,9 +36,10 @@ const FindingList& FindingLists::matchingList() const {
 }
 
 std::optional<CategoryInfo> FindingLists::category() const {
-    if (categoryId_.isEmpty() || !model_.report())
+    const auto& report = model_.scanSession()->report();
+    if (categoryId_.isEmpty() || !report)
         return std::nullopt;
-    return model_.report()->category(categoryId_.toStdString());
+    return report->category(categoryId_.toStdString());
 }
 
 QString FindingLists::title() const {
@@ -99,16 +100,17 @@ int FindingLists::lockedInGitCount() const {
 }
 
 int FindingLists::selectedCount() const {
-    return model_.selectedCount(findings());
+    return model_.selection()->countIn(findings());
 }
 
 int FindingLists::matchingSelectedCount() const {
-    return model_.selectedCount(matchingList());
+    return model_.selection()->countIn(matchingList());
 }
 
 bool FindingLists::matchesSelected() const {
     const FindingList matches = model_.selectableMatches(findings());
-    return !matches.empty() && model_.selectedCount(matches) == static_cast<int>(matches.size());
+    return !matches.empty() &&
+           model_.selection()->countIn(matches) == static_cast<int>(matches.size());
 }
 
 double FindingLists::qmlMatchingBytes() const {
@@ -132,23 +134,23 @@ void FindingLists::selectSafe() {
     for (const Finding* f : matchingList())
         if (f->risk == Risk::safe)
             safe.push_back(f);
-    model_.select(safe);
+    model_.selection()->select(safe);
 }
 
 void FindingLists::selectMatching() {
-    model_.select(FindingList(matchingList()));
+    model_.selection()->select(FindingList(matchingList()));
 }
 
 void FindingLists::deselectMatching() {
-    model_.deselect(FindingList(matchingList()));
+    model_.selection()->deselect(FindingList(matchingList()));
 }
 
 void FindingLists::selectMatches() {
-    model_.select(model_.selectableMatches(findings()));
+    model_.selection()->select(model_.selectableMatches(findings()));
 }
 
 void FindingLists::deselectMatches() {
-    model_.deselect(model_.selectableMatches(findings()));
+    model_.selection()->deselect(model_.selectableMatches(findings()));
 }
 
 QVariantMap FindingLists::thresholdPreview(int days) const {

@@ -54,7 +54,7 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
         return {};
     const CategoryGroup& group = model_.groups()[static_cast<std::size_t>(position)];
     const CategoryInfo& category = group.category;
-    const bool filtered = model_.unusedDays().has_value();
+    const bool filtered = model_.preferences()->unusedDays().has_value();
     auto shown = [&] {
         return filtered ? model_.matchingBytes(group.findings) : model_.totalBytes(group.findings);
     };
@@ -94,7 +94,7 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
                std::all_of(group.findings.begin(), group.findings.end(),
                            [](const Finding* f) { return f->isUnreadable(); });
     case SelectedCountRole:
-        return model_.selectedCount(group.findings);
+        return model_.selection()->countIn(group.findings);
     case DimmedRole:
         return filtered && (!category.hasActivityDates() || shown() == 0);
     default:

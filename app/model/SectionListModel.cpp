@@ -60,11 +60,11 @@ QVariant SectionListModel::data(const QModelIndex& index, int role) const {
     case SelectedCountRole: {
         int selected = 0;
         for (const CategoryGroup& group : section.groups)
-            selected += model_.selectedCount(group.findings);
+            selected += model_.selection()->countIn(group.findings);
         return selected;
     }
     case WithoutDatesRole:
-        return model_.unusedDays().has_value() &&
+        return model_.preferences()->unusedDays().has_value() &&
                std::none_of(section.groups.begin(), section.groups.end(),
                             [](const CategoryGroup& g) { return g.category.hasActivityDates(); });
     default:

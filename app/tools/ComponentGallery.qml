@@ -100,8 +100,8 @@ Rectangle {
         DiskBar {
             width: parent.width
             height: 12
-            segments: Theme.diskSegments(40e9, 25e9, gallery.model.volumeTotalBytes,
-                                         gallery.model.volumeFreeBytes)
+            segments: Theme.diskSegments(40e9, 25e9, gallery.model.scanSession.volumeTotalBytes,
+                                         gallery.model.scanSession.volumeFreeBytes)
         }
         DiskBar {
             width: 300

@@ -16,12 +16,12 @@ Rectangle {
     color: Theme.background
 
     Component.onCompleted: {
-        if (model.selectionCount > 0)
+        if (model.selection.count > 0)
             return
         for (let i = 0; i < wideRows.count; ++i) {
             const row = wideRows.itemAt(i)
             if (row && row.selectable) {
-                model.toggle(row.id)
+                model.selection.toggle(row.id)
                 return
             }
         }

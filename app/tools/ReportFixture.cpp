@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QVariantList>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace sorvane {
@@ -240,7 +242,7 @@ ReportFixture::CleanHome ReportFixture::cleanHome(const QString& npmScript) {
         std::chrono::seconds(60)));
     options.runner = runners_.back().get();
     made.model = adopt(std::make_unique<CleanerModel>(options));
-    made.model->scan();
+    made.model->scanSession()->scan();
     if (!waitForScan(*made.model, 0))
         qFatal("the clean home's first scan did not end");
     return made;
@@ -254,13 +256,40 @@ CleanerModel* ReportFixture::model(const QVariantMap& description) {
     CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
     if (description.contains("unusedDays")) {
         const QVariant days = description.value("unusedDays");
-        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
     }
     if (description.value("scan", true).toBool()) {
-        model->scan();
+        model->scanSession()->scan();
         if (!waitForScan(*model, 0))
             qFatal("the described model's first scan did not end");
     }
+    return model;
+}
+
+CleanerModel* ReportFixture::modelOfScans(const QVariantList& descriptions) {
+    CleanerModelOptions options = this->options({});
+    auto reports = std::make_shared<std::vector<ScanReport>>();
+    for (const QVariant& description : descriptions)
+        reports->push_back(reportFrom(description.toMap(), QString::fromStdString(options.home)));
+    if (reports->empty())
+        qFatal("modelOfScans needs a report to hand back");
+    auto scans = std::make_shared<std::atomic<std::size_t>>(0);
+    options.scanFunction = [reports, scans](const ScanOptions&, ToolRunning&,
+                                            const Scanner::Progress&, std::stop_token) {
+        ScanReport report = (*reports)[std::min(scans->fetch_add(1), reports->size() - 1)];
+        report.scannedAt = std::chrono::system_clock::now(); // each scan a report of its own
+        return report;
+    };
+    CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
+    if (const QVariantMap first = descriptions.front().toMap(); first.contains("unusedDays")) {
+        const QVariant days = first.value("unusedDays");
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
+    }
+    model->scanSession()->scan();
+    if (!waitForScan(*model, 0))
+        qFatal("the first of the described scans did not end");
     return model;
 }
 
@@ -292,7 +321,8 @@ CleanerModel* ReportFixture::pausedModel(const QVariantMap& description) {
     CleanerModel* model = adopt(std::make_unique<CleanerModel>(options));
     if (description.contains("unusedDays")) {
         const QVariant days = description.value("unusedDays");
-        model->setUnusedDays(days.isNull() ? std::nullopt : std::optional(days.toInt()));
+        model->preferences()->setUnusedDays(days.isNull() ? std::nullopt
+                                                          : std::optional(days.toInt()));
     }
     return model;
 }
@@ -321,9 +351,9 @@ void ReportFixture::finishScan() {
 
 bool ReportFixture::waitForScan(CleanerModel& model, int completedBefore, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (model.completedScans() <= completedBefore && !deadline.hasExpired())
+    while (model.scanSession()->completedScans() <= completedBefore && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return model.completedScans() > completedBefore;
+    return model.scanSession()->completedScans() > completedBefore;
 }
 
 } // namespace sorvane

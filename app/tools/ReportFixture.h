@@ -48,6 +48,10 @@ public:
 
     // A model whose scans hand back the described report.
     Q_INVOKABLE sorvane::CleanerModel* model(const QVariantMap& description);
+    // A model whose scans hand back the described reports in turn, and the last one once
+    // they run out; it has scanned once (the first report) when it is returned. The first
+    // description's unusedDays is its threshold.
+    Q_INVOKABLE sorvane::CleanerModel* modelOfScans(const QVariantList& descriptions);
     // A model whose scans run until finishScan(), reporting what progress() is given.
     // Each finishScan() ends one scan: the running one, or else the next to start.
     Q_INVOKABLE sorvane::CleanerModel* pausedModel(const QVariantMap& description);
@@ -74,8 +78,9 @@ public:
     CleanHome cleanHome(const QString& npmScript);
 
     // Lets queued work run until the model has completed more than `completedBefore`
-    // scans (its completedScans() before the scan to wait for was asked for); false after
-    // `milliseconds`. A scan that starts later, as the one after a clean, is waited for too.
+    // scans (its scan session's completedScans() before the scan to wait for was asked
+    // for); false after `milliseconds`. A scan that starts later, as the one after a clean,
+    // is waited for too.
     static bool waitForScan(CleanerModel& model, int completedBefore, int milliseconds = 60'000);
 
 private:

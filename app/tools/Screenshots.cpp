@@ -134,20 +134,24 @@ void shootCleanSheet(ReportFixture& fixture) {
                        "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n"
                        "echo 'npm ERR! code EACCES: permission denied, rmdir' >&2\nexit 1"));
     CleanerModel* model = home.model;
-    model->select(model->allFindings());
+    model->selection()->select(model->allFindings());
     Window window(model);
-    model->beginReview();
-    const int scansBefore = model->completedScans();
+    model->cleanSession()->beginReview();
+    const int scansBefore = model->scanSession()->completedScans();
     window.shoot(QStringLiteral("sheet-review"));
     if (!click(window.window, "acknowledgementBox") || !click(window.window, "sheetCleanButton"))
         return;
     const QString started = home.tools + QStringLiteral("/started");
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(started) && model->finishedCount() == 2; },
-                         30'000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return QFileInfo::exists(started) && model->cleanSession()->finishedCount() == 2;
+            },
+            30'000))
         std::fprintf(stderr, "the clean did not reach npm\n");
     window.shoot(QStringLiteral("sheet-cleaning"));
     QFile(home.tools + QStringLiteral("/release")).open(QIODevice::WriteOnly);
-    if (!QTest::qWaitFor([&] { return model->cleanPhase() == CleanPhase::done; }, 30'000))
+    if (!QTest::qWaitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; },
+                         30'000))
         std::fprintf(stderr, "the clean did not end\n");
     QTest::qWait(1400); // the freed figure has counted up
     window.shoot(QStringLiteral("sheet-done"));
@@ -187,11 +191,12 @@ void shootManySkipped(ReportFixture& fixture) {
                                          {"findings", findings},
                                          {"volumeTotal", 994.7e9},
                                          {"volumeFree", 212.4e9}});
-    model->select(model->allFindings());
+    model->selection()->select(model->allFindings());
     Window window(model);
-    model->beginReview();
-    model->performClean();
-    if (!QTest::qWaitFor([&] { return model->cleanPhase() == CleanPhase::done; }, 30'000))
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
+    if (!QTest::qWaitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; },
+                         30'000))
         std::fprintf(stderr, "the clean did not end\n");
     window.shoot(QStringLiteral("sheet-done-skipped"));
 
@@ -390,11 +395,11 @@ void shootDescribed(ReportFixture& fixture) {
     // The overview with both notices, without and with an age filter.
     {
         CleanerModel* model = fixture.model(described(true));
-        model->setSkippedFullDiskAccess(true);
+        model->preferences()->setSkippedFullDiskAccess(true);
         Window window(model);
-        model->setUnusedDays(std::nullopt);
+        model->preferences()->setUnusedDays(std::nullopt);
         window.shoot(QStringLiteral("overview-notices-any-age"));
-        model->setUnusedDays(90);
+        model->preferences()->setUnusedDays(90);
         window.shoot(QStringLiteral("overview-notices-90-days"));
     }
     // A project's details open, with its signals and timeline.
@@ -468,8 +473,8 @@ int main(int argc, char** argv) {
         auto pause = std::make_shared<Pause>();
         CleanerModel* model =
             fixture.adopt(std::make_unique<CleanerModel>(realScan(fixture, pause)));
-        model->setUnusedDays(90);
-        model->setExpandedSections(QString());
+        model->preferences()->setUnusedDays(90);
+        model->preferences()->setExpandedSections(QString());
         Window window(model); // starts the first scan
         {
             std::unique_lock lock(pause->mutex);

@@ -29,15 +29,20 @@ ContentState::ContentState(QObject* parent)
                 [this](Qt::ApplicationState state) {
                     // Access granted in the settings shows up when the user comes back.
                     if (state == Qt::ApplicationActive && model_)
-                        model_->refreshFullDiskAccess();
+                        model_->scanSession()->refreshFullDiskAccess();
                 });
 }
 
 void ContentState::setModel(CleanerModel* model) {
     if (model == model_)
         return;
-    if (model_)
+    if (model_) {
         disconnect(model_, nullptr, this, nullptr);
+        disconnect(model_->preferences(), nullptr, this, nullptr);
+        disconnect(model_->scanSession(), nullptr, this, nullptr);
+        disconnect(model_->selection(), nullptr, this, nullptr);
+        disconnect(model_->cleanSession(), nullptr, this, nullptr);
+    }
     model_ = model;
     if (model_) {
         const auto screenMayChange = [this] {
@@ -47,18 +52,24 @@ void ContentState::setModel(CleanerModel* model) {
                 Q_EMIT screenChanged();
             }
         };
-        connect(model_, &CleanerModel::needsPermissionChanged, this, screenMayChange);
-        connect(model_, &CleanerModel::reportChanged, this, screenMayChange);
-        for (auto signal : {&CleanerModel::isScanningChanged, &CleanerModel::isCleaningChanged,
-                            &CleanerModel::selectionChanged, &CleanerModel::selectedBytesChanged})
-            connect(model_, signal, this, &ContentState::actionsChanged);
-        for (auto signal : {&CleanerModel::isScanningChanged, &CleanerModel::isCleaningChanged,
-                            &CleanerModel::progressChanged, &CleanerModel::cleaningMessageChanged,
-                            &CleanerModel::reportChanged, &CleanerModel::listsChanged})
-            connect(model_, signal, this, &ContentState::subtitleChanged);
+        const ScanSession* scan = model_->scanSession();
+        const CleanSession* clean = model_->cleanSession();
+        const Selection* selection = model_->selection();
+        connect(scan, &ScanSession::needsPermissionChanged, this, screenMayChange);
+        connect(scan, &ScanSession::reportChanged, this, screenMayChange);
+        connect(scan, &ScanSession::isScanningChanged, this, &ContentState::actionsChanged);
+        connect(clean, &CleanSession::isCleaningChanged, this, &ContentState::actionsChanged);
+        connect(selection, &Selection::changed, this, &ContentState::actionsChanged);
+        connect(selection, &Selection::bytesChanged, this, &ContentState::actionsChanged);
+        for (auto signal : {&ScanSession::isScanningChanged, &ScanSession::progressChanged,
+                            &ScanSession::reportChanged})
+            connect(scan, signal, this, &ContentState::subtitleChanged);
+        for (auto signal : {&CleanSession::isCleaningChanged, &CleanSession::messageChanged})
+            connect(clean, signal, this, &ContentState::subtitleChanged);
+        connect(model_, &CleanerModel::listsChanged, this, &ContentState::subtitleChanged);
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::groupsChanged);
-        connect(model_, &CleanerModel::reportChanged, this, &ContentState::groupsChanged);
-        connect(model_, &CleanerModel::expandedSectionsChanged, this,
+        connect(scan, &ScanSession::reportChanged, this, &ContentState::groupsChanged);
+        connect(model_->preferences(), &Preferences::expandedSectionsChanged, this,
                 &ContentState::expandedSectionsChanged);
         lastScreen_ = screen();
     }
@@ -70,9 +81,9 @@ void ContentState::setModel(CleanerModel* model) {
 }
 
 QString ContentState::screen() const {
-    if (!model_ || model_->needsPermission())
+    if (!model_ || model_->scanSession()->needsPermission())
         return QStringLiteral("permission");
-    if (model_->hasReport())
+    if (model_->scanSession()->hasReport())
         return QStringLiteral("browser");
     return QStringLiteral("scanning");
 }
@@ -114,8 +125,10 @@ void ContentState::followSelection(const QString& selection) {
             if (group.id() != id)
                 continue;
             const QString title = text(sorvane::title(section.kind));
-            if (!expanded::contains(model_->expandedSections(), title))
-                model_->setExpandedSections(expanded::set(model_->expandedSections(), title, true));
+            Preferences* preferences = model_->preferences();
+            if (!expanded::contains(preferences->expandedSections(), title))
+                preferences->setExpandedSections(
+                    expanded::set(preferences->expandedSections(), title, true));
             return;
         }
     }
@@ -158,15 +171,16 @@ QString ContentState::subtitle() const {
 QString ContentState::subtitle(const QDateTime& now) const {
     if (!model_)
         return {};
-    if (model_->isCleaning())
-        return model_->cleaningMessage();
-    if (model_->isScanning())
-        return model_->progress() ? text(model_->progress()->message) : QStringLiteral("Scanning…");
-    if (!model_->report())
+    const ScanSession& scan = *model_->scanSession();
+    if (model_->cleanSession()->isCleaning())
+        return model_->cleanSession()->message();
+    if (scan.isScanning())
+        return scan.progress() ? text(scan.progress()->message) : QStringLiteral("Scanning…");
+    if (!scan.report())
         return {};
     const QDateTime scannedAt =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           model_->report()->scannedAt.time_since_epoch())
+                                           scan.report()->scannedAt.time_since_epoch())
                                            .count());
     if (const CategoryGroup* group = shownGroup())
         return Format::itemCount(static_cast<int>(group->findings.size())) +
@@ -175,45 +189,46 @@ QString ContentState::subtitle(const QDateTime& now) const {
 }
 
 bool ContentState::canScan() const {
-    return model_ && !model_->isScanning() && !model_->isCleaning();
+    return model_ && !model_->scanSession()->isScanning() && !model_->cleanSession()->isCleaning();
 }
 
 bool ContentState::canClean() const {
-    return canScan() && model_->selectionCount() > 0;
+    return canScan() && model_->selection()->count() > 0;
 }
 
 QString ContentState::cleanLabel() const {
-    if (!model_ || model_->selectionCount() == 0)
+    if (!model_ || model_->selection()->count() == 0)
         return QStringLiteral("Nothing selected");
-    return QStringLiteral("Clean ") + Format::formatBytes(double(model_->selectedBytes()));
+    return QStringLiteral("Clean ") + Format::formatBytes(double(model_->selection()->bytes()));
 }
 
 QStringList ContentState::expandedSections() const {
-    return model_ ? expanded::decode(model_->expandedSections()) : QStringList();
+    return model_ ? expanded::decode(model_->preferences()->expandedSections()) : QStringList();
 }
 
 void ContentState::startFirstScan() {
-    if (model_ && !model_->needsPermission() && !model_->hasReport())
-        model_->scan();
+    if (model_ && !model_->scanSession()->needsPermission() && !model_->scanSession()->hasReport())
+        model_->scanSession()->scan();
 }
 
 void ContentState::scan() {
     if (canScan())
-        model_->scan();
+        model_->scanSession()->scan();
 }
 
 void ContentState::clean() {
     if (canClean())
-        model_->beginReview();
+        model_->cleanSession()->beginReview();
 }
 
 bool ContentState::isExpanded(const QString& sectionTitle) const {
-    return model_ && expanded::contains(model_->expandedSections(), sectionTitle);
+    return model_ && expanded::contains(model_->preferences()->expandedSections(), sectionTitle);
 }
 
 void ContentState::toggleSection(const QString& sectionTitle) {
     if (model_)
-        model_->setExpandedSections(expanded::toggle(model_->expandedSections(), sectionTitle));
+        model_->preferences()->setExpandedSections(
+            expanded::toggle(model_->preferences()->expandedSections(), sectionTitle));
 }
 
 } // namespace sorvane

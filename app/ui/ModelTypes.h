@@ -3,12 +3,17 @@
 // The app model's and services' types as QML knows them. Those libraries have no QML
 // dependency, so their classes are declared to QML here; none of them is created from QML.
 
+#include "CleanSession.h"
 #include "CleanerModel.h"
 #include "FindingListModel.h"
 #include "FindingLists.h"
 #include "GroupListModel.h"
 #include "OutcomeListModel.h"
+#include "Preferences.h"
+#include "RiskGroupListModel.h"
+#include "ScanSession.h"
 #include "SectionListModel.h"
+#include "Selection.h"
 #include "UpdaterService.h"
 
 #include <QObject>
@@ -21,6 +26,41 @@ struct CleanerModelType {
     QML_FOREIGN(sorvane::CleanerModel)
     QML_NAMED_ELEMENT(CleanerModel)
     QML_UNCREATABLE("The application makes the one model.")
+};
+
+struct PreferencesType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::Preferences)
+    QML_NAMED_ELEMENT(Preferences)
+    QML_UNCREATABLE("The model's preferences.")
+};
+
+struct ScanSessionType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::ScanSession)
+    QML_NAMED_ELEMENT(ScanSession)
+    QML_UNCREATABLE("The model's scan session.")
+};
+
+struct SelectionType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::Selection)
+    QML_NAMED_ELEMENT(Selection)
+    QML_UNCREATABLE("The model's selection.")
+};
+
+struct CleanSessionType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::CleanSession)
+    QML_NAMED_ELEMENT(CleanSession)
+    QML_UNCREATABLE("The model's clean session.")
+};
+
+struct RiskGroupListModelType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::RiskGroupListModel)
+    QML_NAMED_ELEMENT(RiskGroupListModel)
+    QML_UNCREATABLE("Made by the clean session.")
 };
 
 struct FindingListsType {

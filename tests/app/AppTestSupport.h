@@ -46,8 +46,9 @@ inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 6
 }
 
 inline void scanAndWait(CleanerModel& model) {
-    model.scan();
-    ASSERT_TRUE(waitFor([&] { return !model.isScanning(); })) << "the scan did not end";
+    model.scanSession()->scan();
+    ASSERT_TRUE(waitFor([&] { return !model.scanSession()->isScanning(); }))
+        << "the scan did not end";
 }
 
 inline std::string text(const QString& value) {
@@ -88,9 +89,10 @@ public:
     explicit ModelTesters(CleanerModel& model) {
         add(model.groupModel());
         add(model.sectionModel());
-        add(model.cleanItemModel());
-        add(model.outcomeModel());
-        add(model.skippedOutcomeModel());
+        add(model.cleanSession()->itemModel());
+        add(model.cleanSession()->riskGroupModel());
+        add(model.cleanSession()->outcomeModel());
+        add(model.cleanSession()->skippedOutcomeModel());
     }
     void add(QAbstractItemModel* model) {
         testers_.push_back(std::make_unique<QAbstractItemModelTester>(

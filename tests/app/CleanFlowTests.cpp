@@ -39,21 +39,22 @@ protected:
 
     std::vector<std::string> cleanItemPaths() {
         std::vector<std::string> paths;
-        for (const Finding& f : model->cleanItems())
+        for (const Finding& f : model->cleanSession()->items())
             paths.push_back(f.path);
         return paths;
     }
 
     std::vector<ItemStatus> statuses() {
         std::vector<ItemStatus> list;
-        for (const Finding& f : model->cleanItems())
-            list.push_back(model->status(f.id()).value_or(ItemStatus::pending));
+        for (const Finding& f : model->cleanSession()->items())
+            list.push_back(model->cleanSession()->status(f.id()).value_or(ItemStatus::pending));
         return list;
     }
 
     void cleanAndWait() {
-        model->performClean();
-        ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+        model->cleanSession()->start();
+        ASSERT_TRUE(
+            test::waitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; }));
     }
 
     // Records every value `liveFreedBytes` takes from now on, and the pair of live
@@ -61,12 +62,14 @@ protected:
     void recordLiveBytes() {
         liveBytes_.clear();
         liveFigures_.clear();
-        QObject::connect(model.get(), &CleanerModel::liveFreedBytesChanged, model.get(),
-                         [this] { liveBytes_.push_back(model->liveFreedBytes()); });
-        QObject::connect(
-            model.get(), &CleanerModel::liveFreedCleanedCountChanged, model.get(), [this] {
-                liveFigures_.emplace_back(model->liveFreedCleanedCount(), model->liveFreedBytes());
-            });
+        QObject::connect(model->cleanSession(), &CleanSession::liveFreedBytesChanged, model.get(),
+                         [this] { liveBytes_.push_back(model->cleanSession()->liveFreedBytes()); });
+        QObject::connect(model->cleanSession(), &CleanSession::liveFreedCleanedCountChanged,
+                         model.get(), [this] {
+                             liveFigures_.emplace_back(
+                                 model->cleanSession()->liveFreedCleanedCount(),
+                                 model->cleanSession()->liveFreedBytes());
+                         });
     }
     std::vector<std::int64_t> liveBytes_;
     std::vector<std::pair<int, std::int64_t>> liveFigures_;
@@ -81,58 +84,65 @@ TEST_F(CleanFlow, ReviewCopiesTheSelectionInReportOrderOnlyWhenIdle) {
     test::makeAllocatedFile(derived / "App2/x", 11 * MiB);
     start();
     test::ModelTesters testers(*model);
-    QSignalSpy phase(model.get(), &CleanerModel::cleanPhaseChanged);
+    QSignalSpy phase(model->cleanSession(), &CleanSession::phaseChanged);
 
-    model->beginReview();
-    EXPECT_EQ(model->cleanPhase(), std::nullopt) << "nothing is selected";
+    model->cleanSession()->beginReview();
+    EXPECT_EQ(model->cleanSession()->phase(), std::nullopt) << "nothing is selected";
     EXPECT_EQ(phase.count(), 0);
 
-    model->toggle(*test::findingAt(*model, derived / "App2"));
-    model->toggle(*test::findingAt(*model, derived / "App1"));
-    model->beginReview();
-    EXPECT_EQ(model->cleanPhase(), CleanPhase::confirm);
-    EXPECT_EQ(model->property("cleanPhase").toString(), "confirm");
+    model->selection()->toggle(*test::findingAt(*model, derived / "App2"));
+    model->selection()->toggle(*test::findingAt(*model, derived / "App1"));
+    model->cleanSession()->beginReview();
+    EXPECT_EQ(model->cleanSession()->phase(), CleanPhase::confirm);
+    EXPECT_EQ(model->cleanSession()->property("phase").toString(), "confirm");
     EXPECT_EQ(cleanItemPaths(),
               (std::vector<std::string>{(derived / "App1").string(), (derived / "App2").string()}));
     EXPECT_EQ(statuses(), std::vector<ItemStatus>(2, ItemStatus::pending));
-    EXPECT_EQ(model->cleanItemModel()->rowCount(), 2);
-    EXPECT_EQ(model->cleanItemModel()->index(0).data(FindingListModel::StatusRole).toString(),
-              "pending");
-    EXPECT_EQ(model->selectionCount(), 2) << "the selection stays";
-    EXPECT_FALSE(model->hasResult());
-    EXPECT_EQ(model->plannedBytes(), model->selectedBytes());
+    EXPECT_EQ(model->cleanSession()->itemModel()->rowCount(), 2);
+    EXPECT_EQ(
+        model->cleanSession()->itemModel()->index(0).data(FindingListModel::StatusRole).toString(),
+        "pending");
+    EXPECT_EQ(model->selection()->count(), 2) << "the selection stays";
+    EXPECT_FALSE(model->cleanSession()->hasResult());
+    EXPECT_EQ(model->cleanSession()->plannedBytes(), model->selection()->bytes());
 
     // finishedCount counts finished items, not running ones; equal assignments are silent.
-    QSignalSpy statusChanges(model.get(), &CleanerModel::itemStatusChanged);
-    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::running);
-    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::running);
-    model->setCleanPhase(CleanPhase::confirm);
-    model->setCleanItems(model->cleanItems());
+    QSignalSpy statusChanges(model->cleanSession(), &CleanSession::itemStatusChanged);
+    model->cleanSession()->setItemStatus(model->cleanSession()->items()[0].id(),
+                                         ItemStatus::running);
+    model->cleanSession()->setItemStatus(model->cleanSession()->items()[0].id(),
+                                         ItemStatus::running);
+    model->cleanSession()->setPhase(CleanPhase::confirm);
+    model->cleanSession()->setItems(model->cleanSession()->items());
     EXPECT_EQ(statusChanges.count(), 1);
     EXPECT_EQ(phase.count(), 1);
-    EXPECT_EQ(model->cleanItemModel()->index(0).data(FindingListModel::StatusRole).toString(),
-              "running");
-    EXPECT_EQ(model->finishedCount(), 0);
-    model->setItemStatus(model->cleanItems()[0].id(), ItemStatus::skipped);
-    model->setItemStatus(model->cleanItems()[1].id(), ItemStatus::cleaned);
-    EXPECT_EQ(model->finishedCount(), 2);
-    EXPECT_EQ(model->liveFreedCleanedCount(), 1);
-    EXPECT_EQ(model->liveFreedBytes(), model->cleanItems()[1].exclusiveBytes);
+    EXPECT_EQ(
+        model->cleanSession()->itemModel()->index(0).data(FindingListModel::StatusRole).toString(),
+        "running");
+    EXPECT_EQ(model->cleanSession()->finishedCount(), 0);
+    model->cleanSession()->setItemStatus(model->cleanSession()->items()[0].id(),
+                                         ItemStatus::skipped);
+    model->cleanSession()->setItemStatus(model->cleanSession()->items()[1].id(),
+                                         ItemStatus::cleaned);
+    EXPECT_EQ(model->cleanSession()->finishedCount(), 2);
+    EXPECT_EQ(model->cleanSession()->liveFreedCleanedCount(), 1);
+    EXPECT_EQ(model->cleanSession()->liveFreedBytes(),
+              model->cleanSession()->items()[1].exclusiveBytes);
 
     // Closing the sheet ends the flow without removing anything.
-    model->closeCleanFlow();
-    EXPECT_EQ(model->cleanPhase(), std::nullopt);
-    EXPECT_TRUE(model->cleanItems().empty());
-    EXPECT_TRUE(model->itemStatus().empty());
-    EXPECT_EQ(model->liveFreedBytes(), 0);
+    model->cleanSession()->close();
+    EXPECT_EQ(model->cleanSession()->phase(), std::nullopt);
+    EXPECT_TRUE(model->cleanSession()->items().empty());
+    EXPECT_TRUE(model->cleanSession()->itemStatus().empty());
+    EXPECT_EQ(model->cleanSession()->liveFreedBytes(), 0);
     EXPECT_TRUE(std::filesystem::exists(derived / "App1/x"));
 
     // A scan running: no review. The old report stays visible, so something can be selected.
-    model->scan();
-    model->toggle(*test::findingAt(*model, derived / "App1"));
-    model->beginReview();
-    EXPECT_EQ(model->cleanPhase(), std::nullopt);
-    ASSERT_TRUE(test::waitFor([&] { return !model->isScanning(); }));
+    model->scanSession()->scan();
+    model->selection()->toggle(*test::findingAt(*model, derived / "App1"));
+    model->cleanSession()->beginReview();
+    EXPECT_EQ(model->cleanSession()->phase(), std::nullopt);
+    ASSERT_TRUE(test::waitFor([&] { return !model->scanSession()->isScanning(); }));
 }
 
 // What is removed outright goes first, the tools after it: the failing tool comes last.
@@ -146,23 +156,23 @@ TEST_F(CleanFlow, ThreeItemsWhereTheToolFails) {
     test::writeExecutable(place.bin / "go", "echo 'go: modcache is locked' >&2\nexit 1\n");
     start();
     test::ModelTesters testers(*model);
-    model->select(model->allFindings());
+    model->selection()->select(model->allFindings());
     // The items were just written: a threshold hides them, and they are cleaned anyway.
-    model->setUnusedDays(90);
+    model->preferences()->setUnusedDays(90);
     ASSERT_EQ(model->listsFor("")->matchingCount(), 0);
-    model->beginReview();
+    model->cleanSession()->beginReview();
     ASSERT_EQ(cleanItemPaths(),
               (std::vector<std::string>{derived.string(), caches.string(), modules.string()}));
-    const std::int64_t first = model->cleanItems()[0].exclusiveBytes;
-    const std::int64_t second = model->cleanItems()[1].exclusiveBytes;
-    const std::string toolItem = model->cleanItems()[2].title;
+    const std::int64_t first = model->cleanSession()->items()[0].exclusiveBytes;
+    const std::int64_t second = model->cleanSession()->items()[1].exclusiveBytes;
+    const std::string toolItem = model->cleanSession()->items()[2].title;
     recordLiveBytes();
-    QSignalSpy cleaning(model.get(), &CleanerModel::isCleaningChanged);
+    QSignalSpy cleaning(model->cleanSession(), &CleanSession::isCleaningChanged);
 
-    model->performClean();
-    EXPECT_TRUE(model->isCleaning());
-    EXPECT_EQ(model->cleanPhase(), CleanPhase::cleaning);
-    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+    model->cleanSession()->start();
+    EXPECT_TRUE(model->cleanSession()->isCleaning());
+    EXPECT_EQ(model->cleanSession()->phase(), CleanPhase::cleaning);
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; }));
 
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned,
                                                    ItemStatus::skipped}));
@@ -170,11 +180,11 @@ TEST_F(CleanFlow, ThreeItemsWhereTheToolFails) {
         << "the live figure grows after the first and the second item only";
     EXPECT_EQ(liveFigures_,
               (std::vector<std::pair<int, std::int64_t>>{{1, first}, {2, first + second}}));
-    EXPECT_EQ(model->finishedCount(), 3);
+    EXPECT_EQ(model->cleanSession()->finishedCount(), 3);
     EXPECT_EQ(cleaning.count(), 2);
-    EXPECT_EQ(test::text(model->cleaningMessage()), "Cleaning " + toolItem);
-    ASSERT_TRUE(model->result());
-    const CleanResult& result = *model->result();
+    EXPECT_EQ(test::text(model->cleanSession()->message()), "Cleaning " + toolItem);
+    ASSERT_TRUE(model->cleanSession()->result());
+    const CleanResult& result = *model->cleanSession()->result();
     EXPECT_FALSE(result.wasStopped);
     ASSERT_EQ(result.outcomes.size(), 3u);
     EXPECT_EQ(result.cleanedOutcomes().size(), 2u);
@@ -184,26 +194,27 @@ TEST_F(CleanFlow, ThreeItemsWhereTheToolFails) {
     EXPECT_TRUE(result.trashedFindings().empty());
     EXPECT_GT(result.freeBefore, 0);
     EXPECT_EQ(result.freedBytes, std::max<std::int64_t>(0, result.freeAfter - result.freeBefore));
-    EXPECT_EQ(model->skippedOutcomeModel()->rowCount(), 1);
-    EXPECT_EQ(model->outcomeModel()->rowCount(), 3);
+    EXPECT_EQ(model->cleanSession()->skippedOutcomeModel()->rowCount(), 1);
+    EXPECT_EQ(model->cleanSession()->outcomeModel()->rowCount(), 3);
     EXPECT_FALSE(std::filesystem::exists(derived));
     EXPECT_TRUE(std::filesystem::exists(modules / "x"));
     EXPECT_FALSE(std::filesystem::exists(caches));
 
     // A fresh report follows, without the removed items.
-    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
-    EXPECT_EQ(model->findingCount(), 1);
-    EXPECT_FALSE(model->hasCleanTask());
-    EXPECT_EQ(model->cleanPhase(), CleanPhase::done) << "the done view stays during the rescan";
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->scanSession()->isScanning(); }));
+    EXPECT_EQ(model->scanSession()->findingCount(), 1);
+    EXPECT_FALSE(model->cleanSession()->hasTask());
+    EXPECT_EQ(model->cleanSession()->phase(), CleanPhase::done)
+        << "the done view stays during the rescan";
 
     // Closed and opened again: pending statuses and no result.
-    model->closeCleanFlow();
-    model->select(model->allFindings());
-    model->beginReview();
+    model->cleanSession()->close();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
     EXPECT_EQ(statuses(), std::vector<ItemStatus>{ItemStatus::pending});
-    EXPECT_FALSE(model->hasResult());
-    EXPECT_EQ(model->liveFreedBytes(), 0);
-    EXPECT_EQ(model->liveFreedCleanedCount(), 0);
+    EXPECT_FALSE(model->cleanSession()->hasResult());
+    EXPECT_EQ(model->cleanSession()->liveFreedBytes(), 0);
+    EXPECT_EQ(model->cleanSession()->liveFreedCleanedCount(), 0);
 }
 
 TEST_F(CleanFlow, RiskGroupsListCarefulFirstAndLeaveOutEmptyOnes) {
@@ -215,18 +226,20 @@ TEST_F(CleanFlow, RiskGroupsListCarefulFirstAndLeaveOutEmptyOnes) {
     start();
     const auto groups = [&] {
         std::vector<std::tuple<std::string, int, double>> list;
-        for (const QVariant& g : model->property("cleanRiskGroups").toList()) {
-            const QVariantMap m = g.toMap();
-            list.emplace_back(m["risk"].toString().toStdString(), m["count"].toInt(),
-                              m["bytes"].toDouble());
+        const RiskGroupListModel* rows = model->cleanSession()->riskGroupModel();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row);
+            list.emplace_back(index.data(RiskGroupListModel::RiskRole).toString().toStdString(),
+                              index.data(RiskGroupListModel::CountRole).toInt(),
+                              index.data(RiskGroupListModel::BytesRole).toDouble());
         }
         return list;
     };
     EXPECT_TRUE(groups().empty()) << "no clean items";
 
-    model->select(model->allFindings());
-    model->beginReview();
-    ASSERT_EQ(model->cleanItems().size(), 3u);
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    ASSERT_EQ(model->cleanSession()->items().size(), 3u);
     const Finding* a1 = test::findingAt(*model, derived / "App1");
     const Finding* a2 = test::findingAt(*model, derived / "App2");
     const Finding* ar = test::findingAt(*model, archive);
@@ -252,37 +265,38 @@ TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
     test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
     start();
     test::ModelTesters testers(*model);
-    model->select(model->allFindings());
-    model->beginReview();
-    ASSERT_EQ(model->cleanItems().size(), 5u);
-    ASSERT_EQ(model->cleanItems()[1].path, npm.string());
-    QSignalSpy stopping(model.get(), &CleanerModel::isStoppingCleanChanged);
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    ASSERT_EQ(model->cleanSession()->items().size(), 5u);
+    ASSERT_EQ(model->cleanSession()->items()[1].path, npm.string());
+    QSignalSpy stopping(model->cleanSession(), &CleanSession::isStoppingChanged);
 
-    model->stopClean();
-    EXPECT_FALSE(model->isStoppingClean()) << "nothing runs yet";
-    model->performClean();
+    model->cleanSession()->stop();
+    EXPECT_FALSE(model->cleanSession()->isStopping()) << "nothing runs yet";
+    model->cleanSession()->start();
     const std::string npmID = id("npm-cache", npm);
     ASSERT_TRUE(test::waitFor([&] {
-        return model->status(npmID) == ItemStatus::running && std::filesystem::exists(started);
+        return model->cleanSession()->status(npmID) == ItemStatus::running &&
+               std::filesystem::exists(started);
     }));
-    EXPECT_EQ(model->finishedCount(), 1);
+    EXPECT_EQ(model->cleanSession()->finishedCount(), 1);
 
     // While the clean runs, neither a review nor a second clean starts.
-    const auto items = model->cleanItems();
-    model->beginReview();
-    model->performClean();
-    EXPECT_EQ(model->cleanPhase(), CleanPhase::cleaning);
-    EXPECT_EQ(model->cleanItems(), items);
+    const auto items = model->cleanSession()->items();
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
+    EXPECT_EQ(model->cleanSession()->phase(), CleanPhase::cleaning);
+    EXPECT_EQ(model->cleanSession()->items(), items);
 
-    model->stopClean();
-    model->stopClean();
-    EXPECT_TRUE(model->isStoppingClean());
-    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+    model->cleanSession()->stop();
+    model->cleanSession()->stop();
+    EXPECT_TRUE(model->cleanSession()->isStopping());
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; }));
 
-    ASSERT_TRUE(model->result());
-    const CleanResult& result = *model->result();
+    ASSERT_TRUE(model->cleanSession()->result());
+    const CleanResult& result = *model->cleanSession()->result();
     EXPECT_TRUE(result.wasStopped);
-    EXPECT_TRUE(model->wasStopped());
+    EXPECT_TRUE(model->cleanSession()->wasStopped());
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::skipped,
                                                    ItemStatus::skipped, ItemStatus::skipped,
                                                    ItemStatus::skipped}));
@@ -292,12 +306,12 @@ TEST_F(CleanFlow, StopDuringTheSecondOfFiveItems) {
     EXPECT_FALSE(std::filesystem::exists(derived / "App1"));
     for (const auto& left : {npm / "index/x", yarn / "x", go / "x", bun / "x"})
         EXPECT_TRUE(std::filesystem::exists(left)) << left;
-    EXPECT_EQ(model->liveFreedBytes(), result.outcomes[0].finding.exclusiveBytes);
+    EXPECT_EQ(model->cleanSession()->liveFreedBytes(), result.outcomes[0].finding.exclusiveBytes);
 
     // A stopped clean is followed by a scan too.
-    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
-    EXPECT_EQ(model->findingCount(), 4);
-    EXPECT_FALSE(model->isStoppingClean());
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->scanSession()->isScanning(); }));
+    EXPECT_EQ(model->scanSession()->findingCount(), 4);
+    EXPECT_FALSE(model->cleanSession()->isStopping());
     EXPECT_EQ(stopping.count(), 2);
 }
 
@@ -319,14 +333,15 @@ TEST_F(CleanFlow, HardLinkedStorageCountsOnceInTheSelectionAndTheLiveFigure) {
     EXPECT_GE(shared, 12 * MiB);
     EXPECT_LT(first->exclusiveBytes, MiB) << "the blob belongs to both";
 
-    model->toggle(*first);
-    EXPECT_EQ(model->selectedBytes(), first->exclusiveBytes) << "one copy frees nothing shared";
-    model->toggle(*second);
-    EXPECT_EQ(model->selectedBytes(), first->exclusiveBytes + second->exclusiveBytes + shared)
+    model->selection()->toggle(*first);
+    EXPECT_EQ(model->selection()->bytes(), first->exclusiveBytes)
+        << "one copy frees nothing shared";
+    model->selection()->toggle(*second);
+    EXPECT_EQ(model->selection()->bytes(), first->exclusiveBytes + second->exclusiveBytes + shared)
         << "both copies free the shared bytes once";
 
-    model->beginReview();
-    const auto& items = model->cleanItems();
+    model->cleanSession()->beginReview();
+    const auto& items = model->cleanSession()->items();
     ASSERT_EQ(items.size(), 2u);
     recordLiveBytes();
     cleanAndWait();
@@ -353,38 +368,45 @@ TEST_F(CleanFlow, FreedBytesAreTheMeasuredChangeOfFreeSpace) {
     start();
 
     // Moving to the Trash on the same volume frees nothing.
-    model->toggle(*test::findingAt(*model, archive));
-    model->beginReview();
+    model->selection()->toggle(*test::findingAt(*model, archive));
+    model->cleanSession()->beginReview();
     cleanAndWait();
-    ASSERT_TRUE(model->result());
-    EXPECT_EQ(model->result()->freedBytes, 0);
-    EXPECT_LE(model->result()->freeAfter, model->result()->freeBefore);
-    ASSERT_EQ(model->result()->trashedFindings().size(), 1u);
-    EXPECT_EQ(model->result()->trashedFindings()[0].path, archive.string());
-    EXPECT_EQ(model->trashedCount(), 1);
-    const Finding trashed = model->result()->trashedFindings()[0];
-    EXPECT_EQ(model->property("trashedBytes").toDouble(), double(trashed.exclusiveBytes));
-    EXPECT_EQ(model->property("deletedBytes").toDouble(), 0.0);
-    EXPECT_TRUE(model->outcomeModel()->index(0).data(OutcomeListModel::TrashedRole).toBool());
-    EXPECT_EQ(model->outcomeModel()->index(0).data(OutcomeListModel::ExclusiveBytesRole),
+    ASSERT_TRUE(model->cleanSession()->result());
+    EXPECT_EQ(model->cleanSession()->result()->freedBytes, 0);
+    EXPECT_LE(model->cleanSession()->result()->freeAfter,
+              model->cleanSession()->result()->freeBefore);
+    ASSERT_EQ(model->cleanSession()->result()->trashedFindings().size(), 1u);
+    EXPECT_EQ(model->cleanSession()->result()->trashedFindings()[0].path, archive.string());
+    EXPECT_EQ(model->cleanSession()->trashedCount(), 1);
+    const Finding trashed = model->cleanSession()->result()->trashedFindings()[0];
+    EXPECT_EQ(model->cleanSession()->property("trashedBytes").toDouble(),
               double(trashed.exclusiveBytes));
+    EXPECT_EQ(model->cleanSession()->property("deletedBytes").toDouble(), 0.0);
+    EXPECT_TRUE(model->cleanSession()
+                    ->outcomeModel()
+                    ->index(0)
+                    .data(OutcomeListModel::TrashedRole)
+                    .toBool());
+    EXPECT_EQ(
+        model->cleanSession()->outcomeModel()->index(0).data(OutcomeListModel::ExclusiveBytesRole),
+        double(trashed.exclusiveBytes));
     EXPECT_TRUE(std::filesystem::exists(place.home / ".local/share/Trash/files/2025-01-05"));
-    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->isScanning(); }));
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->scanSession()->isScanning(); }));
 
     // Deleting frees what the item took.
-    model->closeCleanFlow();
+    model->cleanSession()->close();
     const Finding* item = test::findingAt(*model, derived);
     ASSERT_TRUE(item);
     const std::int64_t size = item->allocatedBytes;
     const std::int64_t exclusive = item->exclusiveBytes;
-    model->toggle(*item);
-    model->beginReview();
+    model->selection()->toggle(*item);
+    model->cleanSession()->beginReview();
     cleanAndWait();
-    EXPECT_NEAR(double(model->result()->freedBytes), double(size), 64.0 * 1024);
-    EXPECT_EQ(model->result()->deletedFindings().size(), 1u);
-    EXPECT_EQ(model->property("deletedBytes").toDouble(), double(exclusive));
-    EXPECT_EQ(model->property("trashedBytes").toDouble(), 0.0);
-    ASSERT_TRUE(test::waitFor([&] { return scans == 3 && !model->isScanning(); }));
+    EXPECT_NEAR(double(model->cleanSession()->result()->freedBytes), double(size), 64.0 * 1024);
+    EXPECT_EQ(model->cleanSession()->result()->deletedFindings().size(), 1u);
+    EXPECT_EQ(model->cleanSession()->property("deletedBytes").toDouble(), double(exclusive));
+    EXPECT_EQ(model->cleanSession()->property("trashedBytes").toDouble(), 0.0);
+    ASSERT_TRUE(test::waitFor([&] { return scans == 3 && !model->scanSession()->isScanning(); }));
     model.reset();
 }
 
@@ -396,9 +418,9 @@ TEST_F(CleanFlow, QuittingDuringACleanStopsTheToolAndLeavesTheRest) {
     const auto started = place.dir / "npm-started";
     test::writeExecutable(place.bin / "npm", "touch '" + started.string() + "'\nexec sleep 30\n");
     start();
-    model->select(model->allFindings());
-    model->beginReview();
-    model->performClean();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
 
     const auto before = std::chrono::steady_clock::now();
@@ -423,31 +445,32 @@ TEST_F(CleanFlow, AnItemCleanedInPartHasItsOwnStatusAndCount) {
         GTEST_SKIP() << "this file system keeps no immutable flag";
     start();
     test::ModelTesters testers(*model);
-    model->select(model->allFindings());
-    model->beginReview();
-    ASSERT_EQ(model->cleanItems().size(), 2u);
-    ASSERT_EQ(model->cleanItems()[0].path, caches.string());
-    const std::int64_t whole = model->cleanItems()[1].exclusiveBytes;
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    ASSERT_EQ(model->cleanSession()->items().size(), 2u);
+    ASSERT_EQ(model->cleanSession()->items()[0].path, caches.string());
+    const std::int64_t whole = model->cleanSession()->items()[1].exclusiveBytes;
     cleanAndWait();
     immutable.clear();
 
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::partial, ItemStatus::cleaned}));
-    ASSERT_TRUE(model->result());
-    EXPECT_EQ(model->cleanedCount(), 1);
-    EXPECT_EQ(model->partialCount(), 1);
-    EXPECT_EQ(model->finishedCount(), 2);
-    const CleanupOutcome partial = model->result()->partialOutcomes().at(0);
+    ASSERT_TRUE(model->cleanSession()->result());
+    EXPECT_EQ(model->cleanSession()->cleanedCount(), 1);
+    EXPECT_EQ(model->cleanSession()->partialCount(), 1);
+    EXPECT_EQ(model->cleanSession()->finishedCount(), 2);
+    const CleanupOutcome partial = model->cleanSession()->result()->partialOutcomes().at(0);
     EXPECT_GE(partial.freedBytes, 13 * MiB);
-    EXPECT_TRUE(model->result()->skippedOutcomes().empty()) << "nothing was left wholly alone";
+    EXPECT_TRUE(model->cleanSession()->result()->skippedOutcomes().empty())
+        << "nothing was left wholly alone";
     // Listed with what was not wholly cleaned, saying so.
-    ASSERT_EQ(model->skippedOutcomeModel()->rowCount(), 1);
-    const QModelIndex row = model->skippedOutcomeModel()->index(0);
+    ASSERT_EQ(model->cleanSession()->skippedOutcomeModel()->rowCount(), 1);
+    const QModelIndex row = model->cleanSession()->skippedOutcomeModel()->index(0);
     EXPECT_TRUE(row.data(OutcomeListModel::PartialRole).toBool());
     EXPECT_EQ(row.data(OutcomeListModel::FreedBytesRole).toDouble(), double(partial.freedBytes));
     EXPECT_TRUE(test::text(row.data(OutcomeListModel::MessageRole).toString())
                     .starts_with("Part of it was removed; "));
-    EXPECT_EQ(model->liveFreedBytes(), whole + partial.freedBytes);
-    EXPECT_EQ(model->liveFreedCleanedCount(), 1);
+    EXPECT_EQ(model->cleanSession()->liveFreedBytes(), whole + partial.freedBytes);
+    EXPECT_EQ(model->cleanSession()->liveFreedCleanedCount(), 1);
 }
 
 // One clean at a time across the app and the command line: the app does not start while
@@ -462,16 +485,16 @@ TEST_F(CleanFlow, OneCleanAtATimeWithTheCommandLine) {
     test::writeExecutable(place.bin / "go", "touch '" + started.string() + "'\nwhile [ ! -e '" +
                                                 release.string() + "' ]; do sleep 0.02; done\n");
     start();
-    const std::filesystem::path folder = model->scanFile().parent_path();
+    const std::filesystem::path folder = model->scanSession()->scanFile().parent_path();
     {
         auto held = CleanLock::tryAcquire(folder, "sorvane");
         ASSERT_TRUE(std::holds_alternative<CleanLock>(held));
-        model->select(model->allFindings());
-        model->beginReview();
+        model->selection()->select(model->allFindings());
+        model->cleanSession()->beginReview();
         cleanAndWait();
         EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::skipped, ItemStatus::skipped}));
-        ASSERT_TRUE(model->result());
-        for (const CleanupOutcome& outcome : model->result()->outcomes)
+        ASSERT_TRUE(model->cleanSession()->result());
+        for (const CleanupOutcome& outcome : model->cleanSession()->result()->outcomes)
             EXPECT_EQ(outcome.message, "Another clean is running (sorvane, process " +
                                            std::to_string(::getpid()) +
                                            "). Wait for it to finish, then clean again. Nothing "
@@ -480,20 +503,20 @@ TEST_F(CleanFlow, OneCleanAtATimeWithTheCommandLine) {
         EXPECT_TRUE(std::filesystem::exists(modules / "x"));
         QCoreApplication::processEvents();
         EXPECT_EQ(scans, 1) << "nothing changed, so nothing is scanned again";
-        EXPECT_FALSE(model->hasCleanTask());
+        EXPECT_FALSE(model->cleanSession()->hasTask());
     }
 
-    model->closeCleanFlow();
-    model->select(model->allFindings());
-    model->beginReview();
-    model->performClean();
+    model->cleanSession()->close();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
     const auto whileCleaning = CleanLock::tryAcquire(folder, "sorvane");
     const auto* held = std::get_if<CleanLock::Held>(&whileCleaning);
     ASSERT_TRUE(held) << "the app holds the lock while it cleans";
     EXPECT_EQ(held->holder, "sorvane-app, process " + std::to_string(::getpid()));
     test::writeFile(release, "");
-    ASSERT_TRUE(test::waitFor([&] { return model->cleanPhase() == CleanPhase::done; }));
+    ASSERT_TRUE(test::waitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; }));
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned}));
     EXPECT_TRUE(std::holds_alternative<CleanLock>(CleanLock::tryAcquire(folder, "sorvane")))
         << "the lock goes when the clean ends";

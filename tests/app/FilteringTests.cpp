@@ -105,8 +105,8 @@ TEST_F(Filtering, VisibleFindingsFollowTheThresholdAndTheSortOrder) {
          165},
     };
     for (const Case& c : cases) {
-        model->setUnusedDays(c.days);
-        model->setSortOrder(c.sort);
+        model->preferences()->setUnusedDays(c.days);
+        model->preferences()->setSortOrder(c.sort);
         const auto& visible = model->visibleFindings(all);
         EXPECT_EQ(names(visible.matching), c.matching) << c.days.value_or(0);
         EXPECT_EQ(names(visible.undated), c.undated) << c.days.value_or(0);
@@ -114,7 +114,7 @@ TEST_F(Filtering, VisibleFindingsFollowTheThresholdAndTheSortOrder) {
         EXPECT_EQ(model->totalBytes(all), 165);
     }
 
-    model->setUnusedDays(90);
+    model->preferences()->setUnusedDays(90);
     EXPECT_EQ(names(model->selectableMatches(all)),
               (std::vector<std::string>{"old-big", "old-small"}));
     EXPECT_EQ(names(model->carefulMatches(all)), (std::vector<std::string>{"oldest-careful"}));
@@ -126,7 +126,7 @@ TEST_F(Filtering, VisibleFindingsFollowTheThresholdAndTheSortOrder) {
     EXPECT_EQ(model->cacheStatistics(), before);
 
     // What a category screen binds to.
-    model->setSortOrder(FindingSort::size);
+    model->preferences()->setSortOrder(FindingSort::size);
     FindingLists* lists = model->listsFor("xcode-derived-data");
     test::ModelTesters testers(*model);
     testers.add(lists);
@@ -158,50 +158,50 @@ TEST_F(Filtering, SelectionSkipsReportOnlyFindingsAndKeepsReportOrder) {
         item("project-artifacts", "c", 10, std::nullopt),
     };
     start();
-    model->setUnusedDays(std::nullopt);
+    model->preferences()->setUnusedDays(std::nullopt);
     const FindingList locked = list("worktrees");
     EXPECT_EQ(model->totalBytes(locked), 0);
-    model->select(locked);
-    model->toggle(*locked.front());
-    model->toggle(QString::fromStdString(locked.front()->id()));
-    EXPECT_TRUE(model->selection().empty()) << "report-only findings are never selected";
+    model->selection()->select(locked);
+    model->selection()->toggle(*locked.front());
+    model->selection()->toggle(QString::fromStdString(locked.front()->id()));
+    EXPECT_TRUE(model->selection()->ids().empty()) << "report-only findings are never selected";
 
-    QSignalSpy selection(model.get(), &CleanerModel::selectionChanged);
+    QSignalSpy selection(model->selection(), &Selection::changed);
     const FindingList artifacts = list("project-artifacts");
-    model->select(FindingList{artifacts[2], artifacts[0]});
-    EXPECT_EQ(names(model->selectedFindings()), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(model->selectedCount(artifacts), 2);
-    EXPECT_EQ(model->selectedBytes(), 50);
-    model->select(artifacts); // b joins; a and c are already in
+    model->selection()->select(FindingList{artifacts[2], artifacts[0]});
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(model->selection()->countIn(artifacts), 2);
+    EXPECT_EQ(model->selection()->bytes(), 50);
+    model->selection()->select(artifacts); // b joins; a and c are already in
     EXPECT_EQ(selection.count(), 2);
-    model->select(artifacts);
+    model->selection()->select(artifacts);
     EXPECT_EQ(selection.count(), 2) << "nothing new, no notification";
 
-    model->toggle(QStringLiteral("project-artifacts|/home/me/project-artifacts/b"));
-    EXPECT_EQ(names(model->selectedFindings()), (std::vector<std::string>{"a", "c"}));
-    model->toggle(QStringLiteral("project-artifacts|/nowhere"));
-    EXPECT_EQ(model->selectionCount(), 2);
-    model->deselect(model->allFindings());
-    EXPECT_TRUE(model->selection().empty());
-    EXPECT_EQ(model->selectedBytes(), 0);
+    model->selection()->toggle(QStringLiteral("project-artifacts|/home/me/project-artifacts/b"));
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"a", "c"}));
+    model->selection()->toggle(QStringLiteral("project-artifacts|/nowhere"));
+    EXPECT_EQ(model->selection()->count(), 2);
+    model->selection()->deselect(model->allFindings());
+    EXPECT_TRUE(model->selection()->ids().empty());
+    EXPECT_EQ(model->selection()->bytes(), 0);
 
     // The category screen's buttons act on the matching rows only.
-    model->setUnusedDays(90);
+    model->preferences()->setUnusedDays(90);
     FindingLists* lists = model->listsFor("project-artifacts");
     lists->selectMatching();
-    EXPECT_EQ(names(model->selectedFindings()), (std::vector<std::string>{"a"}))
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"a"}))
         << "b is hidden by the threshold and c is undated";
     EXPECT_TRUE(lists->matchesSelected());
     lists->deselectMatches();
-    EXPECT_EQ(model->selectionCount(), 0);
+    EXPECT_EQ(model->selection()->count(), 0);
     FindingLists* overview = model->listsFor("");
     overview->selectSafe();
-    EXPECT_EQ(names(model->selectedFindings()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"a"}));
 
     // A stricter threshold hides selected findings without deselecting them.
-    model->select(artifacts);
-    model->setUnusedDays(365);
-    EXPECT_EQ(model->selectionCount(), 3);
+    model->selection()->select(artifacts);
+    model->preferences()->setUnusedDays(365);
+    EXPECT_EQ(model->selection()->count(), 3);
     EXPECT_EQ(lists->selectedCount(), 3);
     EXPECT_EQ(lists->matchingSelectedCount(), 0);
 }
@@ -219,14 +219,14 @@ TEST_F(Filtering, SharedStorageCountsOnceWhenEverySharerIsSelected) {
     const Finding& a = *model->allFindings()[0];
     const Finding& b = *model->allFindings()[1];
 
-    QSignalSpy bytes(model.get(), &CleanerModel::selectedBytesChanged);
-    model->toggle(a);
-    EXPECT_EQ(model->selectedBytes(), 10) << "only what the cache holds alone";
-    model->toggle(b);
-    EXPECT_EQ(model->selectedBytes(), 105) << "both copies: the shared 90 bytes once";
-    EXPECT_EQ(model->property("selectedBytes").toDouble(), 105.0);
-    model->toggle(a);
-    EXPECT_EQ(model->selectedBytes(), 5);
+    QSignalSpy bytes(model->selection(), &Selection::bytesChanged);
+    model->selection()->toggle(a);
+    EXPECT_EQ(model->selection()->bytes(), 10) << "only what the cache holds alone";
+    model->selection()->toggle(b);
+    EXPECT_EQ(model->selection()->bytes(), 105) << "both copies: the shared 90 bytes once";
+    EXPECT_EQ(model->selection()->property("bytes").toDouble(), 105.0);
+    model->selection()->toggle(a);
+    EXPECT_EQ(model->selection()->bytes(), 5);
     EXPECT_EQ(bytes.count(), 3);
     EXPECT_EQ(model->totalBytes(model->allFindings()), 105);
 }
@@ -262,7 +262,7 @@ TEST_F(Filtering, GroupsAndSectionsComeInDisplayOrder) {
         return titles;
     };
 
-    model->setUnusedDays(std::nullopt);
+    model->preferences()->setUnusedDays(std::nullopt);
     EXPECT_EQ(groupIDs(), (std::vector<std::string>{"npm-cache", "xcode-derived-data", "docker",
                                                     "go-modules", "python-venvs", "snapshots"}))
         << "by size; the empty trash is left out";
@@ -272,7 +272,7 @@ TEST_F(Filtering, GroupsAndSectionsComeInDisplayOrder) {
                                                          "Docker & tools", "System & apps"}));
     EXPECT_EQ(model->sharedCacheSummary(), (CleanerModel::SharedCacheSummary{1, 1000}));
 
-    model->setUnusedDays(90);
+    model->preferences()->setUnusedDays(90);
     EXPECT_EQ(groupIDs(),
               (std::vector<std::string>{"xcode-derived-data", "go-modules", "python-venvs",
                                         "snapshots", "docker", "npm-cache"}))
@@ -316,7 +316,7 @@ TEST_F(Filtering, CachesAreRebuiltOnlyWhenTheirKeyChanges) {
         }
         model->sidebarSections();
         model->sharedCacheSummary();
-        return model->selectedBytes();
+        return model->selection()->bytes();
     };
     readEverything();
     const auto first = model->cacheStatistics();
@@ -324,7 +324,7 @@ TEST_F(Filtering, CachesAreRebuiltOnlyWhenTheirKeyChanges) {
     EXPECT_EQ(model->cacheStatistics(), first) << "every second read comes from the caches";
 
     // A checked box recomputes the selected bytes and nothing else.
-    model->toggle(*model->allFindings()[0]);
+    model->selection()->toggle(*model->allFindings()[0]);
     EXPECT_EQ(readEverything(), 30);
     auto expected = first;
     ++expected.selectedBytesBuilds;
@@ -334,9 +334,9 @@ TEST_F(Filtering, CachesAreRebuiltOnlyWhenTheirKeyChanges) {
     for (int change = 0; change < 3; ++change) {
         const auto before = model->cacheStatistics();
         if (change == 0)
-            model->setSortOrder(FindingSort::oldest);
+            model->preferences()->setSortOrder(FindingSort::oldest);
         else if (change == 1)
-            model->setUnusedDays(30);
+            model->preferences()->setUnusedDays(30);
         else
             test::scanAndWait(*model);
         readEverything();
@@ -345,7 +345,7 @@ TEST_F(Filtering, CachesAreRebuiltOnlyWhenTheirKeyChanges) {
         EXPECT_EQ(after.groupBuilds, before.groupBuilds + 1) << change;
         EXPECT_EQ(after.visibleBuilds, before.visibleBuilds + 2) << change;
     }
-    EXPECT_EQ(model->selectionCount(), 0) << "the scan emptied the selection";
+    EXPECT_EQ(model->selection()->count(), 0) << "the scan emptied the selection";
 }
 
 TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
@@ -371,7 +371,7 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     QSignalSpy sectionRows(model->sectionModel(), &QAbstractItemModel::dataChanged);
     QSignalSpy counts(lists, &FindingLists::selectionChanged);
 
-    model->toggle(*lists->matching()->rows()[3]);
+    model->selection()->toggle(*lists->matching()->rows()[3]);
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows[0][0].toModelIndex().row(), 3);
     EXPECT_EQ(rows[0][1].toModelIndex().row(), 3);
@@ -398,27 +398,27 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     groupRows.clear();
     sectionRows.clear();
     QSignalSpy sectionResets(model->sectionModel(), &QAbstractItemModel::modelReset);
-    model->setUnusedDays(30);
+    model->preferences()->setUnusedDays(30);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(groupResets.count(), 0);
     EXPECT_EQ(sectionResets.count(), 0);
     EXPECT_EQ(groupRows.count(), 1);
     EXPECT_EQ(sectionRows.count(), 1);
-    model->setUnusedDays(30);
+    model->preferences()->setUnusedDays(30);
     EXPECT_EQ(resets.count(), 1);
 
     // After a new sort order or threshold, a change of the selection still reaches the
     // category's row (its badge), whether or not a view has read the rows since.
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"sort order", [&] { model->setSortOrder(FindingSort::oldest); }},
-        {"threshold", [&] { model->setUnusedDays(60); }},
-        {"sort order back", [&] { model->setSortOrder(FindingSort::size); }},
+        {"sort order", [&] { model->preferences()->setSortOrder(FindingSort::oldest); }},
+        {"threshold", [&] { model->preferences()->setUnusedDays(60); }},
+        {"sort order back", [&] { model->preferences()->setSortOrder(FindingSort::size); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         change();
         groupRows.clear();
-        model->toggle(*lists->matching()->rows()[0]);
+        model->selection()->toggle(*lists->matching()->rows()[0]);
         ASSERT_EQ(groupRows.count(), 1);
         EXPECT_EQ(groupRows[0][0].toModelIndex().row(),
                   model->groupModel()->rowOf("xcode-derived-data"));
@@ -436,7 +436,7 @@ TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
     report.findings.push_back(item("xcode-derived-data", "recent", 300, daysAgo(1)));
     report.findings.push_back(item("gradle-cache", "stale", 100, daysAgo(400)));
     start();
-    model->setUnusedDays(std::nullopt);
+    model->preferences()->setUnusedDays(std::nullopt);
     GroupListModel* groups = model->groupModel();
     test::ModelTesters testers(*model);
     const auto order = [groups] {
@@ -449,7 +449,7 @@ TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
 
     QSignalSpy moves(groups, &QAbstractItemModel::rowsMoved);
     QSignalSpy resets(groups, &QAbstractItemModel::modelReset);
-    model->setUnusedDays(90);
+    model->preferences()->setUnusedDays(90);
     EXPECT_EQ(order(), "gradle-cache xcode-derived-data npm-cache");
     EXPECT_EQ(groups->rowOf("npm-cache"), 2);
     EXPECT_EQ(groups->index(0).data(GroupListModel::ShownBytesRole).toDouble(), 100);
@@ -457,7 +457,7 @@ TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
     EXPECT_GE(moves.count(), 1);
     EXPECT_EQ(resets.count(), 0);
 
-    model->setUnusedDays(std::nullopt);
+    model->preferences()->setUnusedDays(std::nullopt);
     EXPECT_EQ(order(), "npm-cache xcode-derived-data gradle-cache");
     EXPECT_EQ(resets.count(), 0);
 }

@@ -311,7 +311,7 @@ TEST(FindingDetails, FindingListGivesTheRowsTheirTextsInTheModelsHome) {
     options.scanFunction = [report](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
                                     std::stop_token) { return report; };
     CleanerModel model(options);
-    model.setUnusedDays(std::nullopt);
+    model.preferences()->setUnusedDays(std::nullopt);
     test::scanAndWait(model);
     FindingListModel* list = model.listsFor("project-artifacts")->matching();
     const auto rowOf = [&](const char* title) {

@@ -1,4 +1,5 @@
-// Start-up, preferences, scanning, saving and Full Disk Access of the app model.
+// Start-up, preferences, scanning, saving and Full Disk Access of the app model and its scan
+// session.
 
 #include "AppTestSupport.h"
 
@@ -7,6 +8,9 @@
 #include <QSettings>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace sorvane;
 using test::MiB;
@@ -65,29 +69,31 @@ TEST_F(ScanLifecycle, PreferencesAreReadAtStart) {
         if (c.sortOrder.isValid())
             writeSetting("sortOrder", c.sortOrder);
         const CleanerModel model(place.options());
-        EXPECT_EQ(model.unusedDays(), c.expectedDays) << test::text(c.unusedDays.toString());
-        EXPECT_EQ(model.sortOrder(), c.expectedSort) << test::text(c.sortOrder.toString());
-        EXPECT_FALSE(model.hasReport()) << "no earlier report is loaded";
+        EXPECT_EQ(model.preferences()->unusedDays(), c.expectedDays)
+            << test::text(c.unusedDays.toString());
+        EXPECT_EQ(model.preferences()->sortOrder(), c.expectedSort)
+            << test::text(c.sortOrder.toString());
+        EXPECT_FALSE(model.scanSession()->hasReport()) << "no earlier report is loaded";
     }
 }
 
 TEST_F(ScanLifecycle, PreferencesAreWrittenOnEveryAssignmentAndNotifyOnlyOnChange) {
     CleanerModel model(place.options());
-    QSignalSpy days(&model, &CleanerModel::unusedDaysChanged);
-    QSignalSpy sort(&model, &CleanerModel::sortOrderChanged);
+    QSignalSpy days(model.preferences(), &Preferences::unusedDaysChanged);
+    QSignalSpy sort(model.preferences(), &Preferences::sortOrderChanged);
     QSignalSpy lists(&model, &CleanerModel::listsChanged);
 
     QSettings(place.options().settingsFile, QSettings::IniFormat).clear();
-    model.setUnusedDays(90); // the value it already has
-    model.setSortOrder(FindingSort::size);
+    model.preferences()->setUnusedDays(90); // the value it already has
+    model.preferences()->setSortOrder(FindingSort::size);
     EXPECT_EQ(readSetting("unusedDays").toInt(), 90) << "written although unchanged";
     EXPECT_EQ(readSetting("sortOrder").toString(), "size");
     EXPECT_EQ(days.count(), 0);
     EXPECT_EQ(sort.count(), 0);
     EXPECT_EQ(lists.count(), 0);
 
-    model.setUnusedDays(std::nullopt);
-    model.setSortOrder(FindingSort::oldest);
+    model.preferences()->setUnusedDays(std::nullopt);
+    model.preferences()->setSortOrder(FindingSort::oldest);
     EXPECT_EQ(readSetting("unusedDays").toInt(), -1);
     EXPECT_EQ(readSetting("sortOrder").toString(), "oldest");
     EXPECT_EQ(days.count(), 1);
@@ -95,43 +101,45 @@ TEST_F(ScanLifecycle, PreferencesAreWrittenOnEveryAssignmentAndNotifyOnlyOnChang
     EXPECT_EQ(lists.count(), 2);
 
     // QML assigns through the properties: null is any age.
-    model.setProperty("unusedDays", 14);
-    EXPECT_EQ(model.unusedDays(), 14);
-    model.setProperty("unusedDays", QVariant::fromValue(nullptr));
-    EXPECT_EQ(model.unusedDays(), std::nullopt);
-    model.setProperty("sortOrder", "size");
-    EXPECT_EQ(model.sortOrder(), FindingSort::size);
+    model.preferences()->setProperty("unusedDays", 14);
+    EXPECT_EQ(model.preferences()->unusedDays(), 14);
+    model.preferences()->setProperty("unusedDays", QVariant::fromValue(nullptr));
+    EXPECT_EQ(model.preferences()->unusedDays(), std::nullopt);
+    model.preferences()->setProperty("sortOrder", "size");
+    EXPECT_EQ(model.preferences()->sortOrder(), FindingSort::size);
     EXPECT_EQ(days.count(), 3);
     EXPECT_EQ(sort.count(), 2);
 
     // The next start reads what was written.
     const CleanerModel again(place.options());
-    EXPECT_EQ(again.unusedDays(), std::nullopt);
-    EXPECT_EQ(again.sortOrder(), FindingSort::size);
+    EXPECT_EQ(again.preferences()->unusedDays(), std::nullopt);
+    EXPECT_EQ(again.preferences()->sortOrder(), FindingSort::size);
 }
 
 TEST_F(ScanLifecycle, ScansAFixtureHomeAndSavesTheReport) {
     makeFixtureHome();
     CleanerModel model(place.options());
     test::ModelTesters testers(model);
-    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
-    QSignalSpy reportChanged(&model, &CleanerModel::reportChanged);
-    QSignalSpy progress(&model, &CleanerModel::progressChanged);
+    QSignalSpy scanning(model.scanSession(), &ScanSession::isScanningChanged);
+    QSignalSpy reportChanged(model.scanSession(), &ScanSession::reportChanged);
+    QSignalSpy progress(model.scanSession(), &ScanSession::progressChanged);
 
-    model.scan();
-    EXPECT_TRUE(model.isScanning());
-    EXPECT_FALSE(model.hasReport()) << "the report arrives on a later turn of the event loop";
-    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
+    model.scanSession()->scan();
+    EXPECT_TRUE(model.scanSession()->isScanning());
+    EXPECT_FALSE(model.scanSession()->hasReport())
+        << "the report arrives on a later turn of the event loop";
+    ASSERT_TRUE(test::waitFor([&] { return !model.scanSession()->isScanning(); }));
 
     EXPECT_EQ(scanning.count(), 2);
     EXPECT_EQ(reportChanged.count(), 1);
     EXPECT_GE(progress.count(), 1);
-    ASSERT_TRUE(model.progress());
-    EXPECT_EQ(model.progress()->message, "Done") << "progress keeps the last event";
-    EXPECT_EQ(model.property("progress").toMap().value("message").toString(), "Done");
+    ASSERT_TRUE(model.scanSession()->progress());
+    EXPECT_EQ(model.scanSession()->progress()->message, "Done") << "progress keeps the last event";
+    EXPECT_EQ(model.scanSession()->property("progress").toMap().value("message").toString(),
+              "Done");
 
-    ASSERT_TRUE(model.report());
-    const ScanReport& report = *model.report();
+    ASSERT_TRUE(model.scanSession()->report());
+    const ScanReport& report = *model.scanSession()->report();
     std::vector<std::string> paths;
     for (const Finding& f : report.findings)
         paths.push_back(f.path);
@@ -140,9 +148,9 @@ TEST_F(ScanLifecycle, ScansAFixtureHomeAndSavesTheReport) {
                                                h + "/Library/Developer/Xcode/DerivedData/App-a",
                                                h + "/.npm/_cacache"}))
         << "items under 10 MiB are left out";
-    EXPECT_EQ(test::readFile(model.scanFile()), ScanStore::encode(report));
-    EXPECT_EQ(model.saveWarning(), "");
-    EXPECT_TRUE(model.warnings().isEmpty());
+    EXPECT_EQ(test::readFile(model.scanSession()->scanFile()), ScanStore::encode(report));
+    EXPECT_EQ(model.scanSession()->saveWarning(), "");
+    EXPECT_TRUE(model.scanSession()->warnings().isEmpty());
     EXPECT_EQ(model.groupModel()->rowCount(), 3);
     EXPECT_EQ(model.sectionModel()->rowCount(), 3);
 }
@@ -160,10 +168,10 @@ TEST_F(ScanLifecycle, TwoQuickScansRunOne) {
         return Scanner(scanOptions, runner).scan(progress, std::move(stop));
     };
     auto model = std::make_unique<CleanerModel>(options);
-    QSignalSpy scanning(model.get(), &CleanerModel::isScanningChanged);
-    model->scan();
-    model->scan();
-    ASSERT_TRUE(test::waitFor([&] { return !model->isScanning(); }));
+    QSignalSpy scanning(model->scanSession(), &ScanSession::isScanningChanged);
+    model->scanSession()->scan();
+    model->scanSession()->scan();
+    ASSERT_TRUE(test::waitFor([&] { return !model->scanSession()->isScanning(); }));
     EXPECT_EQ(scanning.count(), 2);
     test::scanAndWait(*model); // once a scan has ended, the next one runs
     model.reset();             // joins whatever still runs
@@ -174,19 +182,19 @@ TEST_F(ScanLifecycle, AScanClearsTheSelectionAtItsStart) {
     makeFixtureHome();
     CleanerModel model(place.options());
     test::scanAndWait(model);
-    model.select(model.allFindings());
-    ASSERT_EQ(model.selectionCount(), 3);
-    QSignalSpy selection(&model, &CleanerModel::selectionChanged);
-    QSignalSpy bytes(&model, &CleanerModel::selectedBytesChanged);
+    model.selection()->select(model.allFindings());
+    ASSERT_EQ(model.selection()->count(), 3);
+    QSignalSpy selection(model.selection(), &Selection::changed);
+    QSignalSpy bytes(model.selection(), &Selection::bytesChanged);
 
-    model.scan();
-    EXPECT_EQ(model.selectionCount(), 0) << "emptied when the scan starts";
+    model.scanSession()->scan();
+    EXPECT_EQ(model.selection()->count(), 0) << "emptied when the scan starts";
     EXPECT_EQ(selection.count(), 1);
     EXPECT_GE(bytes.count(), 1);
-    ASSERT_TRUE(test::waitFor([&] { return !model.isScanning(); }));
-    EXPECT_TRUE(model.selection().empty());
-    EXPECT_EQ(model.selectedBytes(), 0);
-    EXPECT_TRUE(model.selectedFindings().empty());
+    ASSERT_TRUE(test::waitFor([&] { return !model.scanSession()->isScanning(); }));
+    EXPECT_TRUE(model.selection()->ids().empty());
+    EXPECT_EQ(model.selection()->bytes(), 0);
+    EXPECT_TRUE(model.selection()->findings().empty());
 }
 
 TEST_F(ScanLifecycle, AReadOnlyScanFolderGivesTheExactSaveWarning) {
@@ -204,18 +212,18 @@ TEST_F(ScanLifecycle, AReadOnlyScanFolderGivesTheExactSaveWarning) {
     const auto [status, out] = test::runInChild([&] {
         test::dropToNobody();
         CleanerModel model(options);
-        model.scan();
-        if (!test::waitFor([&] { return !model.isScanning(); }))
+        model.scanSession()->scan();
+        if (!test::waitFor([&] { return !model.scanSession()->isScanning(); }))
             return std::string("the scan did not end");
-        std::string lines = model.hasReport() ? "report\n" : "no report\n";
-        for (const QString& warning : model.warnings())
+        std::string lines = model.scanSession()->hasReport() ? "report\n" : "no report\n";
+        for (const QString& warning : model.scanSession()->warnings())
             lines += warning.toStdString() + "\n";
         ::chmod(folder.c_str(), 0755);
-        model.scan();
-        if (!test::waitFor([&] { return !model.isScanning(); }))
+        model.scanSession()->scan();
+        if (!test::waitFor([&] { return !model.scanSession()->isScanning(); }))
             return std::string("the second scan did not end");
-        lines += "after: " + model.saveWarning().toStdString() + "|" +
-                 std::to_string(model.warnings().size()) + "|" +
+        lines += "after: " + model.scanSession()->saveWarning().toStdString() + "|" +
+                 std::to_string(model.scanSession()->warnings().size()) + "|" +
                  std::to_string(std::filesystem::exists(options.scanFile)) + "\n";
         return lines;
     });
@@ -236,22 +244,23 @@ TEST_F(ScanLifecycle, TheFullDiskAccessSentenceIsLeftOutOfWarnings) {
     auto options = place.options();
     options.fullDiskAccessProbe = {}; // the platform's probe
     CleanerModel model(options);
-    EXPECT_FALSE(model.hasFullDiskAccess());
-    EXPECT_TRUE(model.needsPermission());
-    QSignalSpy needs(&model, &CleanerModel::needsPermissionChanged);
-    QSignalSpy warnings(&model, &CleanerModel::warningsChanged);
+    EXPECT_FALSE(model.scanSession()->hasFullDiskAccess());
+    EXPECT_TRUE(model.scanSession()->needsPermission());
+    QSignalSpy needs(model.scanSession(), &ScanSession::needsPermissionChanged);
+    QSignalSpy warnings(model.scanSession(), &ScanSession::warningsChanged);
 
     test::scanAndWait(model);
-    const auto& reportWarnings = model.report()->warnings;
+    const auto& reportWarnings = model.scanSession()->report()->warnings;
     EXPECT_NE(std::find(reportWarnings.begin(), reportWarnings.end(),
                         std::string(Scanner::fullDiskAccessWarning)),
               reportWarnings.end());
-    EXPECT_EQ(model.warnings(), QStringList{QString::fromStdString(place.home.string()) +
-                                            "/.android/avd could not be read (Not a directory)"});
+    EXPECT_EQ(model.scanSession()->warnings(),
+              QStringList{QString::fromStdString(place.home.string()) +
+                          "/.android/avd could not be read (Not a directory)"});
     EXPECT_EQ(warnings.count(), 1);
-    EXPECT_FALSE(model.needsPermission()) << "a report exists, even without access";
+    EXPECT_FALSE(model.scanSession()->needsPermission()) << "a report exists, even without access";
     EXPECT_EQ(needs.count(), 1);
-    EXPECT_FALSE(model.hasFullDiskAccess());
+    EXPECT_FALSE(model.scanSession()->hasFullDiskAccess());
 }
 
 TEST_F(ScanLifecycle, GrantingFullDiskAccessStartsAScanAndRevokingOnlyClearsTheFlag) {
@@ -262,52 +271,53 @@ TEST_F(ScanLifecycle, GrantingFullDiskAccessStartsAScanAndRevokingOnlyClearsTheF
         return access;
     };
     CleanerModel model(options);
-    QSignalSpy flag(&model, &CleanerModel::hasFullDiskAccessChanged);
-    QSignalSpy needs(&model, &CleanerModel::needsPermissionChanged);
-    QSignalSpy scanning(&model, &CleanerModel::isScanningChanged);
-    EXPECT_TRUE(model.needsPermission());
+    QSignalSpy flag(model.scanSession(), &ScanSession::hasFullDiskAccessChanged);
+    QSignalSpy needs(model.scanSession(), &ScanSession::needsPermissionChanged);
+    QSignalSpy scanning(model.scanSession(), &ScanSession::isScanningChanged);
+    EXPECT_TRUE(model.scanSession()->needsPermission());
 
-    model.refreshFullDiskAccess(); // unchanged: nothing happens
+    model.scanSession()->refreshFullDiskAccess(); // unchanged: nothing happens
     QCoreApplication::processEvents();
     EXPECT_EQ(flag.count(), 0);
     EXPECT_EQ(scanning.count(), 0);
 
-    model.setSkippedFullDiskAccess(true);
-    model.setSkippedFullDiskAccess(true);
-    EXPECT_FALSE(model.needsPermission());
+    model.preferences()->setSkippedFullDiskAccess(true);
+    model.preferences()->setSkippedFullDiskAccess(true);
+    EXPECT_FALSE(model.scanSession()->needsPermission());
     EXPECT_EQ(needs.count(), 1);
-    model.setSkippedFullDiskAccess(false);
+    model.preferences()->setSkippedFullDiskAccess(false);
     EXPECT_EQ(needs.count(), 2);
 
     access = true;
-    model.refreshFullDiskAccess();
-    EXPECT_TRUE(model.hasFullDiskAccess());
-    EXPECT_FALSE(model.needsPermission());
+    model.scanSession()->refreshFullDiskAccess();
+    EXPECT_TRUE(model.scanSession()->hasFullDiskAccess());
+    EXPECT_FALSE(model.scanSession()->needsPermission());
     EXPECT_EQ(flag.count(), 1);
-    ASSERT_TRUE(test::waitFor([&] { return model.hasReport() && !model.isScanning(); }))
-        << "a fresh grant starts a scan";
+    ASSERT_TRUE(test::waitFor([&] {
+        return model.scanSession()->hasReport() && !model.scanSession()->isScanning();
+    })) << "a fresh grant starts a scan";
     EXPECT_EQ(scanning.count(), 2);
 
     access = false;
-    model.refreshFullDiskAccess();
+    model.scanSession()->refreshFullDiskAccess();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model.hasFullDiskAccess());
+    EXPECT_FALSE(model.scanSession()->hasFullDiskAccess());
     EXPECT_EQ(flag.count(), 2);
     EXPECT_EQ(scanning.count(), 2) << "losing access starts nothing";
-    EXPECT_FALSE(model.needsPermission()) << "a report exists";
+    EXPECT_FALSE(model.scanSession()->needsPermission()) << "a report exists";
 }
 
 TEST_F(ScanLifecycle, QuittingDuringAScanStopsItAndKeepsTheSavedReport) {
     makeFixtureHome();
     auto model = std::make_unique<CleanerModel>(place.options());
     test::scanAndWait(*model);
-    const std::string saved = test::readFile(model->scanFile());
+    const std::string saved = test::readFile(model->scanSession()->scanFile());
     ASSERT_FALSE(saved.empty());
 
     // The next scan hangs in a tool until it is stopped.
     const auto started = place.dir / "xcrun-started";
     test::writeExecutable(place.bin / "xcrun", "touch '" + started.string() + "'\nexec sleep 30\n");
-    model->scan();
+    model->scanSession()->scan();
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(started); }));
     const auto before = std::chrono::steady_clock::now();
     model.reset();
@@ -315,4 +325,52 @@ TEST_F(ScanLifecycle, QuittingDuringAScanStopsItAndKeepsTheSavedReport) {
         << "the tool was stopped, not waited for";
     EXPECT_EQ(test::readFile(place.dir / "data/last-scan.json"), saved);
     QCoreApplication::processEvents(); // calls queued for the gone model are dropped
+}
+
+TEST_F(ScanLifecycle, TheScanSessionAnnouncesOnlyADifferentReportAroundItsReplacement) {
+    ScanReport same;
+    same.scannedAt = std::chrono::system_clock::now();
+    same.categories = {CategoryInfo{"npm-cache", "npm", "x", std::nullopt, false}};
+    same.findings = {Finding("npm-cache", FindingKind::knownLocation, "npm", "/home/me/.npm",
+                             20 * MiB, 20 * MiB, std::nullopt, Risk::safe,
+                             CleanupAction::delete_())};
+    ScanReport different = same;
+    different.scannedAt += std::chrono::seconds(1);
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    ScanSessionOptions options = place.options();
+    options.scanFunction = [scans, same, different](const ScanOptions&, ToolRunning&,
+                                                    const Scanner::Progress&, std::stop_token) {
+        return ++*scans < 3 ? same : different;
+    };
+    Preferences preferences(place.options().settingsFile);
+    ScanSession session(options, preferences);
+
+    // What each signal saw of the session when it came.
+    std::vector<std::string> heard;
+    const auto note = [&](const std::string& name) {
+        const auto& report = session.report();
+        heard.push_back(name + (report ? report == same ? " same" : " different" : " none") +
+                        (session.isScanning() ? " scanning" : ""));
+    };
+    QObject::connect(&session, &ScanSession::scanStarted, &session, [&] { note("started"); });
+    QObject::connect(&session, &ScanSession::reportAboutToChange, &session, [&] { note("about"); });
+    QObject::connect(&session, &ScanSession::reportReplaced, &session, [&] { note("replaced"); });
+    QObject::connect(&session, &ScanSession::reportChanged, &session, [&] { note("changed"); });
+    QObject::connect(&session, &ScanSession::completedScansChanged, &session,
+                     [&] { note("completed"); });
+
+    const std::vector<std::vector<std::string>> expected{
+        {"started none scanning", "about none scanning", "replaced same scanning",
+         "changed same scanning", "completed same"},
+        {"started same scanning", "completed same"}, // an equal report changes nothing
+        {"started same scanning", "about same scanning", "replaced different scanning",
+         "changed different scanning", "completed different"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        heard.clear();
+        session.scan();
+        ASSERT_TRUE(test::waitFor([&] { return session.completedScans() == int(i) + 1; }));
+        EXPECT_EQ(heard, expected[i]) << "scan " << i + 1;
+    }
+    EXPECT_EQ(test::readFile(session.scanFile()), ScanStore::encode(different));
 }

@@ -84,7 +84,8 @@ protected:
     // summary, with what the Trash now holds, and the button that shows the Trash.
     void expectOneItemMovedToTrash(CleanerModel* model) {
         const std::string trashed =
-            Format::formatBytes(model->property("trashedBytes").toDouble()).toStdString();
+            Format::formatBytes(model->cleanSession()->property("trashedBytes").toDouble())
+                .toStdString();
         EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
                                              ") moved to Trash, freed when you empty it \u00b7 "
                                              "the rest deleted");
@@ -107,7 +108,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
         "trap 'while [ ! -e \"$here/release\" ]; do sleep 0.02; done; exit 143' TERM\n"
         "touch \"$here/started\"\nsleep 30 &\nwait"));
     CleanerModel* model = home.model;
-    ASSERT_EQ(model->findingCount(), 3);
+    ASSERT_EQ(model->scanSession()->findingCount(), 3);
     const auto npmBefore = contents(home.npmCache);
     const auto emulatorBefore = contents(home.emulator);
     ASSERT_EQ(npmBefore.size(), 2u);
@@ -115,25 +116,25 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     load(model);
 
     // Escape before anything is cleaned ends the flow; the next one starts afresh.
-    model->select(model->allFindings());
-    model->beginReview();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     click("acknowledgementBox");
     views::press(window, Qt::Key_Escape);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }, 60'000));
-    EXPECT_TRUE(model->cleanItems().empty());
-    EXPECT_TRUE(model->itemStatus().empty());
-    EXPECT_EQ(model->selectionCount(), 3) << "dismissing keeps the selection";
-    model->beginReview();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->cleanSession()->property("phase") == QString(); }, 60'000));
+    EXPECT_TRUE(model->cleanSession()->items().empty());
+    EXPECT_TRUE(model->cleanSession()->itemStatus().empty());
+    EXPECT_EQ(model->selection()->count(), 3) << "dismissing keeps the selection";
+    model->cleanSession()->beginReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCancelButton"); }, 60'000));
     click("sheetCancelButton");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->property("cleanPhase") == QString(); }, 60'000));
-    EXPECT_TRUE(model->cleanItems().empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->cleanSession()->property("phase") == QString(); }, 60'000));
+    EXPECT_TRUE(model->cleanSession()->items().empty());
 
     // The review: careful first, and Clean waits for the acknowledgement.
-    model->beginReview();
+    model->cleanSession()->beginReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     EXPECT_EQ(textOf("reviewTitle"), "Clean 3 items?");
     EXPECT_EQ(textOf("acknowledgementText"), "I\u2019ve checked this item and want them gone");
@@ -144,7 +145,8 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     click("acknowledgementBox");
     EXPECT_TRUE(item("sheetCleanButton")->isEnabled());
     EXPECT_EQ(textOf("sheetCleanButton"),
-              "Clean " + Format::formatBytes(double(model->plannedBytes())).toStdString());
+              "Clean " +
+                  Format::formatBytes(double(model->cleanSession()->plannedBytes())).toStdString());
     click("acknowledgementBox");
     EXPECT_FALSE(item("sheetCleanButton")->isEnabled()) << "unticking disables it again";
     click("acknowledgementBox");
@@ -156,7 +158,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sheet->property("height").toDouble() <= window->height() - 48; }, 60'000))
         << "the sheet settles into the smaller window";
-    const int scansBefore = model->completedScans();
+    const int scansBefore = model->scanSession()->completedScans();
     click("sheetCleanButton");
     const QString started = home.tools + QStringLiteral("/started");
     const QString npmRow = "confirmRow_npm-cache|" + home.npmCache;
@@ -166,7 +168,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
             QQuickItem* row = views::find(window, npmRow);
             return QFileInfo::exists(started) && shown("sheetStopButton") && row &&
                    row->property("itemStatus").toString() == "running" &&
-                   model->cleaningMessage() == "Cleaning npm cache";
+                   model->cleanSession()->message() == "Cleaning npm cache";
         },
         60'000));
     // The tool runs last, after what is removed outright and moved to the Trash.
@@ -197,11 +199,11 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     views::press(window, Qt::Key_Escape);
     QTest::qWait(100);
     EXPECT_TRUE(sheetOpen()) << "no dismissing while cleaning";
-    EXPECT_EQ(model->property("cleanPhase").toString(), "cleaning");
+    EXPECT_EQ(model->cleanSession()->property("phase").toString(), "cleaning");
 
     // Stopping: the tool holds on after its signal until released, so the state is seen.
     ASSERT_TRUE(views::click(window, QStringLiteral("sheetStopButton"), false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isStoppingClean(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->cleanSession()->isStopping(); }, 60'000));
     EXPECT_EQ(textOf("sheetStopButton"), "Stopping\u2026");
     QQuickItem* stop = item("sheetStopButton");
     EXPECT_TRUE(stop && !stop->isEnabled());
@@ -213,8 +215,9 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_NE(textOf("skippedHeading").find("1 item was skipped"), std::string::npos);
     EXPECT_NE(textOf("skippedHeading").find("nothing was changed for it"), std::string::npos);
     QStringList messages;
-    for (int row = 0; row < model->skippedOutcomeModel()->rowCount(); ++row)
-        messages << model->skippedOutcomeModel()
+    for (int row = 0; row < model->cleanSession()->skippedOutcomeModel()->rowCount(); ++row)
+        messages << model->cleanSession()
+                        ->skippedOutcomeModel()
                         ->index(row)
                         .data(OutcomeListModel::MessageRole)
                         .toString();
@@ -224,7 +227,8 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return item("doneFigure")->property("text").toString() ==
-                   Format::splitBytes(model->property("freedBytes").toDouble()).first();
+                   Format::splitBytes(model->cleanSession()->property("freedBytes").toDouble())
+                       .first();
         },
         60'000))
         << "the freed figure counts up to the measured gain";
@@ -232,7 +236,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     // The rescan that follows sees what is left: the npm cache, unchanged, and the Trash
     // that now holds the emulator, whole.
     ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
-    EXPECT_EQ(model->findingCount(), 2);
+    EXPECT_EQ(model->scanSession()->findingCount(), 2);
     EXPECT_FALSE(QFileInfo::exists(home.derivedData));
     EXPECT_FALSE(QFileInfo::exists(home.emulator));
     EXPECT_EQ(contents(home.npmCache), npmBefore);
@@ -249,9 +253,9 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     // Done closes the sheet and ends the flow.
     click("sheetDoneButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
-    EXPECT_EQ(model->property("cleanPhase").toString(), "");
-    EXPECT_TRUE(model->cleanItems().empty());
-    EXPECT_TRUE(model->itemStatus().empty());
+    EXPECT_EQ(model->cleanSession()->property("phase").toString(), "");
+    EXPECT_TRUE(model->cleanSession()->items().empty());
+    EXPECT_TRUE(model->cleanSession()->itemStatus().empty());
 }
 
 TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
@@ -260,11 +264,11 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
         QStringLiteral("echo 'npm ERR! code EACCES: permission denied' >&2\nexit 1"));
     CleanerModel* model = home.model;
     load(model);
-    model->select(model->allFindings());
-    model->beginReview();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     click("acknowledgementBox");
-    const int scansBefore = model->completedScans();
+    const int scansBefore = model->scanSession()->completedScans();
     views::press(window, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 60'000));
 
@@ -294,7 +298,7 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
     views::press(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
-    EXPECT_EQ(model->property("cleanPhase").toString(), "");
+    EXPECT_EQ(model->cleanSession()->property("phase").toString(), "");
 }
 
 TEST_F(CleanSheet, TheMenusAreReachedFromTheKeyboard) {

@@ -1,6 +1,6 @@
 // The C++ side of the views: the window's state over a real model, the colour scheme
 // against a settings portal on a private session bus, relative times, the stored form of
-// the expanded sections, and the symbol images.
+// the expanded sections, threshold previews and the symbol images.
 
 #include "ColorScheme.h"
 #include "ContentState.h"
@@ -9,6 +9,7 @@
 #include "ReportFixture.h"
 #include "SectionGroups.h"
 #include "SymbolProvider.h"
+#include "ThresholdPreview.h"
 #include "desktop/PrivateBus.h"
 
 #include <QAbstractItemModelTester>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 using namespace sorvane;
@@ -126,16 +128,16 @@ TEST(ContentStateTest, SelectingACategoryExpandsItsSectionAndTogglingStoresTheTi
     EXPECT_TRUE(state.expandedSections().isEmpty()) << "every section starts collapsed";
 
     state.setSidebarSelection("npm-cache");
-    EXPECT_EQ(text(model->expandedSections()), "JavaScript");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "JavaScript");
     state.toggleSection("Projects");
-    EXPECT_EQ(text(model->expandedSections()), "JavaScript,Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "JavaScript,Projects");
     EXPECT_TRUE(state.isExpanded("Projects"));
     state.toggleSection("JavaScript");
-    EXPECT_EQ(text(model->expandedSections()), "Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "Projects");
     // The overview and unknown identifiers change nothing.
     state.setSidebarSelection("overview");
     state.setSidebarSelection("no-such-category");
-    EXPECT_EQ(text(model->expandedSections()), "Projects");
+    EXPECT_EQ(text(model->preferences()->expandedSections()), "Projects");
 }
 
 TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
@@ -148,19 +150,20 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     state.setModel(model);
     EXPECT_EQ(text(state.screen()), "permission");
     state.startFirstScan();
-    EXPECT_FALSE(model->isScanning()) << "no scan starts while permission is needed";
+    EXPECT_FALSE(model->scanSession()->isScanning()) << "no scan starts while permission is needed";
 
     QSignalSpy screens(&state, &ContentState::screenChanged);
-    model->setSkippedFullDiskAccess(true);
+    model->preferences()->setSkippedFullDiskAccess(true);
     EXPECT_EQ(text(state.screen()), "scanning");
     EXPECT_EQ(screens.count(), 1);
     state.startFirstScan();
-    ASSERT_TRUE(model->isScanning());
+    ASSERT_TRUE(model->scanSession()->isScanning());
     EXPECT_FALSE(state.canScan());
     EXPECT_FALSE(state.canClean());
     EXPECT_EQ(text(state.subtitle()), "Scanning…");
     fixture.progress(1, "Looking in ~/src", 12, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->progress().has_value(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->scanSession()->progress().has_value(); }, 60'000));
     EXPECT_EQ(text(state.subtitle()), "Looking in ~/src");
 
     fixture.finishScan();
@@ -170,16 +173,17 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     EXPECT_FALSE(state.canClean());
     EXPECT_EQ(text(state.cleanLabel()), "Nothing selected");
 
-    model->toggle(QString::fromStdString(model->categoryFindings("npm-cache")[0]->id()));
+    model->selection()->toggle(
+        QString::fromStdString(model->categoryFindings("npm-cache")[0]->id()));
     EXPECT_TRUE(state.canClean());
     EXPECT_EQ(text(state.cleanLabel()), "Clean 1.50 GB");
     state.clean();
-    EXPECT_TRUE(model->cleanPhase().has_value());
+    EXPECT_TRUE(model->cleanSession()->phase().has_value());
 
     // A report already there: no new scan when the window shows again.
-    model->closeCleanFlow();
+    model->cleanSession()->close();
     state.startFirstScan();
-    EXPECT_FALSE(model->isScanning());
+    EXPECT_FALSE(model->scanSession()->isScanning());
 }
 
 namespace {
@@ -228,7 +232,7 @@ TEST(SectionGroupsTest, ShowsItsSectionsGroupsInOrderAndFollowsThemWithoutAReset
     QSignalSpy resets(&javascript, &QAbstractItemModel::modelReset);
     QSignalSpy moves(&javascript, &QAbstractItemModel::rowsMoved);
     QSignalSpy changes(&javascript, &QAbstractItemModel::dataChanged);
-    model->setUnusedDays(200);
+    model->preferences()->setUnusedDays(200);
     EXPECT_EQ(rows(javascript), "yarn-cache npm-cache ");
     EXPECT_EQ(javascript.index(0).data(GroupListModel::ShownBytesRole).toDouble(), 40e6);
     EXPECT_EQ(javascript.index(1).data(GroupListModel::ShownBytesRole).toDouble(), 0);
@@ -237,6 +241,45 @@ TEST(SectionGroupsTest, ShowsItsSectionsGroupsInOrderAndFollowsThemWithoutAReset
     ASSERT_GE(changes.count(), 1);
     EXPECT_TRUE(changes.last()[2].value<QList<int>>().contains(GroupListModel::ShownBytesRole));
     EXPECT_EQ(rows(projects), "project-artifacts ");
+}
+
+TEST(ThresholdPreviewTest, FollowsItsListsToANewReportAndItsDays) {
+    // Each scan finds one more stale npm item: 100, then 200 days unused.
+    ReportFixture fixture;
+    CleanerModelOptions options = fixture.options({});
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    options.scanFunction = [scans](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
+                                   std::stop_token) {
+        QVariantList findings{finding("npm-cache", "b", 1.5e9, 100)};
+        if (++*scans > 1)
+            findings.append(finding("npm-cache", "e", 2e9, 200));
+        return ReportFixture::reportFrom(
+            {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm"}}}},
+             {"findings", findings}});
+    };
+    CleanerModel* model = fixture.adopt(std::make_unique<CleanerModel>(options));
+    model->scanSession()->scan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
+
+    ThresholdPreview preview;
+    EXPECT_EQ(preview.count(), 0) << "no lists yet";
+    preview.setLists(model->listsFor("npm-cache"));
+    preview.setDays(30);
+    EXPECT_EQ(preview.count(), 1);
+    EXPECT_EQ(preview.bytes(), 1.5e9);
+
+    QSignalSpy changed(&preview, &ThresholdPreview::previewChanged);
+    model->scanSession()->scan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 1));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(preview.count(), 2) << "the new report's item counts";
+    EXPECT_EQ(preview.bytes(), 3.5e9);
+
+    changed.clear();
+    preview.setDays(150);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(preview.count(), 1);
+    EXPECT_EQ(preview.property("bytes").toDouble(), 2e9);
 }
 
 TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {

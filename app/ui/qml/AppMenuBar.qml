@@ -64,35 +64,35 @@ MenuBar {
         objectName: "anyAgeAction"
         text: "Any Age"
         shortcut: "Ctrl+0"
-        onTriggered: bar.model.unusedDays = null
+        onTriggered: bar.model.preferences.unusedDays = null
     }
     Action {
         id: unused14Action
         objectName: "unused14Action"
         text: "Unused " + Format.thresholdLabel(14) + "+"
         shortcut: "Ctrl+2"
-        onTriggered: bar.model.unusedDays = 14
+        onTriggered: bar.model.preferences.unusedDays = 14
     }
     Action {
         id: unused30Action
         objectName: "unused30Action"
         text: "Unused " + Format.thresholdLabel(30) + "+"
         shortcut: "Ctrl+3"
-        onTriggered: bar.model.unusedDays = 30
+        onTriggered: bar.model.preferences.unusedDays = 30
     }
     Action {
         id: unused90Action
         objectName: "unused90Action"
         text: "Unused " + Format.thresholdLabel(90) + "+"
         shortcut: "Ctrl+4"
-        onTriggered: bar.model.unusedDays = 90
+        onTriggered: bar.model.preferences.unusedDays = 90
     }
     Action {
         id: unused180Action
         objectName: "unused180Action"
         text: "Unused " + Format.thresholdLabel(180) + "+"
         shortcut: "Ctrl+5"
-        onTriggered: bar.model.unusedDays = 180
+        onTriggered: bar.model.preferences.unusedDays = 180
     }
 
     Component {
@@ -142,14 +142,14 @@ MenuBar {
             AppMenuItem {
                 objectName: "sortSizeItem"
                 text: "Size"
-                marked: bar.model.sortOrder === "size"
-                onTriggered: bar.model.sortOrder = "size"
+                marked: bar.model.preferences.sortOrder === "size"
+                onTriggered: bar.model.preferences.sortOrder = "size"
             }
             AppMenuItem {
                 objectName: "sortOldestItem"
                 text: "Oldest first"
-                marked: bar.model.sortOrder === "oldest"
-                onTriggered: bar.model.sortOrder = "oldest"
+                marked: bar.model.preferences.sortOrder === "oldest"
+                onTriggered: bar.model.preferences.sortOrder = "oldest"
             }
         }
     }

@@ -32,7 +32,7 @@ ColumnLayout {
         LinkButtonStyle {
             objectName: "clearFilterButton"
             text: "Clear filter"
-            onClicked: footer.model.unusedDays = null
+            onClicked: footer.model.preferences.unusedDays = null
         }
     }
 }

@@ -12,7 +12,7 @@ ColumnLayout {
     required property bool filtered
     required property bool tracks
     required property bool compact
-    readonly property string threshold: Format.thresholdLabel(model.unusedDays)
+    readonly property string threshold: Format.thresholdLabel(model.preferences.unusedDays)
 
     spacing: 0
 

@@ -12,7 +12,7 @@ Item {
     required property CleanerModel model
     required property string categoryId
     readonly property FindingLists lists: model.listsFor(categoryId)
-    readonly property bool filtered: model.unusedDays !== null && model.unusedDays !== undefined
+    readonly property bool filtered: model.preferences.unusedDays !== null && model.preferences.unusedDays !== undefined
     readonly property bool tracks: lists.tracksActivity
     readonly property string expandedID: state.expandedID
     readonly property real listWidth: list.width

@@ -11,8 +11,8 @@ Popup {
     id: sheet
     objectName: "cleanSheet"
     required property CleanerModel model
-    readonly property string phase: model.cleanPhase
-    readonly property bool showsDone: phase === "done" && model.hasResult
+    readonly property string phase: model.cleanSession.phase
+    readonly property bool showsDone: phase === "done" && model.cleanSession.hasResult
     readonly property Item view: showsDone ? doneLoader.item : reviewLoader.item
     readonly property int duration: Motion.reduced ? 0 : 300
 
@@ -25,7 +25,7 @@ Popup {
                      view ? view.implicitHeight : 400)
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: Theme.toolbarHeight
-    closePolicy: model.isCleaning ? Popup.NoAutoClose : Popup.CloseOnEscape
+    closePolicy: model.cleanSession.isCleaning ? Popup.NoAutoClose : Popup.CloseOnEscape
     Behavior on height {
         enabled: sheet.opened
         NumberAnimation { duration: sheet.duration; easing.type: Easing.InOutQuad }
@@ -44,12 +44,12 @@ Popup {
     onWantedChanged: wanted ? open() : close()
     Component.onCompleted: if (wanted) open()
     onClosed: {
-        if (!model.isCleaning && phase.length > 0)
-            model.closeCleanFlow()
+        if (!model.cleanSession.isCleaning && phase.length > 0)
+            model.cleanSession.close()
     }
 
     function dismiss() {
-        if (!model.isCleaning)
+        if (!model.cleanSession.isCleaning)
             close()
     }
 

@@ -33,7 +33,7 @@ Item {
     }
     Component {
         id: scanning
-        ScanningView { progress: content.model.progress }
+        ScanningView { progress: content.model.scanSession.progress }
     }
     Component {
         id: browser

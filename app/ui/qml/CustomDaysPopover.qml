@@ -13,11 +13,9 @@ Popup {
     property int days: 45
 
     readonly property FindingLists counted: lists ? lists : (model ? model.listsFor("") : null)
-    readonly property var preview: {
-        if (!counted)
-            return { count: 0, bytes: 0 }
-        counted.findingCount // re-read when the lists change
-        return counted.thresholdPreview(days)
+    readonly property ThresholdPreview preview: ThresholdPreview {
+        lists: popover.counted
+        days: popover.days
     }
     readonly property real arrowHeight: 7
     property real arrowX: width / 2
@@ -47,7 +45,7 @@ Popup {
     font.family: Theme.fontFamily
 
     function apply() {
-        popover.model.unusedDays = Math.max(1, Math.min(999, days))
+        popover.model.preferences.unusedDays = Math.max(1, Math.min(999, days))
         close()
     }
     function step(by) {
@@ -55,7 +53,7 @@ Popup {
     }
 
     onAboutToShow: {
-        const current = model ? model.unusedDays : undefined
+        const current = model ? model.preferences.unusedDays : undefined
         days = current === null || current === undefined ? 45 : current
         field.text = days.toString()
     }

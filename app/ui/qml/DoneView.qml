@@ -9,7 +9,7 @@ Item {
     required property CleanerModel model
     property double shownBytes: 0
     readonly property var parts: Format.splitBytes(shownBytes)
-    readonly property string estimateNote: Format.estimateNote(model.deletedBytes, model.freedBytes)
+    readonly property string estimateNote: Format.estimateNote(model.cleanSession.deletedBytes, model.cleanSession.freedBytes)
     signal doneRequested()
 
     implicitWidth: 640
@@ -23,14 +23,14 @@ Item {
             target: view
             property: "shownBytes"
             from: 0
-            to: view.model.freedBytes
+            to: view.model.cleanSession.freedBytes
             duration: 900
             easing.type: Easing.OutCubic
         }
     }
     Component.onCompleted: {
         if (Motion.reduced)
-            shownBytes = model.freedBytes
+            shownBytes = model.cleanSession.freedBytes
         else
             countUp.start()
     }
@@ -53,8 +53,8 @@ Item {
             spacing: 8
             Text {
                 objectName: "doneOverline"
-                text: Format.doneOverline(view.model.wasStopped, view.model.cleanedCount,
-                                          view.model.outcomes.count, view.model.partialCount)
+                text: Format.doneOverline(view.model.cleanSession.wasStopped, view.model.cleanSession.cleanedCount,
+                                          view.model.cleanSession.outcomes.count, view.model.cleanSession.partialCount)
                 font.family: Theme.monoFamily
                 font.pointSize: Theme.pt(11)
                 font.weight: Font.DemiBold
@@ -95,8 +95,8 @@ Item {
         BeforeAfterBars {
             objectName: "beforeAfter"
             Layout.fillWidth: true
-            before: view.model.freeBefore
-            after: view.model.freeAfter
+            before: view.model.cleanSession.freeBefore
+            after: view.model.cleanSession.freeAfter
         }
 
         SkippedList {
@@ -106,9 +106,9 @@ Item {
             Layout.fillHeight: true
             Layout.preferredHeight: implicitHeight
             Layout.minimumHeight: Math.min(implicitHeight, 120)
-            visible: view.model.skippedOutcomes.count > 0
-            skipped: view.model.skippedOutcomes
-            partialCount: view.model.partialCount
+            visible: view.model.cleanSession.skippedOutcomes.count > 0
+            skipped: view.model.cleanSession.skippedOutcomes
+            partialCount: view.model.cleanSession.partialCount
         }
         Item {
             Layout.fillHeight: true
@@ -122,15 +122,17 @@ Item {
                 objectName: "doneSummary"
                 Layout.fillWidth: true
                 // Items cleaned in part count as removed: part of each went.
-                text: Format.cleanedSummary(view.model.trashedCount, view.model.trashedBytes,
-                                            view.model.cleanedCount + view.model.partialCount)
+                text: Format.cleanedSummary(view.model.cleanSession.trashedCount,
+                                            view.model.cleanSession.trashedBytes,
+                                            view.model.cleanSession.cleanedCount
+                                            + view.model.cleanSession.partialCount)
                 wrapMode: Text.WordWrap
                 font.pointSize: Theme.pt(12.5)
                 color: Theme.textTertiary
             }
             CapsuleButtonStyle {
                 objectName: "showTrashButton"
-                visible: view.model.trashedCount > 0
+                visible: view.model.cleanSession.trashedCount > 0
                 kind: "sheetSecondary"
                 text: "Show in Trash"
                 // A click leaves the focus on Done, and Return is always Done here.

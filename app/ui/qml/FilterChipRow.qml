@@ -11,17 +11,15 @@ Row {
     required property FindingLists lists
     property bool editingCustom: false
 
-    readonly property var days: model.unusedDays
+    readonly property var days: model.preferences.unusedDays
     readonly property bool hasDays: days !== null && days !== undefined
 
     function choose(value) {
         if (value === row.days || (value === null && !row.hasDays))
             return
-        row.model.unusedDays = value
+        row.model.preferences.unusedDays = value
     }
-    function previewText(days) {
-        row.lists.findingCount // re-read when the lists change
-        const preview = row.lists.thresholdPreview(days)
+    function previewText(preview) {
         return preview.count + " \u00b7 " + Format.formatBytes(preview.bytes)
     }
 
@@ -67,10 +65,15 @@ Row {
             Instantiator {
                 model: Format.agePresets()
                 delegate: PullDownMenuItem {
+                    id: preset
                     required property int modelData
+                    readonly property ThresholdPreview preview: ThresholdPreview {
+                        lists: row.lists
+                        days: preset.modelData
+                    }
                     objectName: "filter-" + modelData
                     text: Format.thresholdLabel(modelData) + "+"
-                    subtitle: row.previewText(modelData)
+                    subtitle: row.previewText(preset.preview)
                     checkable: true
                     chosen: row.days === modelData
                     onTriggered: row.choose(modelData)
@@ -110,7 +113,7 @@ Row {
         opacity: pressed ? 0.7 : 1
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        onClicked: row.model.unusedDays = null
+        onClicked: row.model.preferences.unusedDays = null
         ToolTip.visible: hovered
         ToolTip.text: "Clear filter"
         ToolTip.delay: 600

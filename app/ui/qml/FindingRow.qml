@@ -55,7 +55,7 @@ Item {
 
     function toggleSelection() {
         if (model)
-            model.toggle(id)
+            model.selection.toggle(id)
     }
 
     implicitWidth: 760
@@ -100,7 +100,7 @@ Item {
             width: parent.width - x - 8
             sourceComponent: DetailsPanel {
                 row: root
-                threshold: root.model ? root.model.unusedDays : null
+                threshold: root.model ? root.model.preferences.unusedDays : null
             }
         }
         Item {

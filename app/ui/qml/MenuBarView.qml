@@ -12,9 +12,9 @@ Item {
     // The home volume now, in bytes.
     property var capacity: ({ total: 0, free: 0 })
     readonly property FindingLists all: model.listsFor("")
-    readonly property double cleanable: model.hasReport ? all.totalBytes : 0
+    readonly property double cleanable: model.scanSession.hasReport ? all.totalBytes : 0
     // A number for every report, and one for none, so that each finished scan changes it.
-    readonly property double scannedAtMs: model.hasReport ? model.scannedAt.getTime() : -1
+    readonly property double scannedAtMs: model.scanSession.hasReport ? model.scanSession.scannedAt.getTime() : -1
 
     // The host brings the main window forward (and shows the update dialog).
     signal openWindowRequested()
@@ -22,7 +22,7 @@ Item {
     signal quitRequested()
 
     function refreshCapacity() {
-        capacity = model.homeVolumeCapacity()
+        capacity = model.scanSession.homeVolumeCapacity()
     }
 
     implicitWidth: 280
@@ -70,18 +70,18 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 6
             height: 6
-            segments: view.model.hasReport
-                ? Theme.diskSegments(view.cleanable, 0, view.model.volumeTotalBytes,
-                                     view.model.volumeFreeBytes)
+            segments: view.model.scanSession.hasReport
+                ? Theme.diskSegments(view.cleanable, 0, view.model.scanSession.volumeTotalBytes,
+                                     view.model.scanSession.volumeFreeBytes)
                 : [{ bytes: Math.max(0, view.capacity.total - view.capacity.free), color: Theme.diskUsed },
                    { bytes: view.capacity.free, color: Theme.diskFree }]
         }
 
         Text {
             objectName: "panelStatus"
-            visible: !view.model.hasReport
+            visible: !view.model.scanSession.hasReport
             Layout.fillWidth: true
-            text: view.model.isScanning ? "Scanning your disk…" : "Scan to see what can be freed"
+            text: view.model.scanSession.isScanning ? "Scanning your disk…" : "Scan to see what can be freed"
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pointSize: Theme.pt(13)
@@ -89,7 +89,7 @@ Item {
         }
 
         ColumnLayout {
-            visible: view.model.hasReport
+            visible: view.model.scanSession.hasReport
             Layout.fillWidth: true
             spacing: 3
             Text {
@@ -106,7 +106,7 @@ Item {
             Text {
                 objectName: "panelScanned"
                 Layout.fillWidth: true
-                text: view.model.hasReport ? Format.scannedNote(view.model.scannedAt) : ""
+                text: view.model.scanSession.hasReport ? Format.scannedNote(view.model.scanSession.scannedAt) : ""
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(11.5)
@@ -134,12 +134,12 @@ Item {
             MenuBarAction {
                 objectName: "scanAction"
                 Layout.fillWidth: true
-                title: view.model.isScanning ? "Scanning…" : "Scan Now"
+                title: view.model.scanSession.isScanning ? "Scanning…" : "Scan Now"
                 systemImage: "arrow.clockwise"
-                enabled: !view.model.isScanning && !view.model.isCleaning
+                enabled: !view.model.scanSession.isScanning && !view.model.cleanSession.isCleaning
                 onTriggered: {
                     view.openWindowRequested()
-                    view.model.scan()
+                    view.model.scanSession.scan()
                 }
             }
             MenuBarAction {

@@ -12,7 +12,7 @@ Flickable {
     // Opens a category by its identifier.
     property var open: function(id) {}
     readonly property FindingLists all: model.listsFor("")
-    readonly property bool filtered: model.unusedDays !== null && model.unusedDays !== undefined
+    readonly property bool filtered: model.preferences.unusedDays !== null && model.preferences.unusedDays !== undefined
     // The cards side by side when both fit at their sizes, else one above the other.
     readonly property bool cardsSideBySide: column.width >= 290 + 14 + 540
 
@@ -37,12 +37,12 @@ Flickable {
 
         PermissionNotice {
             Layout.fillWidth: true
-            visible: !view.model.hasFullDiskAccess
+            visible: !view.model.scanSession.hasFullDiskAccess
         }
         WarningsNotice {
             Layout.fillWidth: true
-            visible: view.model.warnings.length > 0
-            lines: view.model.warnings
+            visible: view.model.scanSession.warnings.length > 0
+            lines: view.model.scanSession.warnings
         }
 
         GridLayout {

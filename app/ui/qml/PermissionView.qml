@@ -63,8 +63,8 @@ Rectangle {
                 kind: "secondary"
                 text: "Scan what I can"
                 onClicked: {
-                    view.model.skippedFullDiskAccess = true
-                    Qt.callLater(view.model.scan)
+                    view.model.preferences.skippedFullDiskAccess = true
+                    Qt.callLater(view.model.scanSession.scan)
                 }
             }
         }

@@ -7,8 +7,8 @@ import Sorvane.App
 RowLayout {
     id: header
     required property CleanerModel model
-    readonly property int total: model.cleanItems.count
-    property double freed: model.liveFreedBytes
+    readonly property int total: model.cleanSession.items.count
+    property double freed: model.cleanSession.liveFreedBytes
     Behavior on freed {
         enabled: !Motion.reduced
         NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
@@ -23,7 +23,7 @@ RowLayout {
         spacing: 8
         Text {
             objectName: "cleaningOverline"
-            text: "CLEANING \u00b7 " + header.model.finishedCount + " OF " + header.total
+            text: "CLEANING \u00b7 " + header.model.cleanSession.finishedCount + " OF " + header.total
             font.family: Theme.monoFamily
             font.pointSize: Theme.pt(11)
             font.weight: Font.DemiBold
@@ -52,7 +52,7 @@ RowLayout {
         Text {
             objectName: "cleaningMessage"
             Layout.fillWidth: true
-            text: header.model.cleaningMessage
+            text: header.model.cleanSession.message
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.family: Theme.monoFamily
@@ -62,7 +62,7 @@ RowLayout {
         Item {
             id: bar
             objectName: "cleanProgress"
-            readonly property int value: header.model.finishedCount
+            readonly property int value: header.model.cleanSession.finishedCount
             readonly property int maximum: Math.max(header.total, 1)
             Layout.fillWidth: true
             Layout.topMargin: 2
@@ -88,7 +88,7 @@ RowLayout {
         objectName: "sedimentColumn"
         Layout.alignment: Qt.AlignTop
         Layout.preferredHeight: 150
-        drained: header.model.liveFreedBytes / Math.max(header.model.plannedBytes, 1)
+        drained: header.model.cleanSession.liveFreedBytes / Math.max(header.model.cleanSession.plannedBytes, 1)
         showsLabel: true
     }
 }

@@ -12,12 +12,12 @@ Item {
     property bool acknowledgedCareful: false
     signal cancelRequested()
 
-    readonly property string phase: model.cleanPhase === "cleaning" ? "cleaning" : "confirm"
+    readonly property string phase: model.cleanSession.phase === "cleaning" ? "cleaning" : "confirm"
     readonly property bool cleaning: phase === "cleaning"
-    readonly property var riskGroups: model.cleanRiskGroups
-    readonly property int itemCount: model.cleanItems.count
-    readonly property double plannedBytes: model.plannedBytes
-    readonly property bool hasCareful: riskGroups.some(g => g.risk === "careful")
+    readonly property RiskGroupListModel riskGroups: model.cleanSession.riskGroups
+    readonly property int itemCount: model.cleanSession.items.count
+    readonly property double plannedBytes: model.cleanSession.plannedBytes
+    readonly property bool hasCareful: riskGroups.risks.indexOf("careful") >= 0
     readonly property bool canClean: itemCount > 0 && (!hasCareful || acknowledgedCareful)
     readonly property int duration: Motion.reduced ? 0 : 250
 
@@ -26,7 +26,7 @@ Item {
 
     function clean() {
         if (canClean && !cleaning)
-            model.performClean()
+            model.cleanSession.start()
     }
 
     // Keeps the running item in the middle of the list.
@@ -46,10 +46,10 @@ Item {
     }
 
     Connections {
-        target: view.model
+        target: view.model.cleanSession
         function onItemStatusChanged() { Qt.callLater(view.scrollToRunning) }
         // Other items to review are a review of their own.
-        function onCleanItemsChanged() { view.acknowledgedCareful = false }
+        function onItemsChanged() { view.acknowledgedCareful = false }
     }
 
     ColumnLayout {
@@ -128,15 +128,11 @@ Item {
                 spacing: 12
                 Repeater {
                     id: groups
-                    model: view.riskGroups.length
+                    model: view.riskGroups
+                    // Each row's risk, count and bytes fill the group's required properties.
                     RiskGroup {
-                        required property int index
-                        readonly property var group: view.riskGroups[index] ?? {risk: "safe", count: 0, bytes: 0}
                         width: groupColumn.width
-                        model: view.model
-                        risk: group.risk
-                        count: group.count
-                        bytes: group.bytes
+                        items: view.model.cleanSession.items
                         isCleaning: view.cleaning
                         acknowledged: view.acknowledgedCareful
                         onToggleAcknowledged: view.acknowledgedCareful = !view.acknowledgedCareful
@@ -191,9 +187,9 @@ Item {
                     objectName: "sheetStopButton"
                     visible: view.cleaning
                     kind: "sheetSecondary"
-                    enabled: !view.model.isStoppingClean
-                    text: view.model.isStoppingClean ? "Stopping\u2026" : "Stop"
-                    onClicked: view.model.stopClean()
+                    enabled: !view.model.cleanSession.isStopping
+                    text: view.model.cleanSession.isStopping ? "Stopping\u2026" : "Stop"
+                    onClicked: view.model.cleanSession.stop()
                 }
             }
         }

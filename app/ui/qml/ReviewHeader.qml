@@ -6,14 +6,14 @@ import Sorvane.App
 ColumnLayout {
     id: header
     required property CleanerModel model
-    required property var groups // [{risk, count, bytes}]
-    readonly property double planned: model.plannedBytes
+    required property RiskGroupListModel groups
+    readonly property double planned: model.cleanSession.plannedBytes
 
     spacing: 10
 
     Text {
         objectName: "reviewTitle"
-        text: "Clean " + Format.itemCount(header.model.cleanItems.count) + "?"
+        text: "Clean " + Format.itemCount(header.model.cleanSession.items.count) + "?"
         font.pointSize: Theme.pt(18)
         font.weight: Font.DemiBold
         color: Theme.textPrimary
@@ -36,18 +36,18 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         implicitHeight: 8
-        readonly property real available: width - 3 * Math.max(0, header.groups.length - 1)
+        readonly property real available: width - 3 * Math.max(0, header.groups.count - 1)
         Row {
             spacing: 3
             Repeater {
-                model: header.groups.length
+                model: header.groups
                 Rectangle {
-                    required property int index
-                    readonly property var group: header.groups[index] ?? {risk: "safe", bytes: 0}
-                    width: Math.max(6, breakdown.available * group.bytes / Math.max(header.planned, 1))
+                    required property string risk
+                    required property double bytes
+                    width: Math.max(6, breakdown.available * bytes / Math.max(header.planned, 1))
                     height: 8
                     radius: 4
-                    color: Theme.riskColor(group.risk)
+                    color: Theme.riskColor(risk)
                 }
             }
         }
@@ -57,21 +57,22 @@ ColumnLayout {
         objectName: "riskLegend"
         spacing: 16
         Repeater {
-            model: header.groups.length
+            model: header.groups
             Row {
-                required property int index
-                readonly property var group: header.groups[index] ?? {risk: "safe", count: 0, bytes: 0}
+                required property string risk
+                required property int count
+                required property double bytes
                 spacing: 5
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: Theme.riskSymbol(parent.group.risk)
+                    name: Theme.riskSymbol(parent.risk)
                     size: 9
                     weight: Font.Bold
-                    color: Theme.riskColor(parent.group.risk)
+                    color: Theme.riskColor(parent.risk)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.group.count + " " + parent.group.risk + " \u00b7 " + Format.formatBytes(parent.group.bytes)
+                    text: parent.count + " " + parent.risk + " \u00b7 " + Format.formatBytes(parent.bytes)
                     font.pointSize: Theme.pt(12)
                     color: Theme.textSecondary
                 }

@@ -7,7 +7,7 @@ import Sorvane.App
 // size, a row per item, and for careful items the acknowledgement the clean waits for.
 Rectangle {
     id: group
-    required property CleanerModel model
+    required property FindingListModel items
     required property string risk
     required property int count
     required property double bytes
@@ -79,7 +79,7 @@ Rectangle {
         Repeater {
             id: rows
             model: RiskFilter {
-                sourceModel: group.model.cleanItems
+                sourceModel: group.items
                 risk: group.risk
             }
             ConfirmRow {

@@ -10,7 +10,7 @@ Rectangle {
     objectName: "sidebar"
     required property CleanerModel model
     required property ContentState state
-    readonly property bool filtered: model.unusedDays !== null && model.unusedDays !== undefined
+    readonly property bool filtered: model.preferences.unusedDays !== null && model.preferences.unusedDays !== undefined
 
     color: Theme.background
 
@@ -96,7 +96,7 @@ Rectangle {
                         color: Theme.accentText
                     }
                     Text {
-                        text: sidebar.filtered ? "Unused " + Math.round(sidebar.model.unusedDays) + "+ days" : ""
+                        text: sidebar.filtered ? "Unused " + Math.round(sidebar.model.preferences.unusedDays) + "+ days" : ""
                         font.pointSize: Theme.pt(12)
                         font.weight: Font.DemiBold
                         color: Theme.accentText
@@ -130,7 +130,7 @@ Rectangle {
     SidebarDiskSummary {
         id: summary
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        visible: sidebar.model.hasReport
+        visible: sidebar.model.scanSession.hasReport
         height: visible ? implicitHeight : 0
         model: sidebar.model
         filtered: sidebar.filtered

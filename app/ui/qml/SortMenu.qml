@@ -19,7 +19,7 @@ Button {
     Keys.onEnterPressed: clicked()
     onClicked: sortMenu.openBelow()
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: "Sort: " + Format.sortLabel(sortChip.model.sortOrder)
+    Accessible.name: "Sort: " + Format.sortLabel(sortChip.model.preferences.sortOrder)
     contentItem: Item {
         implicitWidth: sortRow.implicitWidth
         implicitHeight: sortRow.implicitHeight
@@ -35,7 +35,7 @@ Button {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: Format.sortLabel(sortChip.model.sortOrder)
+                text: Format.sortLabel(sortChip.model.preferences.sortOrder)
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(12.5)
                 font.weight: Font.Medium
@@ -74,8 +74,8 @@ Button {
                 objectName: "sort-" + modelData
                 text: Format.sortLabel(modelData)
                 checkable: true
-                chosen: sortChip.model.sortOrder === modelData
-                onTriggered: sortChip.model.sortOrder = modelData
+                chosen: sortChip.model.preferences.sortOrder === modelData
+                onTriggered: sortChip.model.preferences.sortOrder = modelData
             }
             onObjectAdded: (index, item) => sortMenu.insertItem(index + 1, item)
             onObjectRemoved: (index, item) => sortMenu.removeItem(item)

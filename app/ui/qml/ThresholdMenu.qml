@@ -9,13 +9,13 @@ Button {
     required property CleanerModel model
     property bool editingCustom: false
 
-    readonly property var days: model.unusedDays
+    readonly property var days: model.preferences.unusedDays
     readonly property bool hasDays: days !== null && days !== undefined
 
     function choose(value) {
         if (value === control.days || (value === null && !control.hasDays))
             return
-        control.model.unusedDays = value
+        control.model.preferences.unusedDays = value
     }
 
     padding: 0

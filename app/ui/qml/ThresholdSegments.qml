@@ -10,7 +10,7 @@ Rectangle {
     required property CleanerModel model
     property bool editingCustom: false
 
-    readonly property var days: model.unusedDays
+    readonly property var days: model.preferences.unusedDays
     readonly property bool hasDays: days !== null && days !== undefined
     readonly property Item chosenSegment: {
         for (let i = 0; i < segments.children.length; ++i) {
@@ -24,7 +24,7 @@ Rectangle {
     function choose(value) {
         if (value === control.days || (value === null && !control.hasDays))
             return
-        control.model.unusedDays = value
+        control.model.preferences.unusedDays = value
     }
 
     implicitWidth: segments.implicitWidth + 4

@@ -15,7 +15,7 @@ Card {
     property double animated: shown
     Behavior on animated { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
     readonly property var parts: Format.splitBytes(animated)
-    readonly property string threshold: Format.thresholdLabel(model.unusedDays)
+    readonly property string threshold: Format.thresholdLabel(model.preferences.unusedDays)
 
     ColumnLayout {
         id: column

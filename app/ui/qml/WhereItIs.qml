@@ -69,7 +69,7 @@ Card {
             Layout.topMargin: 16
             spacing: 18
             LegendItem {
-                label: "Unused " + Format.thresholdLabel(card.model.unusedDays).toLowerCase()
+                label: "Unused " + Format.thresholdLabel(card.model.preferences.unusedDays).toLowerCase()
                 Rectangle { anchors.fill: parent; color: Theme.accent }
             }
             LegendItem {

@@ -88,15 +88,15 @@ Item {
             const deselect = item(view, "deselectButton")
             compare(deselect.enabled, false)
             mouseClick(item(view, "selectSafeButton"))
-            compare(model.selectionCount, 1, "only the safe, selectable match")
+            compare(model.selection.count, 1, "only the safe, selectable match")
             verify(deselect.enabled)
             mouseClick(item(view, "selectAllButton"))
-            compare(model.selectionCount, 3, "never the report-only or undated ones")
+            compare(model.selection.count, 3, "never the report-only or undated ones")
             mouseClick(deselect)
-            compare(model.selectionCount, 0)
+            compare(model.selection.count, 0)
 
             mouseClick(item(view, "clearFilterButton"))
-            compare(model.unusedDays, undefined)
+            compare(model.preferences.unusedDays, undefined)
             tryCompare(view.list, "count", 10)
             tryCompare(item(view, "categoryCount"), "text", "<b>10</b> items · <b>"
                        + Format.formatBytes(view.lists.totalBytes) + "</b> freeable")
@@ -119,7 +119,7 @@ Item {
             compare(item(item(npm, "noActivityHeader"), "noActivityCount").text, "1")
             compare(findChild(gradle, "noActivityHeader"), null, "no heading without undated items")
 
-            model.unusedDays = null
+            model.preferences.unusedDays = null
             compare(item(gradle, "emptyText").visible, false)
             compare(item(npm, "undatedCategoryNote").visible, false)
         }

@@ -94,8 +94,8 @@ Item {
                 unusedDays: null
             })
             model.listsFor("").selectMatching()
-            compare(model.selectionCount, 2)
-            model.beginReview()
+            compare(model.selection.count, 2)
+            model.cleanSession.beginReview()
             const view = createTemporaryObject(review, root, { model: model })
             const clean = item(view, "sheetCleanButton")
             verify(clean.enabled)
@@ -108,10 +108,10 @@ Item {
             // Ctrl+Return cleans as the button does; the items are not on disk, so both are
             // skipped as already gone.
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            tryCompare(model, "cleanPhase", "done", 60000)
-            compare(model.cleanedCount, 0)
-            compare(model.skippedOutcomes.count, 2)
-            model.closeCleanFlow()
+            tryCompare(model.cleanSession, "phase", "done", 60000)
+            compare(model.cleanSession.cleanedCount, 0)
+            compare(model.cleanSession.skippedOutcomes.count, 2)
+            model.cleanSession.close()
         }
 
         function test_rowShowsItsNoteAndStatus() {

@@ -54,7 +54,7 @@ TestCase {
         popover.open()
         tryVerify(() => popover.opened)
         thresholdSpy.clear()
-        thresholdSpy.target = model
+        thresholdSpy.target = model.preferences
         return popover
     }
     function part(popover, name) {
@@ -112,7 +112,7 @@ TestCase {
         compare(popover.days, data.days)
         compare(part(popover, "customDaysField").text, String(data.days))
         mouseClick(part(popover, "customDaysApply"))
-        compare(popover.model.unusedDays ?? null, data.days)
+        compare(popover.model.preferences.unusedDays ?? null, data.days)
     }
 
     function test_typedDaysAreClampedWhenApplied_data() {
@@ -130,7 +130,7 @@ TestCase {
             keyClick(Qt.Key_Return)
         else
             mouseClick(part(popover, "customDaysApply"))
-        compare(popover.model.unusedDays ?? null, data.applied)
+        compare(popover.model.preferences.unusedDays ?? null, data.applied)
         compare(thresholdSpy.count, 1)
         tryVerify(() => !popover.visible)
     }
@@ -148,7 +148,7 @@ TestCase {
         compare(field.text, "")
         compare(popover.days, 60)
         keyClick(Qt.Key_Return)
-        compare(popover.model.unusedDays ?? null, 60)
+        compare(popover.model.preferences.unusedDays ?? null, 60)
     }
 
     function test_quickPicksSetTheDays() {
@@ -164,7 +164,7 @@ TestCase {
         }
         compare(thresholdSpy.count, 0)
         mouseClick(part(popover, "customDaysApply"))
-        compare(popover.model.unusedDays ?? null, 120)
+        compare(popover.model.preferences.unusedDays ?? null, 120)
     }
 
     function test_cancellingChangesNothing_data() {
@@ -185,7 +185,7 @@ TestCase {
         else
             mouseClick(testCase, 5, testCase.height - 5)
         tryVerify(() => !popover.visible)
-        compare(popover.model.unusedDays ?? null, 90)
+        compare(popover.model.preferences.unusedDays ?? null, 90)
         compare(thresholdSpy.count, 0)
     }
 

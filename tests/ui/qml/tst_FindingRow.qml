@@ -103,12 +103,12 @@ TestCase {
     function init() {
         compactRows = false
         rowWidth = 960
-        model.unusedDays = null
+        model.preferences.unusedDays = null
         for (const repeater of [matchingRows, undatedRows])
             for (let i = 0; i < repeater.count; ++i)
                 repeater.itemAt(i).isExpanded = false
-        for (const id of model.selection)
-            model.toggle(id)
+        for (const id of model.selection.ids)
+            model.selection.toggle(id)
     }
 
     function row(title, expanded) {

@@ -91,15 +91,15 @@ Item {
             compare(item(view, "panelCleanable").visible, false)
             compare(shownTitles(view), ["Open Sorvane", "Scan Now", "Quit Sorvane"])
 
-            model.scan()
-            tryCompare(model, "isScanning", true)
+            model.scanSession.scan()
+            tryCompare(model.scanSession, "isScanning", true)
             compare(item(view, "panelStatus").text, "Scanning your disk…")
             compare(shownTitles(view), ["Open Sorvane", "Scanning… (disabled)", "Quit Sorvane"])
 
             // A finished scan reads the volume again.
             view.capacity = { total: 0, free: 0 }
             Fixture.finishScan()
-            tryCompare(model, "hasReport", true)
+            tryCompare(model.scanSession, "hasReport", true)
             verify(view.capacity.total > 0)
             compare(item(view, "panelStatus").visible, false)
             verify(item(view, "panelCleanable").visible)
@@ -158,18 +158,18 @@ Item {
             const scan = item(view, "scanAction")
             mouseClick(scan)
             compare(openSpy.count, 1)
-            compare(model.isScanning, true)
+            compare(model.scanSession.isScanning, true)
             compare(scan.title, "Scanning…")
             compare(scan.enabled, false)
             mouseClick(scan)
             compare(openSpy.count, 1, "no second scan while one runs")
             Fixture.finishScan()
-            tryCompare(model, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false)
             compare(scan.enabled, true)
 
             mouseClick(item(view, "openAction"))
             compare(openSpy.count, 2)
-            compare(model.isScanning, false, "opening the window alone does not scan")
+            compare(model.scanSession.isScanning, false, "opening the window alone does not scan")
             mouseClick(item(view, "quitAction"))
             compare(quitSpy.count, 1)
         }
@@ -178,24 +178,24 @@ Item {
             const model = Fixture.pausedModel(report({}))
             const view = make(model)
             const scan = item(view, "scanAction")
-            model.scan()
+            model.scanSession.scan()
             Fixture.finishScan()
-            tryCompare(model, "completedScans", 1)
+            tryCompare(model.scanSession, "completedScans", 1)
             model.listsFor("").selectMatching()
-            verify(model.selectionCount > 0)
-            model.beginReview()
-            model.performClean()
-            compare(model.isCleaning, true)
+            verify(model.selection.count > 0)
+            model.cleanSession.beginReview()
+            model.cleanSession.start()
+            compare(model.cleanSession.isCleaning, true)
             compare(scan.enabled, false)
             compare(scan.title, "Scan Now")
-            tryCompare(model, "isCleaning", false)
+            tryCompare(model.cleanSession, "isCleaning", false)
             // The clean is followed by a scan, which disables it again until it ends.
-            tryCompare(model, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true)
             compare(scan.enabled, false)
             Fixture.finishScan()
-            tryCompare(model, "completedScans", 2)
+            tryCompare(model.scanSession, "completedScans", 2)
             compare(scan.enabled, true)
-            model.closeCleanFlow()
+            model.cleanSession.close()
         }
 
         function test_hoverFillsOnlyEnabledRows() {
@@ -208,7 +208,7 @@ Item {
             compare(open.background.color, Theme.fill)
             compare(item(open, "actionTitle").color, Theme.textPrimary)
 
-            model.scan()
+            model.scanSession.scan()
             tryCompare(scan, "enabled", false)
             mouseMove(scan, scan.width / 2, scan.height / 2)
             tryCompare(open, "isHovered", false)
@@ -216,7 +216,7 @@ Item {
             compare(Qt.colorEqual(scan.background.color, "transparent"), true)
             compare(item(scan, "actionTitle").color, Theme.textTertiary)
             Fixture.finishScan()
-            tryCompare(model, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false)
         }
     }
 }

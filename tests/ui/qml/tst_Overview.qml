@@ -110,10 +110,10 @@ Item {
             compare(item(banner, "carefulLeft").text, "· 1 careful left for you")
             compare(item(banner, "selectedButton").visible, false)
             mouseClick(item(banner, "selectThemButton"))
-            compare(model.selectionCount, 2)
+            compare(model.selection.count, 2)
             verify(item(banner, "selectedButton").visible)
             mouseClick(item(banner, "selectedButton"))
-            compare(model.selectionCount, 0)
+            compare(model.selection.count, 0)
             verify(item(banner, "selectThemButton").visible)
 
             compare(figure(view, "npm-cache"), "3.00 GB / 3.50 GB")
@@ -138,7 +138,7 @@ Item {
 
         function test_noticesAndArrangements() {
             const model = Fixture.model(report({ fullDiskAccess: false, warnings: ["Docker did not answer."] }))
-            model.skippedFullDiskAccess = true
+            model.preferences.skippedFullDiskAccess = true
             const view = make(model)
             verify(item(view, "permissionNotice").visible, "also after continuing without access")
             verify(item(view, "warningsNotice").visible)

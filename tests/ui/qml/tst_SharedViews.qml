@@ -185,7 +185,7 @@ TestCase {
     function test_diskBar(data) {
         const segments = data.bytes.length > 0
             ? data.bytes.map(b => ({ bytes: b, color: Theme.accent }))
-            : Theme.diskSegments(100e9, 0, model.volumeTotalBytes, model.volumeFreeBytes)
+            : Theme.diskSegments(100e9, 0, model.scanSession.volumeTotalBytes, model.scanSession.volumeFreeBytes)
         const bar = createTemporaryObject(barComponent, testCase,
                                           { width: data.width, segments: segments })
         const rects = segmentRects(bar)

@@ -85,7 +85,7 @@ Item {
             ]
             for (const c of cases) {
                 keyClick(c.key, Qt.ControlModifier)
-                compare(model.unusedDays === undefined ? null : model.unusedDays, c.days,
+                compare(model.preferences.unusedDays === undefined ? null : model.preferences.unusedDays, c.days,
                         "after Ctrl+" + (c.key - Qt.Key_0))
             }
         }
@@ -96,14 +96,14 @@ Item {
             const size = item(frame.menus, "sortSizeItem")
             const oldest = item(frame.menus, "sortOldestItem")
             for (const order of ["oldest", "size", "oldest"]) {
-                model.sortOrder = order
+                model.preferences.sortOrder = order
                 compare(size.marked, order === "size")
                 compare(oldest.marked, order === "oldest")
             }
             oldest.triggered()
-            compare(model.sortOrder, "oldest", "choosing the marked entry keeps it")
+            compare(model.preferences.sortOrder, "oldest", "choosing the marked entry keeps it")
             size.triggered()
-            compare(model.sortOrder, "size")
+            compare(model.preferences.sortOrder, "size")
         }
 
         function test_permissionScanningAndBrowser() {
@@ -111,11 +111,11 @@ Item {
             const frame = make(model)
             const state = frame.content.state
             item(frame, "permissionView")
-            compare(model.isScanning, false, "no scan while permission is needed")
+            compare(model.scanSession.isScanning, false, "no scan while permission is needed")
 
             mouseClick(item(frame, "scanWhatICanButton"))
             tryCompare(state, "screen", "scanning")
-            tryCompare(model, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true)
             item(frame, "scanningView")
             for (let i = 0; i < 4; ++i)
                 compare(item(frame, "phase-" + i).phaseState, "pending", "before any progress")
@@ -150,11 +150,11 @@ Item {
             const frame = make(model)
             const scan = item(frame.menus, "scanAction")
             const clean = item(frame.menus, "cleanAction")
-            tryCompare(model, "isScanning", true) // the first scan starts on its own
+            tryCompare(model.scanSession, "isScanning", true) // the first scan starts on its own
             compare(scan.enabled, false)
             compare(clean.enabled, false)
             Fixture.finishScan()
-            tryCompare(model, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false)
 
             const scanButton = item(frame, "scanButton")
             const cleanButton = item(frame, "cleanButton")
@@ -166,21 +166,21 @@ Item {
 
             const npm = model.listsFor("npm-cache")
             npm.selectMatching()
-            compare(model.selectionCount, 2)
+            compare(model.selection.count, 2)
             compare(cleanButton.text, "Clean 1.54 GB")
             verify(cleanButton.enabled)
             verify(clean.enabled)
             keyClick(Qt.Key_Backspace, Qt.ControlModifier)
-            compare(model.cleanPhase, "confirm", "Ctrl+Backspace begins the review")
-            model.closeCleanFlow()
+            compare(model.cleanSession.phase, "confirm", "Ctrl+Backspace begins the review")
+            model.cleanSession.close()
 
             keyClick(Qt.Key_R, Qt.ControlModifier)
-            tryCompare(model, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true)
             compare(scanButton.enabled, false)
             compare(cleanButton.enabled, false)
             compare(item(frame, "windowSubtitle").text, "Scanning…")
             Fixture.finishScan()
-            tryCompare(model, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false)
         }
 
         function test_sidebarRowsSectionsAndSwitching() {
@@ -196,7 +196,7 @@ Item {
             compare(js.accessibleValue, "collapsed")
 
             mouseClick(js)
-            compare(model.expandedSections, "JavaScript")
+            compare(model.preferences.expandedSections, "JavaScript")
             compare(js.accessibleValue, "expanded")
             const docker = item(frame, "category-docker")
             compare(docker.visible, false, "its section is collapsed")
@@ -208,7 +208,7 @@ Item {
 
             // Selecting a category in a collapsed section expands it; the column waits.
             state.sidebarSelection = "docker"
-            compare(model.expandedSections, "Docker & tools,JavaScript")
+            compare(model.preferences.expandedSections, "Docker & tools,JavaScript")
             verify(item(frame, "switchingVeil").visible)
             tryCompare(state, "shownCategory", "docker")
             compare(item(frame, "switchingVeil").visible, false)
@@ -245,7 +245,7 @@ Item {
             const js = item(frame, "section-JavaScript")
             js.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
-            compare(model.expandedSections, "JavaScript", "Space presses a row")
+            compare(model.preferences.expandedSections, "JavaScript", "Space presses a row")
             const npm = item(frame, "category-npm-cache")
             tryCompare(npm, "visible", true)
             npm.forceActiveFocus(Qt.TabFocusReason)

@@ -52,7 +52,7 @@ TestCase {
         verify(control)
         waitForRendering(control)
         thresholdSpy.clear()
-        thresholdSpy.target = model
+        thresholdSpy.target = model.preferences
         listsSpy.clear()
         listsSpy.target = model
         return control
@@ -71,7 +71,7 @@ TestCase {
     }
     // The model's threshold, null for any age.
     function threshold(model) {
-        return model.unusedDays ?? null
+        return model.preferences.unusedDays ?? null
     }
     function labelOf(chip) {
         return chip.contentItem.text
@@ -260,7 +260,7 @@ TestCase {
         verify(!part(menu.contentItem, "sort-oldest").chosen)
         compare(part(menu.contentItem, "sort-oldest").text, "Oldest first")
         mouseClick(part(menu.contentItem, "sort-oldest"))
-        compare(row.model.sortOrder, "oldest")
+        compare(row.model.preferences.sortOrder, "oldest")
         compare(chip.Accessible.name, "Sort: Oldest first")
     }
 

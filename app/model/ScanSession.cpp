@@ -1,0 +1,202 @@
+#include "ScanSession.h"
+
+#include "Preferences.h"
+
+#include "model/ScanStore.h"
+#include "platform/Files.h"
+#include "scan/DiskUsage.h"
+#include "scan/Probes.h"
+#include "tools/ToolRunner.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+#include <memory>
+
+namespace sorvane {
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+QDateTime dateTime(Date date) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+} // namespace
+
+template <class Work> void ScanSession::post(Work&& work) {
+    // Queued on this object: Qt drops the call if the session is destroyed first.
+    QMetaObject::invokeMethod(this, std::forward<Work>(work), Qt::QueuedConnection);
+}
+
+ScanSession::ScanSession(ScanSessionOptions options, const Preferences& preferences,
+                         QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , preferences_(preferences) {
+    if (options_.home.empty())
+        options_.home = platform::homeFolder();
+    if (options_.scanFile.empty())
+        options_.scanFile = ScanStore::defaultURL();
+    if (!options_.runner)
+        options_.runner = &ToolRunner::shared();
+    if (!options_.fullDiskAccessProbe)
+        options_.fullDiskAccessProbe = [](const std::string& home) {
+            return Probes::hasFullDiskAccess(home);
+        };
+    if (!options_.scanFunction)
+        options_.scanFunction = [](const ScanOptions& scanOptions, ToolRunning& runner,
+                                   const Scanner::Progress& progress, std::stop_token stop) {
+            return Scanner(scanOptions, runner).scan(progress, std::move(stop));
+        };
+    hasFullDiskAccess_ = options_.fullDiskAccessProbe(options_.home);
+    lastNeedsPermission_ = needsPermission();
+    connect(&preferences_, &Preferences::skippedFullDiskAccessChanged, this,
+            &ScanSession::updateNeedsPermission);
+}
+
+ScanSession::~ScanSession() {
+    scanThread_.request_stop();
+    if (scanThread_.joinable())
+        scanThread_.join();
+}
+
+void ScanSession::scan() {
+    if (isScanning_)
+        return;
+    setIsScanning(true);
+    Q_EMIT scanStarted();
+
+    const ScanOptions scanOptions(options_.home, ScanOptions::defaultProjectRoots(options_.home),
+                                  minimumBytes, true, true);
+    if (scanThread_.joinable())
+        scanThread_.join(); // the last scan has delivered its report already
+    scanThread_ = std::jthread([this, scanOptions](std::stop_token stop) {
+        const Scanner::Progress progress = [this](const ScanProgress& event) {
+            post([this, event] { setProgress(event); });
+        };
+        ScanReport report = options_.scanFunction(scanOptions, *options_.runner, progress, stop);
+        if (stop.stop_requested())
+            return; // the application quits: a cut-short scan never replaces the saved one
+        std::optional<std::string> saveFailure;
+        try {
+            ScanStore::save(report, options_.scanFile);
+        } catch (const std::exception& error) {
+            saveFailure = describeError(error);
+        }
+        auto finished = std::make_shared<ScanReport>(std::move(report));
+        post([this, finished, saveFailure] { installReport(std::move(*finished), saveFailure); });
+    });
+}
+
+void ScanSession::installReport(ScanReport report, std::optional<std::string> saveFailure) {
+    if (!report_ || !(*report_ == report)) {
+        Q_EMIT reportAboutToChange();
+        report_ = std::move(report);
+        Q_EMIT reportReplaced();
+        Q_EMIT reportChanged();
+    }
+    setSaveWarning(saveFailure
+                       ? QStringLiteral("This scan could not be saved (") + text(*saveFailure) +
+                             QStringLiteral("). The command-line `clean` would use an "
+                                            "older scan.")
+                       : QString());
+    updateWarnings();
+    updateNeedsPermission();
+    setIsScanning(false);
+    ++completedScans_;
+    Q_EMIT completedScansChanged();
+}
+
+void ScanSession::setIsScanning(bool scanning) {
+    if (scanning == isScanning_)
+        return;
+    isScanning_ = scanning;
+    Q_EMIT isScanningChanged();
+}
+
+void ScanSession::setProgress(const ScanProgress& progress) {
+    if (progress_ == progress)
+        return;
+    progress_ = progress;
+    Q_EMIT progressChanged();
+}
+
+void ScanSession::setSaveWarning(const QString& warning) {
+    if (warning == saveWarning_)
+        return;
+    saveWarning_ = warning;
+    Q_EMIT saveWarningChanged();
+}
+
+void ScanSession::updateWarnings() {
+    QStringList lines;
+    if (report_)
+        for (const std::string& warning : report_->warnings)
+            if (warning != Scanner::fullDiskAccessWarning)
+                lines.append(text(warning));
+    if (!saveWarning_.isEmpty())
+        lines.append(saveWarning_);
+    if (lines == warnings_)
+        return;
+    warnings_ = lines;
+    Q_EMIT warningsChanged();
+}
+
+bool ScanSession::needsPermission() const {
+    return !hasFullDiskAccess_ && !preferences_.skippedFullDiskAccess() && !report_;
+}
+
+void ScanSession::updateNeedsPermission() {
+    const bool needs = needsPermission();
+    if (needs == lastNeedsPermission_)
+        return;
+    lastNeedsPermission_ = needs;
+    Q_EMIT needsPermissionChanged();
+}
+
+void ScanSession::refreshFullDiskAccess() {
+    const bool access = options_.fullDiskAccessProbe(options_.home);
+    if (access == hasFullDiskAccess_)
+        return;
+    hasFullDiskAccess_ = access;
+    Q_EMIT hasFullDiskAccessChanged();
+    updateNeedsPermission();
+    if (access && !isScanning_)
+        post([this] { scan(); });
+}
+
+QVariantMap ScanSession::homeVolumeCapacity() const {
+    const auto [total, free] = DiskUsage::volumeCapacity(options_.home);
+    return {{QStringLiteral("total"), double(total)}, {QStringLiteral("free"), double(free)}};
+}
+
+QDateTime ScanSession::qmlScannedAt() const {
+    return report_ ? dateTime(report_->scannedAt) : QDateTime();
+}
+
+double ScanSession::qmlVolumeTotalBytes() const {
+    return report_ ? double(report_->volumeTotalBytes) : 0.0;
+}
+
+double ScanSession::qmlVolumeFreeBytes() const {
+    return report_ ? double(report_->volumeFreeBytes) : 0.0;
+}
+
+QVariant ScanSession::qmlProgress() const {
+    if (!progress_)
+        return {};
+    QVariantMap map{{"phase", static_cast<int>(progress_->phase)},
+                    {"phaseTitle", text(title(progress_->phase))},
+                    {"message", text(progress_->message)},
+                    {"count", progress_->count ? QVariant(double(*progress_->count)) : QVariant()},
+                    {"total", progress_->total ? QVariant(double(*progress_->total)) : QVariant()}};
+    return map;
+}
+
+} // namespace sorvane
