@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <QSettings>
+#include <algorithm>
 
 namespace sorvane {
 
@@ -9,6 +10,11 @@ namespace {
 const char* const unusedDaysKey = "unusedDays";
 const char* const sortOrderKey = "sortOrder";
 const char* const expandedSectionsKey = "expandedSections";
+const char* const sidebarWidthKey = "sidebarWidth";
+
+int sidebarWidthWithinBounds(int width) {
+    return std::clamp(width, Preferences::minimumSidebarWidth, Preferences::maximumSidebarWidth);
+}
 
 QString text(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
@@ -35,6 +41,10 @@ Preferences::Preferences(const QString& settingsFile, QObject* parent)
                      ? FindingSort::oldest
                      : FindingSort::size;
     expandedSections_ = settings_->value(expandedSectionsKey).toString();
+    bool isNumber = false;
+    const int width = settings_->value(sidebarWidthKey).toInt(&isNumber);
+    if (isNumber)
+        sidebarWidth_ = sidebarWidthWithinBounds(width);
 }
 
 Preferences::~Preferences() = default;
@@ -65,6 +75,15 @@ void Preferences::setExpandedSections(const QString& raw) {
     expandedSections_ = raw;
     settings_->setValue(expandedSectionsKey, raw);
     Q_EMIT expandedSectionsChanged();
+}
+
+void Preferences::setSidebarWidth(int width) {
+    width = sidebarWidthWithinBounds(width);
+    if (width == sidebarWidth_)
+        return;
+    sidebarWidth_ = width;
+    settings_->setValue(sidebarWidthKey, width);
+    Q_EMIT sidebarWidthChanged();
 }
 
 void Preferences::setSkippedFullDiskAccess(bool skipped) {

@@ -29,6 +29,8 @@ class Preferences : public QObject {
                    expandedSectionsChanged)
     Q_PROPERTY(bool skippedFullDiskAccess READ skippedFullDiskAccess WRITE setSkippedFullDiskAccess
                    NOTIFY skippedFullDiskAccessChanged)
+    // The sidebar's width as the user left it, within its bounds.
+    Q_PROPERTY(int sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY sidebarWidthChanged)
 
 public:
     // `settingsFile` empty: the user's settings of "Sorvane"/"Sorvane"; else that INI file.
@@ -48,6 +50,14 @@ public:
     bool skippedFullDiskAccess() const { return skippedFullDiskAccess_; }
     void setSkippedFullDiskAccess(bool skipped);
 
+    static constexpr int minimumSidebarWidth = 220;
+    static constexpr int idealSidebarWidth = 256;
+    static constexpr int maximumSidebarWidth = 320;
+    // The ideal width until the user drags the divider; a width out of bounds is brought
+    // within them.
+    int sidebarWidth() const { return sidebarWidth_; }
+    void setSidebarWidth(int width);
+
 Q_SIGNALS:
     // Around a change of the threshold or the sort order, before unusedDaysChanged() or
     // sortOrderChanged(): what is derived from them follows between the two, so that
@@ -58,6 +68,7 @@ Q_SIGNALS:
     void sortOrderChanged();
     void expandedSectionsChanged();
     void skippedFullDiskAccessChanged();
+    void sidebarWidthChanged();
 
 private:
     QVariant qmlUnusedDays() const;
@@ -70,6 +81,7 @@ private:
     FindingSort sortOrder_ = FindingSort::size;
     QString expandedSections_;
     bool skippedFullDiskAccess_ = false;
+    int sidebarWidth_ = idealSidebarWidth;
 };
 
 } // namespace sorvane

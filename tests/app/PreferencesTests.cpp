@@ -28,6 +28,8 @@ TEST_F(PreferencesTest, ChoicesSurviveARestartButTheSkippedPermissionScreenDoesN
         EXPECT_EQ(preferences.sortOrder(), FindingSort::size);
         EXPECT_EQ(preferences.expandedSections(), "");
         EXPECT_FALSE(preferences.skippedFullDiskAccess());
+        EXPECT_EQ(preferences.sidebarWidth(), 256);
+        preferences.setSidebarWidth(300);
         preferences.setUnusedDays(30);
         preferences.setSortOrder(FindingSort::oldest);
         preferences.setExpandedSections("JavaScript,Projects");
@@ -42,6 +44,15 @@ TEST_F(PreferencesTest, ChoicesSurviveARestartButTheSkippedPermissionScreenDoesN
     EXPECT_EQ(again.sortOrder(), FindingSort::oldest);
     EXPECT_EQ(again.expandedSections(), "JavaScript,Projects");
     EXPECT_FALSE(again.skippedFullDiskAccess()) << "asked again on every start";
+    EXPECT_EQ(again.sidebarWidth(), 300);
+
+    // A width out of bounds, set or stored, is brought within them.
+    again.setSidebarWidth(1000);
+    EXPECT_EQ(again.sidebarWidth(), 320);
+    QSettings(file, QSettings::IniFormat).setValue("sidebarWidth", 12);
+    EXPECT_EQ(Preferences(file).sidebarWidth(), 220);
+    QSettings(file, QSettings::IniFormat).setValue("sidebarWidth", "wide");
+    EXPECT_EQ(Preferences(file).sidebarWidth(), 256);
 
     // Any age is written as -1 and read back as any age, not as the default.
     again.setUnusedDays(std::nullopt);

@@ -332,12 +332,13 @@ TEST_F(CleanSheet, TheMenusAreReachedFromTheKeyboard) {
 }
 
 TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
-    load(fixture.model(
+    CleanerModel* model = fixture.model(
         {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}}}},
          {"findings", QVariantList{QVariantMap{{"category", "npm-cache"},
                                                {"title", "npm cache"},
                                                {"path", "~/.npm/_cacache"},
-                                               {"bytes", 3.2e9}}}}}));
+                                               {"bytes", 3.2e9}}}}});
+    load(model);
     QQuickItem* sidebar = item("sidebar");
     ASSERT_TRUE(sidebar);
     ASSERT_EQ(sidebar->width(), 256);
@@ -357,6 +358,8 @@ TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
     EXPECT_NEAR(sidebar->width(), 287, 1);
     drag(int(sidebar->width()) - 3, 600);
     EXPECT_EQ(sidebar->width(), 320) << "no wider than its maximum";
+    EXPECT_EQ(model->preferences()->sidebarWidth(), 320) << "remembered for the next start";
     drag(int(sidebar->width()), 40);
     EXPECT_EQ(sidebar->width(), 220) << "no narrower than its minimum";
+    EXPECT_EQ(model->preferences()->sidebarWidth(), 220);
 }

@@ -26,9 +26,15 @@ SplitView {
     }
 
     SidebarView {
+        id: sidebar
+        // Where the user left the divider, remembered across starts.
         SplitView.minimumWidth: 220
-        SplitView.preferredWidth: 256
+        SplitView.preferredWidth: browser.model.preferences.sidebarWidth
         SplitView.maximumWidth: 320
+        onWidthChanged: {
+            if (browser.resizing)
+                browser.model.preferences.sidebarWidth = Math.round(width)
+        }
         model: browser.model
         state: browser.state
     }
