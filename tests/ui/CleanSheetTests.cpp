@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,6 +52,12 @@ class CleanSheet : public ::testing::Test {
 protected:
     void load(CleanerModel* model) {
         setUpEngine(engine);
+        // A warning of the views (a name that does not resolve, a binding that throws) is a
+        // fault, even where the window still looks right.
+        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+            for (const QQmlError& warning : warnings)
+                ADD_FAILURE() << warning.toString().toStdString();
+        });
         engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)},
                                      {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Sorvane.App
 
 // The two columns of a report: the sidebar, and the overview or one category with the
@@ -16,7 +17,7 @@ SplitView {
         id: divider
         objectName: "sidebarDivider"
         implicitWidth: 1
-        color: SplitHandle.pressed || SplitHandle.hovered ? Theme.accentLine : Theme.borderStrong
+        color: T.SplitHandle.pressed || T.SplitHandle.hovered ? Theme.accentLine : Theme.borderStrong
         containmentMask: Item {
             x: -4
             width: 9
