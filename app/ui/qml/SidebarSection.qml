@@ -48,19 +48,10 @@ Column {
             y: section.expanded ? 0 : -Math.min(24, implicitHeight)
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
-            // Rows glide to their new places when the order changes (a new age filter or
-            // sort order), and only then: other changes of height place them at once.
-            move: Transition {
-                enabled: moves.running && !Motion.reduced
-                NumberAnimation { properties: "y"; duration: 200; easing.type: Easing.OutCubic }
-            }
-            Timer { id: moves; interval: 250 }
-
             Repeater {
                 model: SectionGroups {
                     groups: section.model.groups
                     section: section.title
-                    onRowsMoved: moves.restart()
                 }
                 delegate: SidebarCategoryRow {
                     width: categories.width

@@ -104,17 +104,6 @@ Rectangle {
                 }
             }
 
-            // Sections glide to their new places when the order changes, and only then.
-            move: Transition {
-                enabled: sectionMoves.running && !Motion.reduced
-                NumberAnimation { properties: "y"; duration: 200; easing.type: Easing.OutCubic }
-            }
-            Timer { id: sectionMoves; interval: 250 }
-            Connections {
-                target: sidebar.model.sidebarSections
-                function onRowsMoved() { sectionMoves.restart() }
-            }
-
             Repeater {
                 model: sidebar.model.sidebarSections
                 delegate: SidebarSection {
