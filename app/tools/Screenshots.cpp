@@ -401,6 +401,15 @@ void shootDescribed(ReportFixture& fixture) {
         window.shoot(QStringLiteral("overview-notices-any-age"));
         model->preferences()->setUnusedDays(90);
         window.shoot(QStringLiteral("overview-notices-90-days"));
+        // The sidebar at the narrowest and the widest the divider allows, every section open.
+        model->preferences()->setExpandedSections(
+            QStringLiteral("Android & JVM,Docker & tools,JavaScript,Projects"));
+        for (const int width :
+             {Preferences::minimumSidebarWidth, Preferences::maximumSidebarWidth}) {
+            model->preferences()->setSidebarWidth(width);
+            window.shoot(QStringLiteral("sidebar-%1").arg(width));
+        }
+        model->preferences()->setSidebarWidth(Preferences::idealSidebarWidth);
     }
     // A project's details open, with its signals and timeline.
     {
