@@ -20,6 +20,7 @@ Item {
     readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.canReveal(fixTarget)
                                        : fixKind === "openApplication" ? Desktop.hasApplication(fixTarget, fixName)
                                        : false
+    readonly property string fullTitle: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
     readonly property string fixTitle: fixKind === "openApplication" ? "Open " + fixName
                                                                      : "Show in File Manager"
 
@@ -66,7 +67,7 @@ Item {
                     // where it has not.
                     Layout.fillWidth: true
                     Layout.maximumWidth: Math.ceil(titleWidth.advanceWidth) + 1
-                    text: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
+                    text: row.fullTitle
                     elide: Text.ElideRight
                     font.pointSize: Theme.pt(13.5)
                     font.weight: Font.DemiBold
@@ -82,7 +83,7 @@ Item {
                 Item { Layout.fillWidth: true }
                 TextMetrics {
                     id: titleWidth
-                    text: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
+                    text: row.fullTitle
                     font.pointSize: Theme.pt(13.5)
                     font.weight: Font.DemiBold
                 }
