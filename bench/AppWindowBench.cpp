@@ -12,6 +12,10 @@
 //   sorvane-app-window-bench overview N  prints the time (ms) from each change of the age
 //                                      threshold to the overview's next frame, on a report
 //                                      of N findings
+//   sorvane-app-window-bench install N   prints the time (ms) between consecutive frames,
+//                                      drawn as fast as the window allows, from the
+//                                      scanning screen through the end of a scan that
+//                                      hands in a report of N findings to the overview
 //
 // Run on the offscreen platform with the software renderer.
 
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
@@ -115,7 +120,9 @@ int main(int argc, char** argv) {
 
     ReportFixture fixture;
     // The start-up case shows the scanning screen: the scan waits for progress.
+    const bool install = mode == "install";
     CleanerModel* model = start                ? fixture.pausedModel({})
+                          : install            ? fixture.pausedModel(largeReport(count))
                           : mode == "category" ? fixture.model(oneCategory(count))
                                                : fixture.model(largeReport(count));
 
@@ -143,6 +150,30 @@ int main(int argc, char** argv) {
     if (start) {
         std::printf("%lld\n", firstFrame);
         fixture.finishScan();
+        return 0;
+    }
+    if (install) {
+        // Every frame asks for the next one, as a running animation does.
+        std::vector<long long> frames;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            frames.push_back(monotonicNs());
+            QMetaObject::invokeMethod(window, &QQuickWindow::update, Qt::QueuedConnection);
+        });
+        window->update();
+        // A real scan takes seconds: long enough for the window to settle first.
+        if (!QTest::qWaitFor([&] { return frames.size() >= 60; }, 10'000))
+            return 1;
+        const int before = model->scanSession()->completedScans();
+        const std::size_t from = frames.size();
+        fixture.finishScan();
+        if (!ReportFixture::waitForScan(*model, before))
+            return 1;
+        // The overview's own work follows the report: keep drawing until it has settled.
+        const std::size_t installed = frames.size();
+        if (!QTest::qWaitFor([&] { return frames.size() >= installed + 60; }, 30'000))
+            return 1;
+        for (std::size_t i = from; i < frames.size(); ++i)
+            std::printf("gap %.2f\n", (frames[i] - frames[i - 1]) / 1e6);
         return 0;
     }
     QTest::qWait(300);

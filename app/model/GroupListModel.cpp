@@ -109,8 +109,16 @@ int GroupListModel::rowOf(const QString& categoryId) const {
 void GroupListModel::refresh(ListChange change) {
     const int before = KeyedListModel::rowCount();
     std::vector<std::string> keys;
-    for (const CategoryGroup& group : model_.groups())
+    double largest = 1;
+    for (const CategoryGroup& group : model_.groups()) {
         keys.push_back(group.category.id);
+        largest = std::max(largest, double(model_.totalBytes(group.findings)));
+    }
+    // Before the rows: rows that come in are drawn to the new scale at once.
+    if (largest != largestTotalBytes_) {
+        largestTotalBytes_ = largest;
+        Q_EMIT largestTotalBytesChanged();
+    }
     std::optional<QList<int>> changed; // every role after a new report
     if (change == ListChange::threshold)
         changed = QList<int>{MatchingBytesRole, GroupBytesRole, ShownBytesRole, DimmedRole};

@@ -21,6 +21,8 @@ class CleanerModel;
 class GroupListModel : public KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The biggest category's total, at least 1: what bars drawn in proportion are scaled to.
+    Q_PROPERTY(double largestTotalBytes READ largestTotalBytes NOTIFY largestTotalBytesChanged)
 
 public:
     enum Role {
@@ -50,6 +52,7 @@ public:
     static QHash<int, QByteArray> roles();
 
     int count() const { return rowCount(); }
+    double largestTotalBytes() const { return largestTotalBytes_; }
     // The row of a category, or -1.
     Q_INVOKABLE int rowOf(const QString& categoryId) const;
 
@@ -59,9 +62,11 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void largestTotalBytesChanged();
 
 private:
     const CleanerModel& model_;
+    double largestTotalBytes_ = 1;
 };
 
 } // namespace sorvane

@@ -6,6 +6,7 @@
 #include "SidebarSection.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 namespace sorvane {
 
@@ -209,6 +210,16 @@ QStringList ContentState::expandedSections() const {
 void ContentState::startFirstScan() {
     if (model_ && !model_->scanSession()->needsPermission() && !model_->scanSession()->hasReport())
         model_->scanSession()->scan();
+}
+
+void ContentState::startFirstScanAfterFirstFrame(QQuickWindow* window) {
+    if (!window) {
+        QMetaObject::invokeMethod(this, &ContentState::startFirstScan, Qt::QueuedConnection);
+        return;
+    }
+    // frameSwapped comes from the render thread: the scan starts on this one.
+    connect(window, &QQuickWindow::frameSwapped, this, &ContentState::startFirstScan,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void ContentState::scan() {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -66,6 +67,9 @@ public:
     // The first scan, when the window first shows: none while permission is needed or a
     // report exists.
     Q_INVOKABLE void startFirstScan();
+    // Starts the first scan once `window` has drawn its first frame (at once without a
+    // window): a scan keeps every core busy, and the window must not wait for it to appear.
+    Q_INVOKABLE void startFirstScanAfterFirstFrame(QQuickWindow* window);
     Q_INVOKABLE void scan();
     Q_INVOKABLE void clean();
     Q_INVOKABLE bool isExpanded(const QString& sectionTitle) const;

@@ -461,3 +461,27 @@ TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
     EXPECT_EQ(order(), "npm-cache xcode-derived-data gradle-cache");
     EXPECT_EQ(resets.count(), 0);
 }
+
+TEST_F(Filtering, BarsAreScaledToTheBiggestCategoryOfTheLatestReport) {
+    report.categories = {category("xcode-derived-data"), category("npm-cache", false)};
+    report.findings = {item("xcode-derived-data", "a", 30, daysAgo(200)),
+                       item("npm-cache", "npm", 20, std::nullopt),
+                       item("xcode-derived-data", "b", 10, daysAgo(5))};
+    start();
+    GroupListModel* groups = model->groupModel();
+    EXPECT_EQ(groups->largestTotalBytes(), 40.0) << "the whole category, not its largest item";
+    QSignalSpy changes(groups, &GroupListModel::largestTotalBytesChanged);
+
+    model->preferences()->setUnusedDays(90);
+    EXPECT_EQ(groups->largestTotalBytes(), 40.0) << "a threshold changes no total";
+    EXPECT_EQ(changes.count(), 0);
+
+    report.findings.push_back(item("npm-cache", "more", 100, std::nullopt));
+    test::scanAndWait(*model);
+    EXPECT_EQ(groups->largestTotalBytes(), 120.0);
+    EXPECT_EQ(changes.count(), 1);
+
+    report.findings.clear();
+    test::scanAndWait(*model);
+    EXPECT_EQ(groups->largestTotalBytes(), 1.0) << "never a scale of nothing";
+}

@@ -17,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -184,6 +185,34 @@ TEST(ContentStateTest, ScreenAndToolbarFollowTheModel) {
     model->cleanSession()->close();
     state.startFirstScan();
     EXPECT_FALSE(model->scanSession()->isScanning());
+}
+
+TEST(ContentStateTest, TheFirstScanWaitsForTheWindowsFirstFrame) {
+    ReportFixture fixture;
+    QVariantMap description = threeCategories();
+    description.insert("scan", false);
+    CleanerModel* model = fixture.pausedModel(description);
+    ContentState state;
+    state.setModel(model);
+    QQuickWindow window;
+    state.startFirstScanAfterFirstFrame(&window);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->scanSession()->isScanning()) << "nothing drawn yet";
+
+    QSignalSpy started(model->scanSession(), &ScanSession::scanStarted);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(started.wait(60'000) || started.count() == 1);
+    EXPECT_TRUE(model->scanSession()->isScanning());
+    fixture.finishScan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
+
+    // Later frames start nothing more.
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.requestUpdate();
+    ASSERT_TRUE(frames.wait(60'000) || frames.count() > 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.count(), 1);
 }
 
 namespace {

@@ -17,14 +17,38 @@ Item {
         model: content.model
     }
 
-    Component.onCompleted: Qt.callLater(contentState.startFirstScan)
+    Component.onCompleted: contentState.startFirstScanAfterFirstFrame(Window.window)
 
+    // One loader a screen, so that a screen can be made before it shows. The browser is
+    // made while the scan runs, in slices between frames once the window is up, so that
+    // the report's arrival only fills it in; a screen wanted at once is finished at once.
     Loader {
-        id: screen
-        objectName: "screenLoader"
+        objectName: "permissionLoader"
         anchors.fill: parent
-        sourceComponent: contentState.screen === "permission" ? permission
-                       : contentState.screen === "scanning" ? scanning : browser
+        active: contentState.screen === "permission"
+        sourceComponent: permission
+    }
+    Loader {
+        objectName: "scanningLoader"
+        anchors.fill: parent
+        active: contentState.screen === "scanning"
+        sourceComponent: scanning
+    }
+    Loader {
+        id: browserLoader
+        objectName: "browserLoader"
+        readonly property bool shown: contentState.screen === "browser"
+        property bool windowUp: false
+        anchors.fill: parent
+        active: shown || (windowUp && contentState.screen === "scanning")
+        asynchronous: !shown
+        visible: shown
+        sourceComponent: browser
+    }
+    Connections {
+        target: content.Window.window
+        enabled: !browserLoader.windowUp
+        function onFrameSwapped() { browserLoader.windowUp = true }
     }
 
     Component {

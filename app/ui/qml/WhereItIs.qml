@@ -12,13 +12,6 @@ Card {
     required property bool filtered
     property var open: function(id) {}
 
-    // The bars' scale: the biggest category's total, at least 1.
-    readonly property double scale: {
-        let biggest = 1
-        for (let i = 0; i < rows.count; ++i)
-            biggest = Math.max(biggest, rows.itemAt(i) ? rows.itemAt(i).totalBytes : 0)
-        return biggest
-    }
 
     ColumnLayout {
         width: parent.width
@@ -60,7 +53,7 @@ Card {
             delegate: WhereItIsRow {
                 Layout.fillWidth: true
                 filtered: card.filtered
-                scale: card.scale
+                scale: card.model.groups.largestTotalBytes
                 onOpened: id => card.open(id)
             }
         }
