@@ -16,9 +16,11 @@ CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
     cleanSession_ = new CleanSession(*scanSession_, *selection_, *preferences_, this);
 
     connect(scanSession_, &ScanSession::scanStarted, selection_, &Selection::clear);
-    connect(scanSession_, &ScanSession::reportAboutToChange, this, &CleanerModel::beginListChange);
+    connect(scanSession_, &ScanSession::reportAboutToChange, this,
+            [this] { beginListChange(false); });
     connect(scanSession_, &ScanSession::reportReplaced, this, &CleanerModel::takeReport);
-    connect(preferences_, &Preferences::listingAboutToChange, this, &CleanerModel::beginListChange);
+    connect(preferences_, &Preferences::listingAboutToChange, this,
+            [this] { beginListChange(true); });
     connect(preferences_, &Preferences::listingChanged, this, &CleanerModel::endListChange);
     // Every clean that ran, a stopped one too, is followed by a fresh report.
     connect(cleanSession_, &CleanSession::cleaned, scanSession_, &ScanSession::scan,

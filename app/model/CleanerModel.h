@@ -160,8 +160,9 @@ private:
     std::optional<std::vector<std::uint32_t>> positionsOf(const FindingList& list) const;
     std::optional<std::uint32_t> positionOf(const Finding& finding) const;
     const ExclusiveBytesIndex& reportIndex() const;
-    // Every list model around a change of the derived lists: resets them.
-    void beginListChange();
+    // Every list model around a change of the derived lists. With `sameFindings` (the
+    // report stays) rows that were shown move; otherwise the lists reset.
+    void beginListChange(bool sameFindings);
     void endListChange(ListChange change);
     // A byte total of `list` kept until the caches go stale; `kind` tells the totals apart.
     std::int64_t cachedBytes(char kind, const FindingList& list,

@@ -87,9 +87,9 @@ std::int64_t CleanerModel::exclusiveBytes(const FindingList& list) const {
     return totalExclusiveBytes(copies);
 }
 
-void CleanerModel::beginListChange() {
+void CleanerModel::beginListChange(bool sameFindings) {
     for (auto& [id, lists] : lists_)
-        lists->beginRefresh();
+        lists->beginRefresh(sameFindings);
 }
 
 void CleanerModel::endListChange(ListChange change) {

@@ -13,7 +13,7 @@
 namespace sorvane {
 
 FindingListModel::FindingListModel(FindingRowContext context, Source source, QObject* parent)
-    : QAbstractListModel(parent)
+    : MovingListModel(parent)
     , context_(std::move(context))
     , source_(std::move(source)) {}
 
@@ -157,16 +157,35 @@ QVariant FindingListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void FindingListModel::beginRefresh() {
-    beginResetModel();
+void FindingListModel::beginRefresh(bool sameFindings) {
+    moving_ = sameFindings && rows_ && rows_->size() <= maxMovedRows;
+    if (!moving_)
+        beginResetModel();
 }
 
 void FindingListModel::endRefresh() {
-    rows_.reset();
     rowOf_.clear();
-    endResetModel();
-    // Knowing whether the count changed would mean building the rows now.
-    Q_EMIT countChanged();
+    if (!moving_) {
+        rows_.reset();
+        endResetModel();
+        // Knowing whether the count changed would mean building the rows now.
+        Q_EMIT countChanged();
+        return;
+    }
+    moving_ = false;
+    const std::size_t before = rows_->size();
+    FindingList next = source_();
+    if (next.size() > maxMovedRows) {
+        beginResetModel();
+        rows_ = std::move(next);
+        endResetModel();
+    } else {
+        moveRowsTo(*rows_, next);
+        if (!rows_->empty()) // the threshold changes what a row says about its date
+            Q_EMIT dataChanged(index(0), index(static_cast<int>(rows_->size()) - 1));
+    }
+    if (rows_->size() != before)
+        Q_EMIT countChanged();
 }
 
 void FindingListModel::notifyRows(std::vector<int> rows, const QList<int>& roles) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CategoryGroup.h"
+#include "MovingListModel.h"
 
-#include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 
@@ -29,8 +29,9 @@ struct FindingRowContext {
 
 // One list of findings for QML: a category's matching or undated list, or the clean items.
 // The rows are asked for on first use after each refresh, so lists nobody shows cost
-// nothing.
-class FindingListModel : public QAbstractListModel {
+// nothing. Rows that have been shown move to their new places when a threshold or a sort
+// order changes, so views can animate them.
+class FindingListModel : public MovingListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -84,8 +85,13 @@ public:
     int count() const { return rowCount(); }
     const FindingList& rows() const;
 
-    // Around a change of what the source gives: views see one reset.
-    void beginRefresh();
+    // Lists longer than this reset instead of moving their rows one by one.
+    static constexpr std::size_t maxMovedRows = 1000;
+
+    // Around a change of what the source gives. With `sameFindings` (the report stays; a
+    // threshold or a sort order changed) rows already built move to their new places and
+    // then report their data as changed; otherwise, and for long lists, views see one reset.
+    void beginRefresh(bool sameFindings = false);
     void endRefresh();
     // The selection of these findings changed (all of them when `changed` is null).
     void selectionChanged(const std::vector<const Finding*>* changed);
@@ -102,6 +108,7 @@ private:
     Source source_;
     mutable std::optional<FindingList> rows_;
     mutable std::unordered_map<const Finding*, int> rowOf_; // built on first need
+    bool moving_ = false;                                   // within a refresh that moves rows
 };
 
 } // namespace sorvane

@@ -158,10 +158,10 @@ QVariantMap FindingLists::thresholdPreview(int days) const {
     return {{"count", preview.count}, {"bytes", double(preview.bytes)}};
 }
 
-void FindingLists::beginRefresh() {
-    matching_->beginRefresh();
-    undated_->beginRefresh();
-    rows_->beginRefresh();
+void FindingLists::beginRefresh(bool sameFindings) {
+    matching_->beginRefresh(sameFindings);
+    undated_->beginRefresh(sameFindings);
+    rows_->beginRefresh(sameFindings);
 }
 
 void FindingLists::endRefresh() {

@@ -88,7 +88,7 @@ public:
     Q_INVOKABLE QVariantMap thresholdPreview(int days) const;
 
     // Called by the model.
-    void beginRefresh();
+    void beginRefresh(bool sameFindings);
     void endRefresh();
     void selectionChangedFor(const std::vector<const Finding*>* changed);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "MovingListModel.h"
+
 #include <QList>
 
 #include <optional>
@@ -14,11 +15,11 @@ namespace sorvane {
 // reach the new order and then reports the data of every row as changed, instead of
 // resetting: views keep the delegates of the rows that stay and update only the figures
 // that changed, which is what makes a new threshold cheap to draw.
-class KeyedListModel : public QAbstractListModel {
+class KeyedListModel : public MovingListModel {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using MovingListModel::MovingListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
 

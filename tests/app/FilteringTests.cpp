@@ -393,19 +393,19 @@ TEST_F(Filtering, ListModelsSignalTheRowsThatChange) {
     EXPECT_EQ(counts.count(), 1);
     EXPECT_EQ(lists->selectedCount(), 1);
 
-    // A changed threshold resets each finding list once; the groups and sections keep their
-    // rows and report new figures.
+    // A changed threshold moves the shown rows of each finding list; the groups and sections
+    // keep their rows and report new figures.
     groupRows.clear();
     sectionRows.clear();
     QSignalSpy sectionResets(model->sectionModel(), &QAbstractItemModel::modelReset);
     model->preferences()->setUnusedDays(30);
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(groupResets.count(), 0);
     EXPECT_EQ(sectionResets.count(), 0);
     EXPECT_EQ(groupRows.count(), 1);
     EXPECT_EQ(sectionRows.count(), 1);
     model->preferences()->setUnusedDays(30);
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
 
     // After a new sort order or threshold, a change of the selection still reaches the
     // category's row (its badge), whether or not a view has read the rows since.
@@ -484,4 +484,67 @@ TEST_F(Filtering, BarsAreScaledToTheBiggestCategoryOfTheLatestReport) {
     report.findings.clear();
     test::scanAndWait(*model);
     EXPECT_EQ(groups->largestTotalBytes(), 1.0) << "never a scale of nothing";
+}
+
+// Shown rows move to their places when the threshold or the sort order changes, so views
+// can animate them; a new report, or a list nobody has read, resets.
+TEST_F(Filtering, ShownRowsMoveWithTheThresholdAndTheSortOrder) {
+    report.categories = {category("xcode-derived-data")};
+    report.findings = {item("xcode-derived-data", "old", 10, daysAgo(300)),
+                       item("xcode-derived-data", "big", 40, daysAgo(100)),
+                       item("xcode-derived-data", "new", 30, daysAgo(5)),
+                       item("xcode-derived-data", "undated", 20, std::nullopt)};
+    start();
+    model->preferences()->setUnusedDays(std::nullopt);
+    FindingListModel* rows = model->listsFor("xcode-derived-data")->rows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto titles = [rows] {
+        std::vector<std::string> result;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            result.push_back(
+                rows->index(row).data(FindingListModel::TitleRole).toString().toStdString());
+        return result;
+    };
+    ASSERT_EQ(titles(), (std::vector<std::string>{"big", "new", "undated", "old"}));
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy insertions(rows, &QAbstractItemModel::rowsInserted);
+
+    model->preferences()->setUnusedDays(90);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"big", "old", "undated"}))
+        << "matching first, then the undated apart";
+    EXPECT_EQ(rows->index(2).data(FindingListModel::UndatedRole).toBool(), true);
+    EXPECT_EQ(removals.count(), 1);
+
+    model->preferences()->setSortOrder(FindingSort::oldest);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"old", "big", "undated"}));
+    EXPECT_GE(moves.count(), 1);
+
+    model->preferences()->setUnusedDays(std::nullopt);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"old", "big", "new", "undated"}));
+    EXPECT_EQ(insertions.count(), 1);
+    EXPECT_EQ(rows->index(3).data(FindingListModel::UndatedRole).toBool(), false);
+    EXPECT_EQ(resets.count(), 0);
+
+    test::scanAndWait(*model);
+    EXPECT_EQ(resets.count(), 1) << "a new report's findings are new rows";
+    EXPECT_EQ(titles(), (std::vector<std::string>{"old", "big", "new", "undated"}));
+}
+
+TEST_F(Filtering, LongListsResetInsteadOfMovingEveryRow) {
+    report.categories = {category("xcode-derived-data")};
+    for (std::size_t i = 0; i <= FindingListModel::maxMovedRows; ++i)
+        report.findings.push_back(item("xcode-derived-data", "item-" + std::to_string(i),
+                                       std::int64_t(i + 1), daysAgo(int(i % 400))));
+    start();
+    model->preferences()->setUnusedDays(std::nullopt);
+    FindingListModel* rows = model->listsFor("xcode-derived-data")->rows();
+    ASSERT_EQ(rows->rowCount(), int(FindingListModel::maxMovedRows) + 1);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
+    model->preferences()->setSortOrder(FindingSort::oldest);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_EQ(rows->index(0).data(FindingListModel::TitleRole).toString(), "item-399");
 }

@@ -209,7 +209,7 @@ TEST(ContentStateTest, TheFirstScanWaitsForTheWindowsFirstFrame) {
 
     // Later frames start nothing more.
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-    window.requestUpdate();
+    window.setColor(Qt::darkGray); // something new to draw
     ASSERT_TRUE(frames.wait(60'000) || frames.count() > 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(started.count(), 1);

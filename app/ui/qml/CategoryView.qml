@@ -78,9 +78,30 @@ Item {
             compact: view.compact
         }
 
+        // A new threshold, sort order or "Clear filter" moves the rows that stay, fades in
+        // those that come and fades out those that go.
+        readonly property int moveDuration: Motion.reduced ? 0 : 200
+        add: Transition {
+            NumberAnimation { property: "appear"; from: 0; to: 1; duration: list.moveDuration; easing.type: Easing.OutCubic }
+        }
+        remove: Transition {
+            NumberAnimation { property: "appear"; to: 0; duration: list.moveDuration; easing.type: Easing.OutCubic }
+        }
+        move: Transition {
+            NumberAnimation { property: "y"; duration: list.moveDuration; easing.type: Easing.OutCubic }
+        }
+        displaced: Transition {
+            NumberAnimation { property: "y"; duration: list.moveDuration; easing.type: Easing.OutCubic }
+            // A row whose fade was cut short by the next change still ends fully drawn.
+            NumberAnimation { property: "appear"; to: 1; duration: list.moveDuration; easing.type: Easing.OutCubic }
+        }
+
         delegate: FindingRow {
+            // Its share of a fade in or out.
+            property real appear: 1
             width: list.width - list.leftMargin - list.rightMargin
-            opacity: undated ? 0.6 : 1
+            opacity: (undated ? 0.6 : 1) * appear
+            ListView.onReused: appear = 1
             model: view.model
             compact: view.compact
             isExpanded: view.expandedID === id
