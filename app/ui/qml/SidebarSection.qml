@@ -33,7 +33,7 @@ Column {
     Item {
         id: reveal
         width: section.width
-        height: section.expanded ? categories.implicitHeight + 6 : 0
+        height: section.expanded ? categories.contentHeight + 6 : 0
         opacity: section.expanded ? 1 : 0
         // Hidden rows take no focus once the section has closed.
         visible: height > 0
@@ -41,25 +41,27 @@ Column {
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
-        Column {
+        // Rows glide to their new places when a new age filter or sort order reorders them.
+        ListView {
             id: categories
             width: parent.width
+            height: contentHeight
+            interactive: false
             spacing: 2
-            y: section.expanded ? 0 : -Math.min(24, implicitHeight)
+            y: section.expanded ? 0 : -Math.min(24, contentHeight)
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-
-            Repeater {
-                model: SectionGroups {
-                    groups: section.model.groups
-                    section: section.title
-                }
-                delegate: SidebarCategoryRow {
-                    width: categories.width
-                    objectName: "category-" + categoryId
-                    filtered: section.filtered
-                    isActive: section.state.sidebarSelection === categoryId
-                    onActivated: section.state.sidebarSelection = categoryId
-                }
+            move: SidebarMove {}
+            displaced: SidebarMove {}
+            model: SectionGroups {
+                groups: section.model.groups
+                section: section.title
+            }
+            delegate: SidebarCategoryRow {
+                width: categories.width
+                objectName: "category-" + categoryId
+                filtered: section.filtered
+                isActive: section.state.sidebarSelection === categoryId
+                onActivated: section.state.sidebarSelection = categoryId
             }
         }
     }

@@ -104,8 +104,16 @@ Rectangle {
                 }
             }
 
-            Repeater {
+            // Sections glide to their new places when a new age filter reorders them.
+            ListView {
+                objectName: "sidebarSections"
+                width: rows.width
+                height: contentHeight
+                interactive: false
+                spacing: rows.spacing
                 model: sidebar.model.sidebarSections
+                move: SidebarMove {}
+                displaced: SidebarMove {}
                 delegate: SidebarSection {
                     width: rows.width
                     model: sidebar.model

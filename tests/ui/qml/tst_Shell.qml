@@ -225,6 +225,13 @@ Item {
             tryCompare(item(item(frame, "category-docker"), "categorySize"), "text", "4.0 GB")
             // The sections were rebuilt with the new figures.
             compare(item(item(frame, "section-Docker & tools"), "sectionSize").text, "4.3 GB")
+            // and glide to their new order, the largest first, ending apart.
+            const toolsSection = item(frame, "section-Docker & tools").parent
+            const jsSection = item(frame, "section-JavaScript").parent
+            tryVerify(() => toolsSection.y + toolsSection.height <= jsSection.y,
+                      5000, "Docker & tools above JavaScript, without overlap")
+            const npmRow = item(frame, "category-npm-cache")
+            tryVerify(() => npmRow.y + npmRow.height <= yarn.y, 5000, "npm above Yarn, apart")
         }
         function test_keyboardReachesTheRowsAndButtons() {
             const model = Fixture.model(report({}))
