@@ -339,12 +339,18 @@ TEST_F(CleanSheet, TheMenusAreReachedFromTheKeyboard) {
 }
 
 TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
+    const auto finding = [](const char* category, const char* path, double bytes) {
+        return QVariantMap{
+            {"category", category}, {"title", category}, {"path", path}, {"bytes", bytes}};
+    };
     CleanerModel* model = fixture.model(
-        {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}}}},
-         {"findings", QVariantList{QVariantMap{{"category", "npm-cache"},
-                                               {"title", "npm cache"},
-                                               {"path", "~/.npm/_cacache"},
-                                               {"bytes", 3.2e9}}}}});
+        {{"categories",
+          QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}},
+                       QVariantMap{{"id", "gradle-cache"}, {"title", "Gradle caches"}},
+                       QVariantMap{{"id", "docker"}, {"title", "Docker"}}}},
+         {"findings", QVariantList{finding("npm-cache", "~/.npm/_cacache", 3.2e9),
+                                   finding("gradle-cache", "~/.gradle/caches", 5.6e9),
+                                   finding("docker", "~/.docker", 14e9)}}});
     load(model);
     QQuickItem* sidebar = item("sidebar");
     ASSERT_TRUE(sidebar);
@@ -361,12 +367,49 @@ TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
             QTest::mouseMove(window, QPoint(from + (to - from) * step / 10, y));
         QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(to, y));
     };
+    // Titles and sizes never run into each other: a section's size keeps inside its row,
+    // its title gives way only when the row is too narrow for both.
+    const auto below = [](QQuickItem* root) { // along the visual tree
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items[i]->childItems());
+        return items;
+    };
+    const auto rowsFit = [&](const char* width) {
+        int rows = 0;
+        for (QQuickItem* row : below(sidebar)) {
+            if (!row->objectName().startsWith("section-"))
+                continue;
+            QQuickItem* size = views::find(row, "sectionSize");
+            ASSERT_TRUE(size);
+            ++rows;
+            const double end = row->mapToScene(QPointF(row->width(), 0)).x() -
+                               row->property("rightPadding").toDouble();
+            EXPECT_LE(size->mapToScene(QPointF(size->width(), 0)).x(), end + 0.5)
+                << row->objectName().toStdString() << " at " << width;
+            for (QQuickItem* text : below(row))
+                if (text->property("text").toString() == row->property("title").toString()) {
+                    EXPECT_LE(text->mapToScene(QPointF(text->width(), 0)).x(),
+                              size->mapToScene(QPointF(0, 0)).x())
+                        << row->objectName().toStdString() << " at " << width;
+                }
+        }
+        EXPECT_EQ(rows, 3) << "a row for each section";
+    };
+    rowsFit("256");
+    for (QQuickItem* text : below(sidebar))
+        if (text->property("text").toString() == "Android & JVM") {
+            EXPECT_FALSE(text->property("truncated").toBool()) << "room enough at 256";
+        }
     drag(int(sidebar->width()) + 3, 290);
     EXPECT_NEAR(sidebar->width(), 287, 1);
     drag(int(sidebar->width()) - 3, 600);
     EXPECT_EQ(sidebar->width(), 320) << "no wider than its maximum";
+    rowsFit("320");
     EXPECT_EQ(model->preferences()->sidebarWidth(), 320) << "remembered for the next start";
     drag(int(sidebar->width()), 40);
     EXPECT_EQ(sidebar->width(), 220) << "no narrower than its minimum";
     EXPECT_EQ(model->preferences()->sidebarWidth(), 220);
+    QCoreApplication::processEvents(); // the rows' layouts follow
+    rowsFit("220");
 }

@@ -37,9 +37,11 @@ SidebarButton {
         Text {
             text: row.title
             elide: Text.ElideRight
-            // Its natural width, giving way only when the row is too narrow.
-            Layout.fillWidth: false
-            Layout.preferredWidth: implicitWidth
+            // Its natural width, giving way (elided) only when the row is too narrow, so
+            // that the size keeps to its column.
+            // (Whole pixels: the layout rounds, and a fraction less would elide it.)
+            Layout.fillWidth: true
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 24
             font.pointSize: Theme.pt(13.5)
             font.weight: Font.DemiBold
