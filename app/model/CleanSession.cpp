@@ -243,6 +243,13 @@ std::optional<ItemStatus> CleanSession::status(const std::string& id) const {
     return it->second;
 }
 
+QString CleanSession::runningId() const {
+    for (const auto& [id, status] : itemStatus_)
+        if (status == ItemStatus::running)
+            return QString::fromStdString(id);
+    return {};
+}
+
 int CleanSession::finishedCount() const {
     return static_cast<int>(std::count_if(itemStatus_.begin(), itemStatus_.end(), [](auto& entry) {
         return entry.second == ItemStatus::cleaned || entry.second == ItemStatus::partial ||

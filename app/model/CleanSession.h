@@ -42,6 +42,8 @@ class CleanSession : public QObject {
     // The items by risk, careful first, empty groups left out.
     Q_PROPERTY(sorvane::RiskGroupListModel* riskGroups READ riskGroupModel CONSTANT)
     Q_PROPERTY(int finishedCount READ finishedCount NOTIFY itemStatusChanged)
+    // The identity of the item being cleaned now, or "".
+    Q_PROPERTY(QString runningId READ runningId NOTIFY itemStatusChanged)
     // What the cleaner says it does now.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(double liveFreedBytes READ qmlLiveFreedBytes NOTIFY liveFreedBytesChanged)
@@ -98,6 +100,7 @@ public:
     void setItemStatus(std::unordered_map<std::string, ItemStatus> statuses);
     void setItemStatus(const std::string& id, ItemStatus status);
     std::optional<ItemStatus> status(const std::string& id) const;
+    QString runningId() const;
     int finishedCount() const;
     const QString& message() const { return message_; }
     std::int64_t liveFreedBytes() const { return liveFreedBytes_; }

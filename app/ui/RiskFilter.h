@@ -20,6 +20,8 @@ public:
 
     const QString& risk() const { return risk_; }
     void setRisk(const QString& risk);
+    // The row of the finding with this identity, or -1.
+    Q_INVOKABLE int rowOf(const QString& id) const;
 
 Q_SIGNALS:
     void riskChanged();

@@ -120,8 +120,11 @@ TEST_F(CleanFlow, ReviewCopiesTheSelectionInReportOrderOnlyWhenIdle) {
         model->cleanSession()->itemModel()->index(0).data(FindingListModel::StatusRole).toString(),
         "running");
     EXPECT_EQ(model->cleanSession()->finishedCount(), 0);
+    EXPECT_EQ(model->cleanSession()->runningId().toStdString(),
+              model->cleanSession()->items()[0].id());
     model->cleanSession()->setItemStatus(model->cleanSession()->items()[0].id(),
                                          ItemStatus::skipped);
+    EXPECT_EQ(model->cleanSession()->runningId(), "") << "nothing runs once it has finished";
     model->cleanSession()->setItemStatus(model->cleanSession()->items()[1].id(),
                                          ItemStatus::cleaned);
     EXPECT_EQ(model->cleanSession()->finishedCount(), 2);

@@ -23,13 +23,12 @@ Menu {
 
     delegate: PullDownMenuItem {}
 
+    readonly property WidestItem widest: WidestItem {
+        items: menu.contentChildren
+    }
+
     contentItem: ListView {
-        implicitWidth: {
-            let widest = 0
-            for (let i = 0; i < menu.contentChildren.length; ++i)
-                widest = Math.max(widest, menu.contentChildren[i].implicitWidth)
-            return widest
-        }
+        implicitWidth: menu.widest.implicitWidth
         implicitHeight: contentHeight
         model: menu.contentModel
         interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding

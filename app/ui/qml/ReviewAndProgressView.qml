@@ -31,9 +31,12 @@ Item {
 
     // Keeps the running item in the middle of the list.
     function scrollToRunning() {
-        for (let i = 0; i < groups.count; ++i) {
+        const id = view.model.cleanSession.runningId
+        if (id === "")
+            return
+        for (let i = 0; i < groups.count; ++i) { // a group a risk: three at most
             const group = groups.itemAt(i)
-            const row = group ? group.runningRow() : null
+            const row = group ? group.rowFor(id) : null
             if (!row)
                 continue
             const y = row.mapToItem(list.contentItem, 0, 0).y

@@ -21,14 +21,9 @@ Rectangle {
                                         : risk === "review" ? "regenerable, but slow to rebuild"
                                         : "may hold data you can\u2019t get back"
 
-    // The row of the item being cleaned now, or null.
-    function runningRow() {
-        for (let i = 0; i < rows.count; ++i) {
-            const item = rows.itemAt(i)
-            if (item && item.itemStatus === "running")
-                return item
-        }
-        return null
+    // The row of the item with this identity, or null.
+    function rowFor(id) {
+        return rows.itemAt(filter.rowOf(id))
     }
 
     objectName: "riskGroup_" + risk
@@ -79,6 +74,7 @@ Rectangle {
         Repeater {
             id: rows
             model: RiskFilter {
+                id: filter
                 sourceModel: group.items
                 risk: group.risk
             }
