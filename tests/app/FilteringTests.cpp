@@ -51,6 +51,14 @@ protected:
         test::scanAndWait(*model);
     }
 
+    // Two categories of 40 and 20 bytes: one dated (an old and a new item), one without dates.
+    void twoCategories() {
+        report.categories = {category("xcode-derived-data"), category("npm-cache", false)};
+        report.findings = {item("xcode-derived-data", "a", 30, daysAgo(200)),
+                           item("npm-cache", "npm", 20, std::nullopt),
+                           item("xcode-derived-data", "b", 10, daysAgo(5))};
+    }
+
     // A copy: the model's own lists go with the next change of threshold or sort order.
     FindingList list(const std::string& categoryID) { return model->categoryFindings(categoryID); }
 };
@@ -303,10 +311,7 @@ TEST_F(Filtering, GroupsAndSectionsComeInDisplayOrder) {
 }
 
 TEST_F(Filtering, CachesAreRebuiltOnlyWhenTheirKeyChanges) {
-    report.categories = {category("xcode-derived-data"), category("npm-cache", false)};
-    report.findings = {item("xcode-derived-data", "a", 30, daysAgo(200)),
-                       item("npm-cache", "npm", 20, std::nullopt),
-                       item("xcode-derived-data", "b", 10, daysAgo(5))};
+    twoCategories();
     start();
     const auto readEverything = [this] {
         for (const CategoryGroup& group : model->groups()) {
@@ -463,10 +468,7 @@ TEST_F(Filtering, GroupRowsMoveToTheNewOrderWithoutAReset) {
 }
 
 TEST_F(Filtering, BarsAreScaledToTheBiggestCategoryOfTheLatestReport) {
-    report.categories = {category("xcode-derived-data"), category("npm-cache", false)};
-    report.findings = {item("xcode-derived-data", "a", 30, daysAgo(200)),
-                       item("npm-cache", "npm", 20, std::nullopt),
-                       item("xcode-derived-data", "b", 10, daysAgo(5))};
+    twoCategories();
     start();
     GroupListModel* groups = model->groupModel();
     EXPECT_EQ(groups->largestTotalBytes(), 40.0) << "the whole category, not its largest item";

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,6 @@ TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
     drag(int(sidebar->width()), 40);
     EXPECT_EQ(sidebar->width(), 220) << "no narrower than its minimum";
     EXPECT_EQ(model->preferences()->sidebarWidth(), 220);
-    QCoreApplication::processEvents(); // the rows' layouts follow
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window, 60'000)); // the rows' layouts follow
     rowsFit("220");
 }
