@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = answerInformationRequest(argc, argv))
         return *status;
     QApplication app(argc, argv);
+    sorvane::chooseRenderer();
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     learnSearchPath();

@@ -114,6 +114,7 @@ long long nextFrame(QQuickWindow* window) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    chooseRenderer(); // as the app does
     const QByteArray mode = argc >= 2 ? QByteArray(argv[1]) : QByteArray("memory");
     const bool start = mode == "start";
     const int count = argc >= 3 ? std::atoi(argv[2]) : (mode == "category" ? 10'000 : 20'000);
