@@ -40,7 +40,6 @@ void CleanerModel::takeReport() {
     if (report())
         for (const Finding& f : report()->findings)
             allFindings_.push_back(&f);
-    reportIndex_.reset();
     // The cache key tells scans apart by time and count; the cached lists point into the
     // old report, so they go even when those happen to match.
     cacheKey_.reset();

@@ -175,7 +175,6 @@ private:
     CleanSession* cleanSession_ = nullptr;
 
     FindingList allFindings_;
-    mutable std::optional<ExclusiveBytesIndex> reportIndex_;
 
     mutable std::optional<CacheKey> cacheKey_;
     mutable std::optional<Date> cacheNow_;

@@ -70,10 +70,7 @@ std::optional<std::vector<std::uint32_t>> CleanerModel::positionsOf(const Findin
 }
 
 const ExclusiveBytesIndex& CleanerModel::reportIndex() const {
-    if (!reportIndex_)
-        reportIndex_.emplace(report() ? std::span<const Finding>(report()->findings)
-                                      : std::span<const Finding>());
-    return *reportIndex_;
+    return scanSession_->reportIndex();
 }
 
 std::int64_t CleanerModel::exclusiveBytes(const FindingList& list) const {

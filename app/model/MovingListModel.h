@@ -20,7 +20,7 @@ protected:
     // Brings `rows` to `wanted` (both without repeats), signalling each step: rows that go
     // are removed a run at a time from the end, so the earlier rows keep their numbers;
     // then each position in turn keeps the row already there, takes one moved up from
-    // further down, or a new one.
+    // further down, or a run of new ones.
     template <class Key> void moveRowsTo(std::vector<Key>& rows, const std::vector<Key>& wanted) {
         const std::unordered_set<Key> kept(wanted.begin(), wanted.end());
         const auto stays = [&](int row) { return kept.contains(rows[std::size_t(row)]); };
@@ -35,6 +35,7 @@ protected:
             endRemoveRows();
             last = first;
         }
+        const std::unordered_set<Key> present(rows.begin(), rows.end());
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             if (i < rows.size() && rows[i] == wanted[i])
                 continue;
@@ -46,9 +47,15 @@ protected:
                 std::rotate(rows.begin() + at, found, found + 1);
                 endMoveRows();
             } else {
-                beginInsertRows({}, at, at);
-                rows.insert(rows.begin() + at, wanted[i]);
+                // New rows come a run at a time, so a view makes them in one pass.
+                std::size_t end = i + 1;
+                while (end < wanted.size() && !present.contains(wanted[end]))
+                    ++end;
+                beginInsertRows({}, at, at + static_cast<int>(end - i) - 1);
+                rows.insert(rows.begin() + at, wanted.begin() + static_cast<std::ptrdiff_t>(i),
+                            wanted.begin() + static_cast<std::ptrdiff_t>(end));
                 endInsertRows();
+                i = end - 1;
             }
         }
     }

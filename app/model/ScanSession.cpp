@@ -89,15 +89,25 @@ void ScanSession::scan() {
         } catch (const std::exception& error) {
             saveFailure = describeError(error);
         }
+        // Moving the report keeps its findings where they are, so the index made over
+        // them here still describes them once the report is installed.
         auto finished = std::make_shared<ScanReport>(std::move(report));
-        post([this, finished, saveFailure] { installReport(std::move(*finished), saveFailure); });
+        auto index = std::make_shared<std::optional<ExclusiveBytesIndex>>(
+            std::in_place, std::span<const Finding>(finished->findings));
+        post([this, finished, index, saveFailure] {
+            installReport(std::move(*finished), std::move(*index), saveFailure);
+        });
     });
 }
 
-void ScanSession::installReport(ScanReport report, std::optional<std::string> saveFailure) {
+void ScanSession::installReport(ScanReport report, std::optional<ExclusiveBytesIndex> index,
+                                std::optional<std::string> saveFailure) {
     if (!report_ || !(*report_ == report)) {
         Q_EMIT reportAboutToChange();
         report_ = std::move(report);
+        reportIndex_ = std::move(index);
+        if (reportIndex_ && !reportIndex_->describes(report_->findings))
+            reportIndex_.reset();
         Q_EMIT reportReplaced();
         Q_EMIT reportChanged();
     }
@@ -111,6 +121,13 @@ void ScanSession::installReport(ScanReport report, std::optional<std::string> sa
     setIsScanning(false);
     ++completedScans_;
     Q_EMIT completedScansChanged();
+}
+
+const ExclusiveBytesIndex& ScanSession::reportIndex() const {
+    if (!reportIndex_)
+        reportIndex_.emplace(report_ ? std::span<const Finding>(report_->findings)
+                                     : std::span<const Finding>());
+    return *reportIndex_;
 }
 
 void ScanSession::setIsScanning(bool scanning) {

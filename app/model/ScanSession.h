@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Findings.h"
 #include "model/ScanReport.h"
 #include "scan/Scanner.h"
 #include "tools/ToolRunning.h"
@@ -77,6 +78,9 @@ public:
 
     const std::optional<ScanReport>& report() const { return report_; }
     bool hasReport() const { return report_.has_value(); }
+    // How the report's findings nest, for totals that count nested findings once. Worked
+    // out on the scan thread for a new report, so its arrival does not wait for it.
+    const ExclusiveBytesIndex& reportIndex() const;
     int findingCount() const { return report_ ? static_cast<int>(report_->findings.size()) : 0; }
     bool isScanning() const { return isScanning_; }
     int completedScans() const { return completedScans_; }
@@ -118,7 +122,8 @@ private:
     double qmlVolumeFreeBytes() const;
     QVariant qmlProgress() const;
 
-    void installReport(ScanReport report, std::optional<std::string> saveFailure);
+    void installReport(ScanReport report, std::optional<ExclusiveBytesIndex> index,
+                       std::optional<std::string> saveFailure);
     void setIsScanning(bool scanning);
     void setProgress(const ScanProgress& progress);
     void setSaveWarning(const QString& warning);
@@ -131,6 +136,7 @@ private:
     ScanSessionOptions options_;
     const Preferences& preferences_;
     std::optional<ScanReport> report_;
+    mutable std::optional<ExclusiveBytesIndex> reportIndex_;
     bool isScanning_ = false;
     int completedScans_ = 0;
     std::optional<ScanProgress> progress_;

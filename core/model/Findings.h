@@ -37,6 +37,11 @@ public:
 
     std::size_t size() const { return findings_.size(); }
 
+    // Whether this index was made over exactly this list (the same elements in memory).
+    bool describes(std::span<const Finding> findings) const {
+        return findings.data() == findings_.data() && findings.size() == findings_.size();
+    }
+
 private:
     std::span<const Finding> findings_;
     // The nearest finding whose folder holds this one (or an earlier one with the same
