@@ -414,3 +414,71 @@ TEST_F(CleanSheet, TheSidebarIsResizedByItsDividerWithinItsBounds) {
     ASSERT_TRUE(QQuickTest::qWaitForPolish(window, 60'000)); // the rows' layouts follow
     rowsFit("220");
 }
+
+// The first report arrives behind the scanning screen, which stays drawn while the browser
+// makes its rows a part a frame; the browser then shows whole. A window that draws nothing
+// meanwhile gets the whole browser at once.
+TEST_F(CleanSheet, TheFirstReportShowsOnlyOnceItsRowsAreMade) {
+    const auto finding = [](const char* category, const char* path, double bytes) {
+        return QVariantMap{
+            {"category", category}, {"title", category}, {"path", path}, {"bytes", bytes}};
+    };
+    const QVariantMap report{
+        {"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}},
+                                    QVariantMap{{"id", "docker"}, {"title", "Docker"}}}},
+        {"findings", QVariantList{finding("npm-cache", "~/.npm/_cacache", 3.2e9),
+                                  finding("docker", "~/.docker", 14e9)}}};
+    CleanerModel* model = fixture.pausedModel(report);
+    load(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->scanSession()->isScanning(); }, 60'000));
+    auto* browser = window->findChild<QQuickItem*>(QStringLiteral("browserLoader"));
+    auto* scanning = window->findChild<QQuickItem*>(QStringLiteral("scanningLoader"));
+    ASSERT_TRUE(browser && scanning);
+
+    // What each frame drawn between the report's arrival and the browser's showing held,
+    // and what the browser held when it appeared.
+    const auto scanningShown = [&] { return scanning->property("item").value<QObject*>(); };
+    bool revealed = false;
+    std::vector<std::pair<bool, bool>> frames; // scanning screen, browser
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (model->scanSession()->hasReport() && !revealed)
+            frames.emplace_back(scanningShown(), browser->isVisible());
+    });
+    std::vector<std::string> missing;
+    QObject::connect(browser, &QQuickItem::visibleChanged, window, [&] {
+        if (!browser->isVisible())
+            return;
+        revealed = true;
+        for (const char* name :
+             {"where-npm-cache", "where-docker", "section-JavaScript", "section-Docker & tools"})
+            if (!views::find(window, QLatin1String(name)))
+                missing.emplace_back(name);
+    });
+    fixture.finishScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed; }, 60'000));
+    EXPECT_TRUE(missing.empty()) << "first missing: " << missing.front();
+    EXPECT_FALSE(scanningShown());
+    ASSERT_FALSE(frames.empty()) << "the rows were made without a frame in between";
+    for (const auto& [scanningDrawn, browserDrawn] : frames) {
+        EXPECT_TRUE(scanningDrawn);
+        EXPECT_FALSE(browserDrawn);
+    }
+}
+
+TEST_F(CleanSheet, AHiddenWindowGetsTheWholeBrowserAtOnce) {
+    CleanerModel* model = fixture.pausedModel(
+        {{"categories", QVariantList{QVariantMap{{"id", "docker"}, {"title", "Docker"}}}},
+         {"findings", QVariantList{QVariantMap{{"category", "docker"},
+                                               {"title", "Docker"},
+                                               {"path", "~/.docker"},
+                                               {"bytes", 14e9}}}}});
+    load(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->scanSession()->isScanning(); }, 60'000));
+    window->hide(); // closed to the tray while the scan runs
+    auto* browser = window->findChild<QQuickItem*>(QStringLiteral("browserLoader"));
+    ASSERT_TRUE(browser);
+    fixture.finishScan();
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(views::find(window, QStringLiteral("where-docker")));
+}

@@ -11,6 +11,8 @@ Flickable {
     required property CleanerModel model
     // Opens a category by its identifier.
     property var open: function(id) {}
+    // Whether "Where it is" has its rows yet.
+    property bool showsRows: true
     readonly property FindingLists all: model.listsFor("")
     readonly property bool filtered: model.preferences.unusedDays !== null && model.preferences.unusedDays !== undefined
     // The cards side by side when both fit at their sizes, else one above the other.
@@ -77,6 +79,7 @@ Flickable {
             model: view.model
             all: view.all
             filtered: view.filtered
+            showsRows: view.showsRows
             open: view.open
         }
     }

@@ -11,6 +11,7 @@ Card {
     required property FindingLists all
     required property bool filtered
     property var open: function(id) {}
+    property bool showsRows: true
 
 
     ColumnLayout {
@@ -49,7 +50,7 @@ Card {
 
         Repeater {
             id: rows
-            model: card.model.groups
+            model: card.showsRows ? card.model.groups : null
             delegate: WhereItIsRow {
                 Layout.fillWidth: true
                 filtered: card.filtered

@@ -10,6 +10,9 @@ SplitView {
     objectName: "browser"
     required property CleanerModel model
     required property ContentState state
+    // How far the rows are made: none (0), the overview's list (1), the sidebar's sections
+    // (2), and their categories (3 and on: all).
+    property int rowStage: 3
 
     orientation: Qt.Horizontal
     // A hairline to see, a band of 9 to grab.
@@ -38,6 +41,8 @@ SplitView {
         }
         model: browser.model
         state: browser.state
+        showsSections: browser.rowStage >= 2
+        showsCategories: browser.rowStage >= 3
     }
 
     Item {
@@ -63,6 +68,7 @@ SplitView {
             id: overview
             OverviewView {
                 model: browser.model
+                showsRows: browser.rowStage >= 1
                 open: id => browser.state.sidebarSelection = id
             }
         }

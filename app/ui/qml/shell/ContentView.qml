@@ -17,7 +17,52 @@ Item {
         model: content.model
     }
 
-    Component.onCompleted: contentState.startFirstScanAfterFirstFrame(Window.window)
+    // When the first report arrives behind the scanning screen, the browser takes its rows
+    // a part a frame (the overview's list, the sidebar's sections, their categories) and
+    // shows once it has them all, so that the window keeps drawing while thousands of
+    // findings become rows. Each step asks for the frame that ends it; a window that draws
+    // nothing takes them at once.
+    readonly property int allRows: 4
+    property int rowStage: allRows
+    // (Read from the screen itself, not from other bindings, so that no binding sees the
+    // new screen with the old stage for a moment.)
+    readonly property bool revealing: contentState.screen === "browser" && rowStage < allRows
+
+    function nextFrame() {
+        const window = Window.window
+        if (window && window.visible)
+            window.update()
+        else
+            rowStage = allRows
+    }
+
+    function nextStage() {
+        if (!revealing)
+            return
+        rowStage += 1
+        if (revealing)
+            nextFrame()
+    }
+
+    Component.onCompleted: {
+        rowStage = contentState.screen === "browser" ? allRows : 0
+        contentState.startFirstScanAfterFirstFrame(Window.window)
+    }
+    Connections {
+        target: contentState
+        function onScreenChanged() {
+            if (contentState.screen !== "browser")
+                content.rowStage = 0
+            else if (content.revealing)
+                content.nextFrame()
+        }
+    }
+    Connections {
+        target: content.Window.window
+        enabled: content.revealing
+        // The next part is made after the frame, not while it is being handed over.
+        function onFrameSwapped() { Qt.callLater(content.nextStage) }
+    }
 
     // One loader a screen, so that a screen can be made before it shows. The browser is
     // made while the scan runs, in slices between frames once the window is up, so that
@@ -32,6 +77,7 @@ Item {
         objectName: "scanningLoader"
         anchors.fill: parent
         active: contentState.screen === "scanning"
+                || (contentState.screen === "browser" && content.rowStage < content.allRows)
         sourceComponent: scanning
     }
     Loader {
@@ -42,7 +88,7 @@ Item {
         anchors.fill: parent
         active: shown || (windowUp && contentState.screen === "scanning")
         asynchronous: !shown
-        visible: shown
+        visible: contentState.screen === "browser" && content.rowStage >= content.allRows
         sourceComponent: browser
     }
     Connections {
@@ -64,6 +110,7 @@ Item {
         BrowserView {
             model: content.model
             state: contentState
+            rowStage: content.rowStage
         }
     }
 

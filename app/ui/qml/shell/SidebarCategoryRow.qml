@@ -44,9 +44,11 @@ SidebarButton {
             font.pointSize: Theme.pt(13.5)
             color: row.dimmed ? Theme.textTertiary : Theme.textPrimary
         }
-        SelectionBadge {
-            visible: row.selectedCount >= 1
-            count: row.selectedCount
+        // Made only while something is selected: most rows never show one.
+        Loader {
+            active: row.selectedCount >= 1
+            visible: active
+            sourceComponent: SelectionBadge { count: row.selectedCount }
         }
         RowLayout {
             spacing: 5

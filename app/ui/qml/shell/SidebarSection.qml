@@ -14,6 +14,7 @@ Column {
     required property double bytes
     required property int selectedCount
     required property bool withoutDates
+    property bool showsCategories: true
 
     readonly property bool expanded: state.expandedSections.indexOf(title) >= 0
     spacing: 2
@@ -53,7 +54,7 @@ Column {
             move: SidebarMove {}
             displaced: SidebarMove {}
             model: SectionGroups {
-                groups: section.model.groups
+                groups: section.showsCategories ? section.model.groups : null
                 section: section.title
             }
             delegate: SidebarCategoryRow {

@@ -53,9 +53,10 @@ SidebarButton {
             color: Theme.textTertiary
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-        SelectionBadge {
-            visible: row.selectedCount >= 1
-            count: row.selectedCount
+        Loader {
+            active: row.selectedCount >= 1
+            visible: active
+            sourceComponent: SelectionBadge { count: row.selectedCount }
         }
         Text {
             objectName: "sectionSize"

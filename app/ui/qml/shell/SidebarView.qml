@@ -10,6 +10,9 @@ Rectangle {
     objectName: "sidebar"
     required property CleanerModel model
     required property ContentState state
+    // Whether the sections, and their categories, have their rows yet.
+    property bool showsSections: true
+    property bool showsCategories: true
     readonly property bool filtered: model.preferences.unusedDays !== null && model.preferences.unusedDays !== undefined
 
     color: Theme.background
@@ -111,7 +114,7 @@ Rectangle {
                 height: contentHeight
                 interactive: false
                 spacing: rows.spacing
-                model: sidebar.model.sidebarSections
+                model: sidebar.showsSections ? sidebar.model.sidebarSections : null
                 move: SidebarMove {}
                 displaced: SidebarMove {}
                 delegate: SidebarSection {
@@ -119,6 +122,7 @@ Rectangle {
                     model: sidebar.model
                     state: sidebar.state
                     filtered: sidebar.filtered
+                    showsCategories: sidebar.showsCategories
                 }
             }
         }
