@@ -198,9 +198,9 @@ QString Format::confirmNote(const QString& risk, const QStringList& notes) {
 }
 
 QString Format::acknowledgement(int count) {
-    return QStringLiteral("I\u2019ve checked %1 and want them gone")
-        .arg(count == 1 ? QStringLiteral("this item")
-                        : QStringLiteral("these %1 items").arg(count));
+    return count == 1
+               ? QStringLiteral("I\u2019ve checked this item and want it gone")
+               : QStringLiteral("I\u2019ve checked these %1 items and want them gone").arg(count);
 }
 
 QString Format::doneOverline(bool stopped, int cleaned, int total, int partial) {

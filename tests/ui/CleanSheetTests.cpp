@@ -145,7 +145,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     model->cleanSession()->beginReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetCleanButton"); }, 60'000));
     EXPECT_EQ(textOf("reviewTitle"), "Clean 3 items?");
-    EXPECT_EQ(textOf("acknowledgementText"), "I\u2019ve checked this item and want them gone");
+    EXPECT_EQ(textOf("acknowledgementText"), "I\u2019ve checked this item and want it gone");
     EXPECT_EQ(textOf("sheetCleanButton"), "Check careful items first");
     EXPECT_FALSE(item("sheetCleanButton")->isEnabled());
     EXPECT_FALSE(item("acknowledgementBox")->property("isOn").toBool()) << "a fresh sheet";

@@ -125,7 +125,7 @@ TEST(CleanSheetTexts, FollowTheCountsAndTheFigures) {
               "");
     EXPECT_EQ(text(Format::confirmNote("safe", {"Has local changes."})), "");
 
-    EXPECT_EQ(text(Format::acknowledgement(1)), "I\u2019ve checked this item and want them gone");
+    EXPECT_EQ(text(Format::acknowledgement(1)), "I\u2019ve checked this item and want it gone");
     EXPECT_EQ(text(Format::acknowledgement(3)),
               "I\u2019ve checked these 3 items and want them gone");
     // Only what was left wholly alone is said to be unchanged.
