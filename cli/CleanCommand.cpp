@@ -44,6 +44,8 @@ json fixJSON(const std::optional<CleanupFix>& fix) {
         return nullptr;
     if (const auto* reveal = std::get_if<CleanupFix::RevealInFinder>(&fix->value))
         return {{"revealInFinder", {{"path", reveal->path}}}};
+    if (const auto* show = std::get_if<CleanupFix::ShowProcess>(&fix->value))
+        return {{"showProcess", {{"pid", show->process.pid}, {"program", show->process.program}}}};
     const auto& open = std::get<CleanupFix::OpenApplication>(fix->value);
     return {
         {"openApplication", {{"bundleIdentifier", open.bundleIdentifier}, {"name", open.name}}}};
@@ -52,6 +54,8 @@ json fixJSON(const std::optional<CleanupFix>& fix) {
 std::string fixHint(const CleanupFix& fix) {
     if (const auto* reveal = std::get_if<CleanupFix::RevealInFinder>(&fix.value))
         return "look at " + reveal->path;
+    if (const auto* show = std::get_if<CleanupFix::ShowProcess>(&fix.value))
+        return "see it with: ps -p " + std::to_string(show->process.pid);
     return "open " + std::get<CleanupFix::OpenApplication>(fix.value).name + " and try again";
 }
 

@@ -46,6 +46,8 @@ QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
         outcome.fix ? std::get_if<CleanupFix::OpenApplication>(&outcome.fix->value) : nullptr;
     const auto* reveal =
         outcome.fix ? std::get_if<CleanupFix::RevealInFinder>(&outcome.fix->value) : nullptr;
+    const auto* show =
+        outcome.fix ? std::get_if<CleanupFix::ShowProcess>(&outcome.fix->value) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
@@ -77,11 +79,15 @@ QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
     case FixKindRole:
         return open     ? QStringLiteral("openApplication")
                : reveal ? QStringLiteral("revealInFinder")
+               : show   ? QStringLiteral("showProcess")
                         : QString();
     case FixTargetRole:
-        return open ? text(open->bundleIdentifier) : reveal ? text(reveal->path) : QString();
+        return open     ? text(open->bundleIdentifier)
+               : reveal ? text(reveal->path)
+               : show   ? QString::number(show->process.pid)
+                        : QString();
     case FixNameRole:
-        return open ? text(open->name) : QString();
+        return open ? text(open->name) : show ? text(show->process.program) : QString();
     default:
         return {};
     }

@@ -31,9 +31,9 @@ public:
         FreedBytesRole, // what went, as the cleaner measured it
         MessageRole,
         TrashedRole,   // cleaned by moving it to the Trash
-        FixKindRole,   // "openApplication", "revealInFinder" or ""
-        FixTargetRole, // the bundle identifier or the path
-        FixNameRole,   // the application's name
+        FixKindRole,   // "openApplication", "revealInFinder", "showProcess" or ""
+        FixTargetRole, // the bundle identifier, the path, or the process id
+        FixNameRole,   // the application's or the program's name
     };
     Q_ENUM(Role)
 

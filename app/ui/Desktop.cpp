@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <optional>
+
 namespace sorvane {
 
 namespace {
@@ -169,6 +171,39 @@ void Desktop::openTrash() {
                                           "shown. Its items are in %1.")
                                .arg(shownPath(folder)));
     });
+}
+
+namespace {
+
+// The system monitors of the common desktops, by their desktop entries: GNOME (new and
+// old names), KDE Plasma (new and old), Xfce, MATE, LXDE and LXQt.
+std::optional<ApplicationEntry> systemMonitor() {
+    static const char* const entries[] = {"org.gnome.SystemMonitor",
+                                          "gnome-system-monitor",
+                                          "org.kde.plasma-systemmonitor",
+                                          "org.kde.ksysguard",
+                                          "xfce4-taskmanager",
+                                          "mate-system-monitor",
+                                          "lxtask",
+                                          "qps"};
+    const QStringList folders = applications::folders();
+    for (const char* entry : entries)
+        for (const QString& folder : folders)
+            if (auto found = applications::read(folder + u'/' + QLatin1String(entry) +
+                                                QStringLiteral(".desktop")))
+                return found;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Desktop::hasSystemMonitor() {
+    return systemMonitor().has_value();
+}
+
+bool Desktop::openSystemMonitor() {
+    const auto entry = systemMonitor();
+    return entry && applications::launch(*entry);
 }
 
 bool Desktop::hasApplication(const QString& identifier, const QString& name) {

@@ -63,6 +63,10 @@ public:
     // desktop entry whose program is present), and starting it; false when it is not.
     Q_INVOKABLE static bool hasApplication(const QString& identifier, const QString& name);
     Q_INVOKABLE static bool openApplication(const QString& identifier, const QString& name);
+    // Whether a system monitor (the desktop's list of running programs) is installed, and
+    // starting it; false when none is.
+    Q_INVOKABLE static bool hasSystemMonitor();
+    Q_INVOKABLE static bool openSystemMonitor();
     // The clipboard holds the path as plain text, and nothing else.
     Q_INVOKABLE static void copyPath(const QString& path);
 

@@ -4,6 +4,7 @@
 
 #include "model/Paths.h"
 #include "model/Text.h"
+#include "platform/ProcessUsage.h"
 #include "platform/Removal.h"
 #include "scan/Catalog.h"
 #include "scan/DiskUsage.h"
@@ -17,6 +18,14 @@
 namespace sorvane {
 
 namespace {
+
+// An item left alone because programs use it.
+struct InUse : std::runtime_error {
+    explicit InUse(std::vector<ProcessUse> programs)
+        : std::runtime_error(inUseMessage(programs))
+        , users(std::move(programs)) {}
+    std::vector<ProcessUse> users;
+};
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> needles) {
     return std::any_of(needles.begin(), needles.end(),
@@ -163,6 +172,11 @@ Cleaner::clean(const std::vector<Finding>& findings,
             std::string path;
             try {
                 path = safety_.validate(finding);
+                if (waitsForPrograms(finding))
+                    if (std::vector<ProcessUse> users =
+                            platform::ProcessUsage::read().usersOf(path);
+                        !users.empty())
+                        throw InUse(std::move(users));
                 Done done = perform(finding, path, alreadyRun, trashedHere, stop);
                 outcome.message = std::move(done.message);
                 if (done.trashEntry) {
@@ -180,6 +194,9 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 }
             } catch (const CancellationError&) {
                 outcome.message = "cancelled";
+            } catch (const InUse& inUse) {
+                outcome.message = inUse.what();
+                outcome.fix = CleanupFix::showProcess(inUse.users.front());
             } catch (const std::exception& error) {
                 outcome.message = failureMessage(finding, error);
                 outcome.fix = failureFix(finding);
@@ -341,6 +358,10 @@ std::string failureMessage(const Finding& finding, const std::exception& error) 
             return "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.";
         }
     return error.what();
+}
+
+bool waitsForPrograms(const Finding& finding) {
+    return !isCommand(finding, ToolCommand::dockerPrune);
 }
 
 std::optional<CleanupFix> failureFix(const Finding& finding) {

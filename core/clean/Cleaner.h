@@ -2,6 +2,7 @@
 
 #include "clean/SafetyGuard.h"
 #include "model/Finding.h"
+#include "model/ProcessUse.h"
 #include "model/ToolCommand.h"
 #include "tools/ToolRunning.h"
 
@@ -28,13 +29,19 @@ struct CleanupFix {
         std::string path;
         friend bool operator==(const RevealInFinder&, const RevealInFinder&) = default;
     };
+    // A running program that holds the item: shown where the desktop shows programs.
+    struct ShowProcess {
+        ProcessUse process;
+        friend bool operator==(const ShowProcess&, const ShowProcess&) = default;
+    };
 
-    std::variant<OpenApplication, RevealInFinder> value;
+    std::variant<OpenApplication, RevealInFinder, ShowProcess> value;
 
     static CleanupFix openApplication(std::string bundleIdentifier, std::string name) {
         return {OpenApplication{std::move(bundleIdentifier), std::move(name)}};
     }
     static CleanupFix revealInFinder(std::string path) { return {RevealInFinder{std::move(path)}}; }
+    static CleanupFix showProcess(ProcessUse process) { return {ShowProcess{std::move(process)}}; }
 
     friend bool operator==(const CleanupFix&, const CleanupFix&) = default;
 };
@@ -92,7 +99,9 @@ public:
 
     // Cleans the findings in the order given (see cleaningOrder). The callbacks run on
     // the calling thread. Never throws; returns exactly one outcome per finding, in
-    // input order. Emptying the Trash never erases what this clean moved there.
+    // input order. Emptying the Trash never erases what this clean moved there. An item
+    // that one of the user's running programs uses (see usedByPrograms), looked at again
+    // right before the item, is left alone and its outcome names the programs.
     std::vector<CleanupOutcome> clean(const std::vector<Finding>& findings,
                                       const std::function<void(const Finding&)>& onStart,
                                       const std::function<void(const CleanupOutcome&)>& onOutcome,
@@ -116,6 +125,11 @@ private:
     SafetyGuard safety_;
     ToolRunning& runner_;
 };
+
+// Whether the cleaner leaves the item alone while a program uses it: every action but the
+// one run through the service that owns the data (Docker prunes through its daemon, which
+// always holds it).
+bool waitsForPrograms(const Finding& finding);
 
 // The sentence for a failed item and the fix to offer, as the cleaner chooses them.
 std::string failureMessage(const Finding& finding, const std::exception& error);

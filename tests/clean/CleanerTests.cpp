@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
@@ -133,6 +134,47 @@ TEST_F(CleanerTest, FilesAreDeletedAndFoldersEmptied) {
     EXPECT_TRUE(std::filesystem::is_empty(logs));
     EXPECT_EQ(outcomes[1].id(), "c|" + logs);
     EXPECT_TRUE(runner.calls.empty());
+}
+
+// A dev server working inside node_modules, a tool holding the cache open: both are left
+// alone, by name and process id, until the program ends; Docker's prune goes through the
+// daemon that always holds its data.
+TEST_F(CleanerTest, WhatARunningProgramUsesIsLeftAloneUntilItEnds) {
+    const std::string modules = make("app/node_modules");
+    std::filesystem::create_directories(modules + "/.bin");
+    const std::string cache = make(".npm/_cacache");
+    const std::string docker = make(".docker");
+    runner.answers["npm"] = prints("");
+    runner.answers["docker"] = prints("");
+    const std::vector<Finding> items = {finding(modules, CleanupAction::delete_()),
+                                        finding(cache, command(ToolCommand::npmCacheClean)),
+                                        finding(docker, command(ToolCommand::dockerPrune))};
+    std::string program = test::readFile("/proc/self/comm");
+    program.pop_back(); // the children are forks of this process, under its name
+
+    auto server = std::make_unique<test::Holder>(test::Holder::Hold::workIn, modules + "/.bin");
+    auto tool = std::make_unique<test::Holder>(test::Holder::Hold::open, cache + "/file");
+    auto daemon = std::make_unique<test::Holder>(test::Holder::Hold::workIn, docker);
+    std::vector<CleanupOutcome> outcomes = clean(items);
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const auto& [outcome, holder] :
+         {std::pair{&outcomes[0], server.get()}, std::pair{&outcomes[1], tool.get()}}) {
+        const ProcessUse user{holder->pid(), program};
+        EXPECT_FALSE(outcome->succeeded);
+        EXPECT_FALSE(outcome->partial);
+        EXPECT_EQ(outcome->message, inUseMessage({user}));
+        EXPECT_EQ(outcome->fix, CleanupFix::showProcess(user));
+    }
+    EXPECT_TRUE(std::filesystem::exists(modules + "/file"));
+    EXPECT_TRUE(outcomes[2].succeeded) << outcomes[2].message;
+    EXPECT_EQ(runner.calls.size(), 2u) << "only Docker's version check and prune ran";
+
+    server.reset();
+    tool.reset();
+    outcomes = clean({items[0], items[1]});
+    EXPECT_TRUE(outcomes[0].succeeded) << outcomes[0].message;
+    EXPECT_TRUE(outcomes[1].succeeded) << outcomes[1].message;
+    EXPECT_FALSE(std::filesystem::exists(modules));
 }
 
 TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {

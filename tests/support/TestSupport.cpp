@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -314,6 +315,83 @@ std::string sorvaneExecutable() {
     if (!path)
         throw std::runtime_error("SORVANE_BIN is not set");
     return path;
+}
+
+// The child runs only system calls, and follows orders over a pipe: 'l' leaves for "/",
+// end of input ends it.
+Holder::Holder(Hold hold, const std::string& path) {
+    int ready[2];
+    int orders[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(orders, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only its own two pipe ends: an end of another holder's pipe kept open here
+        // would keep that holder from ever seeing its input end.
+        const int answers = ::fcntl(ready[1], F_DUPFD, 100);
+        const int commands = ::fcntl(orders[0], F_DUPFD, 100);
+        if (answers < 0 || commands < 0 || ::dup2(answers, 3) != 3 || ::dup2(commands, 4) != 4 ||
+            ::close_range(5, ~0U, 0) != 0)
+            ::_exit(1);
+        bool held = false;
+        if (hold == Hold::workIn) {
+            held = ::chdir(path.c_str()) == 0;
+        } else {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            held = fd >= 0;
+            if (held && hold == Hold::map) {
+                held = ::mmap(nullptr, 1, PROT_READ, MAP_PRIVATE, fd, 0) != MAP_FAILED;
+                ::close(fd); // only the mapping holds it now
+            }
+        }
+        char reply = held ? 'r' : 'x';
+        if (::write(3, &reply, 1) != 1)
+            ::_exit(1);
+        char order = 0;
+        while (::read(4, &order, 1) == 1)
+            if (order == 'l') {
+                reply = ::chdir("/") == 0 ? 'l' : 'x';
+                if (::write(3, &reply, 1) != 1)
+                    ::_exit(1);
+            }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(orders[0]);
+    answers_ = ready[0];
+    orders_ = orders[1];
+    if (pid_ < 0 || answer() != 'r') {
+        end();
+        throw std::runtime_error("a child could not take hold of " + path);
+    }
+}
+
+Holder::~Holder() {
+    end();
+}
+
+void Holder::leave() {
+    const char order = 'l';
+    if (::write(orders_, &order, 1) != 1 || answer() != 'l')
+        throw std::runtime_error("the child did not leave");
+}
+
+void Holder::end() {
+    if (orders_ >= 0)
+        ::close(orders_);
+    if (answers_ >= 0)
+        ::close(answers_);
+    orders_ = answers_ = -1;
+    if (pid_ > 0) {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = 0;
+}
+
+char Holder::answer() {
+    char reply = 0;
+    return ::read(answers_, &reply, 1) == 1 ? reply : 0;
 }
 
 } // namespace sorvane::test

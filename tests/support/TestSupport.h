@@ -109,4 +109,28 @@ std::string itemNumber(const ScanReport& report, const std::filesystem::path& pa
 // The built `sorvane` executable.
 std::string sorvaneExecutable();
 
+// A child process that takes hold of `path` and keeps it until it ends: works in it, holds
+// it open, or has it mapped (and closed). leave() sends it to "/" instead.
+class Holder {
+public:
+    enum class Hold { workIn, open, map };
+
+    Holder(Hold hold, const std::string& path);
+    ~Holder();
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    int pid() const { return pid_; }
+    void leave();
+    // Ends the child and waits for it.
+    void end();
+
+private:
+    char answer();
+
+    int pid_ = 0;
+    int answers_ = -1;
+    int orders_ = -1;
+};
+
 } // namespace sorvane::test

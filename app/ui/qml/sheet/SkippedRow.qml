@@ -4,7 +4,8 @@ import Sorvane.App
 
 // One item a clean skipped or cleaned only in part: what it is, why, what went of it, and
 // its fix when there is one whose target is there: showing the item in the file manager,
-// or starting the application that has to run first.
+// starting the application that has to run first, or the system monitor where the program
+// that holds the item can be seen and quit.
 Item {
     id: row
     required property string title
@@ -19,10 +20,12 @@ Item {
 
     readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.canReveal(fixTarget)
                                        : fixKind === "openApplication" ? Desktop.hasApplication(fixTarget, fixName)
+                                       : fixKind === "showProcess" ? Desktop.hasSystemMonitor()
                                        : false
     readonly property string fullTitle: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
     readonly property string fixTitle: fixKind === "openApplication" ? "Open " + fixName
-                                                                     : "Show in File Manager"
+                                     : fixKind === "showProcess" ? "Open System Monitor"
+                                     : "Show in File Manager"
 
     implicitHeight: layout.implicitHeight + 24
     Accessible.role: Accessible.ListItem
@@ -33,6 +36,8 @@ Item {
             Desktop.reveal(fixTarget)
         else if (fixKind === "openApplication")
             Desktop.openApplication(fixTarget, fixName)
+        else if (fixKind === "showProcess")
+            Desktop.openSystemMonitor()
     }
 
     Rectangle {
