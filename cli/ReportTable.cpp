@@ -374,6 +374,8 @@ std::string displayTitle(const Finding& finding) {
 }
 
 std::string riskText(const Finding& finding) {
+    if (!finding.inUse.empty())
+        return "in use";
     if (finding.isInGit())
         return "in git";
     if (!finding.action.isActionable())
@@ -505,6 +507,14 @@ void printReport(std::ostream& out, const ScanReport& report, Date now, const st
                            {false, true}},
                           width);
         out << "\n" << categoryLines(report.findings, width);
+        // What a clean would leave alone now, and why.
+        std::string inUse;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!report.findings[i].inUse.empty())
+                inUse += "  " + std::to_string(i + 1) + "  " +
+                         printable(inUseList(report.findings[i].inUse)) + "\n";
+        if (!inUse.empty())
+            out << "\nIn use when scanned (cleaning leaves these alone while they are):\n" << inUse;
     }
     if (!report.warnings.empty()) {
         out << "\nWarnings:\n";

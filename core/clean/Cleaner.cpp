@@ -172,7 +172,7 @@ Cleaner::clean(const std::vector<Finding>& findings,
             std::string path;
             try {
                 path = safety_.validate(finding);
-                if (waitsForPrograms(finding))
+                if (finding.waitsForPrograms())
                     if (std::vector<ProcessUse> users =
                             platform::ProcessUsage::read().usersOf(path);
                         !users.empty())
@@ -358,10 +358,6 @@ std::string failureMessage(const Finding& finding, const std::exception& error) 
             return "Linux didn\u2019t allow removing it (permission denied). Nothing was changed.";
         }
     return error.what();
-}
-
-bool waitsForPrograms(const Finding& finding) {
-    return !isCommand(finding, ToolCommand::dockerPrune);
 }
 
 std::optional<CleanupFix> failureFix(const Finding& finding) {

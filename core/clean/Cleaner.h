@@ -126,11 +126,6 @@ private:
     ToolRunning& runner_;
 };
 
-// Whether the cleaner leaves the item alone while a program uses it: every action but the
-// one run through the service that owns the data (Docker prunes through its daemon, which
-// always holds it).
-bool waitsForPrograms(const Finding& finding);
-
 // The sentence for a failed item and the fix to offer, as the cleaner chooses them.
 std::string failureMessage(const Finding& finding, const std::exception& error);
 std::optional<CleanupFix> failureFix(const Finding& finding);

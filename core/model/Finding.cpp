@@ -30,4 +30,9 @@ bool Finding::metadataIs(const char* key, const char* value) const {
     return it != metadata.end() && it->second == value;
 }
 
+bool Finding::waitsForPrograms() const {
+    return action.isActionable() && !(action.kind == CleanupAction::Case::command &&
+                                      action.tool == ToolCommand::dockerPrune);
+}
+
 } // namespace sorvane

@@ -4,6 +4,7 @@
 #include "model/CleanupAction.h"
 #include "model/Date.h"
 #include "model/FindingKind.h"
+#include "model/ProcessUse.h"
 #include "model/Risk.h"
 #include "model/SharedFiles.h"
 
@@ -43,6 +44,8 @@ struct Finding {
     CleanupAction action;
     std::vector<std::string> notes;
     std::map<std::string, std::string> metadata;
+    // The user's programs that used something inside it when it was scanned.
+    std::vector<ProcessUse> inUse;
 
     Finding() = default;
     // Made with every field but `sharedFiles` and `context`, which start absent.
@@ -56,6 +59,10 @@ struct Finding {
 
     bool isUnreadable() const { return metadataIs(MetadataKey::unreadable, "true"); }
     bool isInGit() const { return metadataIs(MetadataKey::inGit, "true"); }
+    // Whether cleaning waits while a program uses it: every action but the one run through
+    // the service that owns the data (Docker prunes through its daemon, which always holds
+    // it), and nothing that is only reported.
+    bool waitsForPrograms() const;
     std::optional<std::string> kindLabel() const;
 
     friend bool operator==(const Finding&, const Finding&) = default;

@@ -111,6 +111,12 @@ json encodeFinding(const Finding& f) {
     object["metadata"] = std::move(metadata);
     if (!metadataBytes.empty())
         object["metadataBytes"] = std::move(metadataBytes);
+    if (!f.inUse.empty()) {
+        json programs = json::array();
+        for (const ProcessUse& use : f.inUse)
+            programs.push_back({{"pid", use.pid}, {"program", use.program}});
+        object["inUse"] = std::move(programs);
+    }
     return object;
 }
 
@@ -396,6 +402,14 @@ Finding decodeFinding(const json& v, const std::string& path) {
         Reader e(*exact, r.path("metadataBytes"));
         for (const auto& [key, value] : exact->items())
             f.metadata[key] = decodeFileBytes(value, e.path(key));
+    }
+    // Reports from before programs were looked at have none.
+    if (const json* programs = r.find("inUse"); programs && !programs->is_null()) {
+        const json& list = r.array("inUse");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Reader use(list[i], element(r.path("inUse"), i));
+            f.inUse.push_back({use.int64("pid"), use.string("program")});
+        }
     }
     return f;
 }

@@ -6,6 +6,7 @@
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessUsage.h"
 #include "platform/Volumes.h"
 #include "scan/ActivityResolver.h"
 #include "scan/ArtifactRule.h"
@@ -286,6 +287,11 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
                                tools.warnings.begin(), tools.warnings.end());
     sizes.merge(tools.sizes);
     assemblyPhase(run, sizes);
+    // One look at the running programs for the whole report.
+    const platform::ProcessUsage programs = platform::ProcessUsage::read();
+    for (Finding& f : run.report.findings)
+        if (f.waitsForPrograms() && f.path.starts_with('/'))
+            f.inUse = programs.usersOf(f.path);
     run.emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(run.report.findings.size()));
     return std::move(run.report);
 }

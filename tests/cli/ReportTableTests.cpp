@@ -197,3 +197,24 @@ TEST(PrintReport, SizesTakeTheUnitThatFits) {
     cli::printReport(small, report, report.scannedAt, "/h", 80);
     EXPECT_TRUE(small.str().ends_with("\nCan be freed: 254 kB\n")) << small.str();
 }
+
+TEST(PrintReport, ItemsInUseSaySoAndNameTheirPrograms) {
+    ScanReport report;
+    report.scannedAt = dateFromUnix(1'800'000'000);
+    for (const char* name : {"web", "api"})
+        report.findings.push_back(Finding("project-artifacts", FindingKind::projectArtifact,
+                                          std::string(name) + " \u00B7 node_modules",
+                                          "/h/src/" + std::string(name) + "/node_modules", 1000,
+                                          1000, std::nullopt, Risk::safe,
+                                          CleanupAction::delete_()));
+    report.findings[1].inUse = {{4242, "node"}, {977, "code"}};
+    std::ostringstream out;
+    cli::printReport(out, report, report.scannedAt, "/h", 100);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("in use"), text.rfind("in use")) << "only the second row:\n" << text;
+    EXPECT_NE(text.find("In use when scanned (cleaning leaves these alone while they are):\n"
+                        "  2  In use by node (PID 4242) and code (PID 977)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" in use "), std::string::npos) << text;
+}

@@ -50,6 +50,7 @@ ScanReport sampleReport() {
     context.folderDate = dateFromUnix(1'600'000'000);
     context.finderMetadataDate = dateFromUnix(1'600'000'001);
     full.context = context;
+    full.inUse = {{4242, "node"}, {977, "code"}};
     Finding other = plain;
     other.path = "/home/u/Library/Logs";
     other.categoryID = "logs";
@@ -109,8 +110,10 @@ TEST(ScanStore, EncodingFollowsTheFileForm) {
     EXPECT_FALSE(doc["categories"][1].contains("restoreHint"));
     EXPECT_EQ(doc["categories"][1]["tracksActivity"], false);
     const json& plain = doc["findings"][1];
-    for (const char* key : {"lastActivity", "sharedFiles", "context"})
+    for (const char* key : {"lastActivity", "sharedFiles", "context", "inUse"})
         EXPECT_FALSE(plain.contains(key)) << key;
+    EXPECT_EQ(doc["findings"][0]["inUse"],
+              json::parse(R"([{"pid":4242,"program":"node"},{"pid":977,"program":"code"}])"));
     EXPECT_EQ(plain["action"],
               json::parse(R"({"command":{"_0":"brewCleanup","fallbackDelete":true}})"));
     EXPECT_EQ(plain["risk"], 0);

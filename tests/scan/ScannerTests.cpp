@@ -270,6 +270,21 @@ TEST_F(ScanFixture, ArtifactFoldersHoldingCommittedFilesAreReportedOnly) {
         << "an untracked dependency folder reads as before";
 }
 
+// A program working inside a dependency folder marks that finding, and only that one;
+// an older report without the mark reads as nothing in use.
+TEST_F(ScanFixture, FindingsInUseNameTheirPrograms) {
+    const test::Holder server(test::Holder::Hold::workIn, (dev / "shop/node_modules/pkg").string());
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
+
+    const Finding& used = findingAt(report, (dev / "shop/node_modules").string());
+    ASSERT_EQ(used.inUse.size(), 1u);
+    EXPECT_EQ(used.inUse.front().pid, server.pid());
+    for (const Finding& f : report.findings)
+        EXPECT_TRUE(f.path == used.path || f.inUse.empty()) << f.path;
+}
+
 // A search path that takes long to learn (a slow login shell) holds only the tools'
 // items: the walk, git and the measurement go on meanwhile.
 TEST_F(ScanFixture, ASlowSearchPathHoldsOnlyTheTools) {
