@@ -81,13 +81,9 @@ public:
         struct stat owner {};
         if (!folder.valid() || ::fstat(folder.get(), &owner) != 0 || owner.st_uid != user)
             return;
-        std::optional<std::string> program = readAll(folder.get(), "comm");
-        if (!program)
-            return;
-        if (program->ends_with('\n'))
-            program->pop_back();
+        // Its name is read only if it turns out to use an item.
         index_ = static_cast<std::uint32_t>(usage_.processes_.size());
-        usage_.processes_.push_back({std::strtoll(name, nullptr, 10), std::move(*program)});
+        usage_.processes_.push_back({std::strtoll(name, nullptr, 10), {}});
         walked_.clear();
 
         for (const char* link : {"cwd", "root", "exe"})
@@ -105,16 +101,15 @@ public:
     }
 
 private:
-    // A link of /proc/<pid>: what it names (following it reaches even a deleted file).
+    // A link of /proc/<pid>: the path it names. (Looked up by that path, like the folders
+    // above it, so that what many programs use is looked up once; what was deleted is no
+    // item any more, and counts only for the folders it was in.)
     void useLink(int folder, const char* name) {
         const std::optional<std::string> target = readLink(folder, name);
         if (!target || !target->starts_with('/'))
             return; // a socket, a pipe, an anonymous inode
-        struct stat st {};
-        std::optional<Key> key;
-        if (::fstatat(folder, name, &st, 0) == 0)
-            key = Key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-        use(key, *target);
+        const std::string_view path(*target);
+        use(path == withoutDeletedMark(path) ? folderKey(*target) : std::nullopt, path);
     }
 
     // Lines of "address perms offset major:minor inode path", one per mapped range.
@@ -195,6 +190,7 @@ private:
 
 ProcessUsage ProcessUsage::read(const std::string& proc) {
     ProcessUsage usage;
+    usage.proc_ = proc;
     const Descriptor folder(::open(proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return usage;
@@ -220,8 +216,20 @@ std::vector<ProcessUse> ProcessUsage::usersOf(const std::string& path) const {
     if (found == users_.end())
         return {};
     std::vector<ProcessUse> users;
-    for (const std::uint32_t index : found->second)
-        users.push_back(processes_[index]);
+    for (const std::uint32_t index : found->second) {
+        ProcessUse& process = processes_[index];
+        if (process.program.empty()) {
+            // A program that has ended meanwhile uses nothing any more.
+            const std::string comm = proc_ + '/' + std::to_string(process.pid) + "/comm";
+            std::optional<std::string> name = readAll(AT_FDCWD, comm.c_str());
+            if (!name || name->empty())
+                continue;
+            if (name->ends_with('\n'))
+                name->pop_back();
+            process.program = std::move(*name);
+        }
+        users.push_back(process);
+    }
     std::sort(users.begin(), users.end(),
               [](const ProcessUse& a, const ProcessUse& b) { return a.pid < b.pid; });
     return users;

@@ -24,8 +24,8 @@ class ProcessUsage {
 public:
     static ProcessUsage read(const std::string& proc = "/proc");
 
-    // The programs using `path` or anything under it, by process id. None when `path`
-    // cannot be read.
+    // The programs using `path` or anything under it, by process id, leaving out those that
+    // have ended since. None when `path` cannot be read.
     std::vector<ProcessUse> usersOf(const std::string& path) const;
 
     std::size_t processCount() const { return processes_.size(); }
@@ -43,7 +43,9 @@ private:
     };
     class Reader;
 
-    std::vector<ProcessUse> processes_;
+    std::string proc_;
+    // Named when first found using something.
+    mutable std::vector<ProcessUse> processes_;
     // Everything used, and every folder above it: the processes (by their place in
     // processes_) that use it or something under it, each once, in order.
     std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> users_;
