@@ -135,7 +135,7 @@ const CleanerModel::VisibleFindings& CleanerModel::visibleFindings(const Finding
 FindingList CleanerModel::selectableMatches(const FindingList& list) const {
     FindingList matches;
     for (const Finding* f : visibleFindings(list).matching)
-        if (f->action.isActionable() && f->risk != Risk::careful)
+        if (f->action.isActionable() && f->risk != Risk::careful && f->inUse.empty())
             matches.push_back(f);
     return matches;
 }

@@ -62,6 +62,9 @@ QString notice(const Finding& f) {
             "Committed to git: these files are tracked, so they can\u2019t be selected here.");
     if (f.action.kind == CleanupAction::Case::reportOnly && !f.action.reason.empty())
         return QStringLiteral("Not removable here: ") + text(f.action.reason);
+    if (!f.inUse.empty())
+        return text(inUseList(f.inUse)) +
+               QStringLiteral(" when scanned. A clean leaves it alone while it is in use.");
     return {};
 }
 

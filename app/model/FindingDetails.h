@@ -25,7 +25,8 @@ bool isRealPath(std::string_view path);
 QString capitalized(const QString& text);
 
 // The notice under the title: the git notice for a finding in git, else "Not removable
-// here: " and the reason of a report-only action with one, else "".
+// here: " and the reason of a report-only action with one, else the programs that used it
+// when scanned, else "".
 QString notice(const Finding& f);
 // The notes shown in the row: a project artifact's first note (its rule's regeneration
 // hint) is left out.

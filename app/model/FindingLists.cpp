@@ -132,7 +132,7 @@ double FindingLists::qmlSafeBytes() const {
 void FindingLists::selectSafe() {
     FindingList safe;
     for (const Finding* f : matchingList())
-        if (f->risk == Risk::safe)
+        if (f->risk == Risk::safe && f->inUse.empty())
             safe.push_back(f);
     model_.selection()->select(safe);
 }

@@ -158,6 +158,10 @@ ScanReport ReportFixture::reportFrom(const QVariantMap& description, const QStri
             std::move(notes), std::move(metadata));
         if (m.contains("context"))
             finding.context = contextFrom(m.value("context").toMap(), home, now);
+        for (const QVariant& use : m.value("inUse").toList())
+            finding.inUse.push_back(
+                {static_cast<std::int64_t>(use.toMap().value("pid").toLongLong()),
+                 use.toMap().value("program").toString().toStdString()});
     }
     for (const QVariant& w : description.value("warnings").toList())
         report.warnings.push_back(w.toString().toStdString());

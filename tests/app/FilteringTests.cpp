@@ -214,6 +214,32 @@ TEST_F(Filtering, SelectionSkipsReportOnlyFindingsAndKeepsReportOrder) {
     EXPECT_EQ(lists->matchingSelectedCount(), 0);
 }
 
+// What a running program used when scanned is never picked by "Select safe" or the
+// banner's "Select them", and its row says which program; it can still be picked by hand.
+TEST_F(Filtering, TheQuickPicksLeaveOutWhatIsInUse) {
+    report.categories = {category("project-artifacts")};
+    report.findings = {item("project-artifacts", "served", 40, daysAgo(200)),
+                       item("project-artifacts", "idle", 20, daysAgo(200))};
+    report.findings[0].inUse = {{4242, "node"}};
+    start();
+    model->preferences()->setUnusedDays(90);
+    FindingLists* lists = model->listsFor("project-artifacts");
+    lists->selectSafe();
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"idle"}));
+    model->selection()->deselect(model->allFindings());
+    lists->selectMatches();
+    EXPECT_EQ(names(model->selection()->findings()), (std::vector<std::string>{"idle"}));
+    model->selection()->toggle(*list("project-artifacts")[0]);
+    EXPECT_EQ(model->selection()->count(), 2) << "chosen by hand, it is the user's call";
+
+    FindingListModel* rows = lists->rows();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(
+        rows->index(0).data(FindingListModel::NoticeRole).toString(),
+        "In use by node (PID 4242) when scanned. A clean leaves it alone while it is in use.");
+    EXPECT_EQ(rows->index(1).data(FindingListModel::NoticeRole).toString(), "");
+}
+
 TEST_F(Filtering, SharedStorageCountsOnceWhenEverySharerIsSelected) {
     report.categories = {category("bun-cache", false), category("project-artifacts")};
     Finding cache = item("bun-cache", "cache", 100, std::nullopt);
