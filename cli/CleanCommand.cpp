@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
+#include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
 #include "clean/CleanOptions.h"
 #include "clean/Cleaner.h"
@@ -295,9 +296,12 @@ int cleanCommand(const Arguments& arguments) {
     const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
     std::size_t succeeded = 0, partial = 0, failed = 0, cancelled = 0;
     std::size_t position = 0;
+    CleanHistory::Recorder history(CleanHistory::fileBeside(ScanStore::defaultURL()), "cli",
+                                   std::chrono::system_clock::now());
     const auto outcomes = cleaner.clean(
         chosen, {},
         [&](const CleanupOutcome& outcome) {
+            history.record(outcome);
             const std::size_t item = choice.indexes[position++] + 1;
             if (outcome.succeeded)
                 ++succeeded;
@@ -333,6 +337,9 @@ int cleanCommand(const Arguments& arguments) {
         },
         {}, stop.get_token());
     const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
+    if (history.failure())
+        std::cerr << "This clean is missing from the history: " << printable(*history.failure())
+                  << "\n";
     (void)outcomes;
 
     if (asJSON) {

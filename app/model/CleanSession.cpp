@@ -4,10 +4,12 @@
 #include "ScanSession.h"
 #include "Selection.h"
 
+#include "clean/CleanHistory.h"
 #include "clean/SafetyGuard.h"
 #include "scan/DiskUsage.h"
 
 #include <QMetaObject>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <memory>
@@ -97,15 +99,19 @@ void CleanSession::start() {
     if (thread_.joinable())
         thread_.join();
     thread_ = std::jthread([this, items = items_, home = scan_.home(),
+                            historyFile = CleanHistory::fileBeside(scan_.scanFile()),
                             runner = &scan_.runner()](std::stop_token stop) {
         const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
         Cleaner cleaner(SafetyGuard(home), *runner);
+        // Written here, off the interface thread, as each item ends.
+        CleanHistory::Recorder history(historyFile, "app", std::chrono::system_clock::now());
         std::vector<CleanupOutcome> outcomes = cleaner.clean(
             items,
             [this](const Finding& f) {
                 post([this, id = f.id()] { setItemStatus(id, ItemStatus::running); });
             },
-            [this](const CleanupOutcome& outcome) {
+            [this, &history](const CleanupOutcome& outcome) {
+                history.record(outcome);
                 post([this, outcome] { setOutcomeStatus(outcome); });
             },
             [this](const std::string& message) {
@@ -113,6 +119,8 @@ void CleanSession::start() {
             },
             stop);
         const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
+        if (history.failure())
+            qWarning("This clean is missing from the history: %s", history.failure()->c_str());
         auto finished = std::make_shared<std::vector<CleanupOutcome>>(std::move(outcomes));
         post([this, finished, freeBefore, freeAfter] {
             finish(std::move(*finished), freeBefore, freeAfter);

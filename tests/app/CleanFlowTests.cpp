@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include "clean/CleanHistory.h"
+
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -202,6 +204,14 @@ TEST_F(CleanFlow, ThreeItemsWhereTheToolFails) {
     EXPECT_FALSE(std::filesystem::exists(derived));
     EXPECT_TRUE(std::filesystem::exists(modules / "x"));
     EXPECT_FALSE(std::filesystem::exists(caches));
+    const CleanHistory::Contents history =
+        CleanHistory::read(CleanHistory::fileBeside(model->scanSession()->scanFile()));
+    std::vector<std::string> lines;
+    for (const HistoryEntry& e : history.entries)
+        lines.push_back(e.program + " " + e.outcome + " " + e.path);
+    EXPECT_EQ(lines, (std::vector<std::string>{"app cleaned " + derived.string(),
+                                               "app cleaned " + caches.string(),
+                                               "app skipped " + modules.string()}));
 
     // A fresh report follows, without the removed items.
     ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->scanSession()->isScanning(); }));

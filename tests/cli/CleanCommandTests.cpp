@@ -1,4 +1,5 @@
 #include "ReportTable.h"
+#include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
@@ -538,6 +539,23 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Trash/files/old.txt"));
     EXPECT_LT(cleaned.out.find("Trash: emptied"), cleaned.out.find("Pixel.avd: moved"))
         << "the Trash is emptied first: " << cleaned.out;
+
+    // The history beside the report has the clean, with the emulator's name in the Trash.
+    const CleanHistory::Contents history =
+        CleanHistory::read(home / ".local/share/varnel/history.jsonl");
+    EXPECT_TRUE(history.warnings.empty());
+    ASSERT_EQ(history.entries.size(), 2u);
+    const HistoryEntry& emptied = history.entries[0];
+    const HistoryEntry& moved = history.entries[1];
+    EXPECT_EQ(emptied.outcome, "cleaned");
+    EXPECT_EQ(emptied.category, "trash");
+    EXPECT_EQ(moved.path, (home / ".android/avd/Pixel.avd").string());
+    EXPECT_EQ(moved.action, "move to Trash");
+    EXPECT_EQ(moved.outcome, "cleaned");
+    EXPECT_EQ(moved.trashEntry, "Pixel.avd");
+    EXPECT_GT(moved.freedBytes, 0);
+    EXPECT_EQ(moved.program, "cli");
+    EXPECT_EQ(moved.clean, emptied.clean) << "one clean";
 }
 
 // Part of an item removed is neither a tick nor a cross; the machine-readable outcome

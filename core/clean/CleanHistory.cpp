@@ -1,0 +1,200 @@
+#include "clean/CleanHistory.h"
+
+#include "platform/Descriptor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+namespace sorvane::CleanHistory {
+
+namespace {
+
+using nlohmann::json;
+using platform::Descriptor;
+
+[[noreturn]] void fail(const std::filesystem::path& file, const char* what) {
+    throw std::system_error(errno, std::generic_category(),
+                            std::string(what) + " the clean history " + file.string());
+}
+
+std::string encode(const HistoryEntry& e) {
+    json line{{"clean", e.clean},     {"time", formatISO8601(e.time)},
+              {"program", e.program}, {"path", e.path},
+              {"title", e.title},     {"category", e.category},
+              {"action", e.action},   {"outcome", e.outcome},
+              {"message", e.message}, {"freedBytes", e.freedBytes}};
+    if (e.trashEntry)
+        line["trashEntry"] = *e.trashEntry;
+    return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::optional<HistoryEntry> decode(const std::string& text) {
+    try {
+        const json line = json::parse(text);
+        HistoryEntry e;
+        e.clean = line.at("clean").get<std::string>();
+        const auto time = parseISO8601(line.at("time").get<std::string>());
+        if (!time)
+            return std::nullopt;
+        e.time = *time;
+        e.program = line.at("program").get<std::string>();
+        e.path = line.at("path").get<std::string>();
+        e.title = line.at("title").get<std::string>();
+        e.category = line.at("category").get<std::string>();
+        e.action = line.at("action").get<std::string>();
+        e.outcome = line.at("outcome").get<std::string>();
+        e.message = line.value("message", std::string());
+        e.freedBytes = line.at("freedBytes").get<std::int64_t>();
+        if (line.contains("trashEntry"))
+            e.trashEntry = line.at("trashEntry").get<std::string>();
+        return e;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Under an exclusive lock on `fd`, the file at `file`: its newest `keep` lines go to a new
+// file that then takes its place in one step.
+void rotate(const std::filesystem::path& file, int fd, std::size_t keep) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0)
+            fail(file, "Could not read");
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+    // The newest `keep` lines start after the keep-th line end from the back (the very
+    // last one ends the file).
+    std::size_t start = 0;
+    std::size_t ends = 0;
+    for (std::size_t i = text.size(); i > 0; --i)
+        if (text[i - 1] == '\n' && i != text.size() && ++ends == keep) {
+            start = i;
+            break;
+        }
+    const std::filesystem::path temporary =
+        file.string() + "." + std::to_string(::getpid()) + ".new";
+    const Descriptor out(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!out.valid())
+        fail(file, "Could not rewrite");
+    const std::string kept = text.substr(start);
+    if (::write(out.get(), kept.data(), kept.size()) != static_cast<ssize_t>(kept.size()) ||
+        ::fsync(out.get()) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        fail(file, "Could not rewrite");
+    }
+}
+
+} // namespace
+
+std::filesystem::path fileBeside(const std::filesystem::path& scanFile) {
+    return scanFile.parent_path() / "history.jsonl";
+}
+
+std::string newClean(Date now) {
+    return formatISO8601(now) + "-" + std::to_string(::getpid());
+}
+
+HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
+                      const std::string& program, Date time) {
+    const Finding& f = outcome.finding;
+    const bool cancelled = !outcome.succeeded && !outcome.partial && outcome.message == "cancelled";
+    return {clean,
+            time,
+            program,
+            f.path,
+            f.title,
+            f.categoryID,
+            f.action.summary(),
+            outcome.succeeded ? "cleaned"
+            : outcome.partial ? "partial"
+            : cancelled       ? "cancelled"
+                              : "skipped",
+            outcome.message,
+            outcome.freedBytes,
+            outcome.trashEntry};
+}
+
+void append(const std::filesystem::path& file, const HistoryEntry& entry, std::size_t keep) {
+    const std::string line = encode(entry);
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    // A rotation may put a new file in place between the open and the lock: then again.
+    for (;;) {
+        const Descriptor fd(
+            ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd.valid())
+            fail(file, "Could not open");
+        if (::flock(fd.get(), LOCK_SH) != 0)
+            fail(file, "Could not lock");
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd.get(), &opened) != 0)
+            fail(file, "Could not read");
+        if (::stat(file.c_str(), &named) != 0 || !sameFile(opened, named))
+            continue;
+        if (::write(fd.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            fail(file, "Could not add to");
+        // Past about 256 bytes a kept line, the newest half of them stay.
+        if (static_cast<std::size_t>(opened.st_size) + line.size() <= keep * 256)
+            return;
+        if (::flock(fd.get(), LOCK_EX) != 0)
+            fail(file, "Could not lock");
+        if (::stat(file.c_str(), &named) == 0 && sameFile(opened, named) &&
+            static_cast<std::size_t>(named.st_size) > keep * 256)
+            rotate(file, fd.get(), keep / 2);
+        return;
+    }
+}
+
+Recorder::Recorder(std::filesystem::path file, std::string program, Date started)
+    : file_(std::move(file))
+    , program_(std::move(program))
+    , clean_(newClean(started)) {}
+
+void Recorder::record(const CleanupOutcome& outcome) {
+    try {
+        append(file_, entryFor(outcome, clean_, program_, std::chrono::system_clock::now()));
+    } catch (const std::exception& error) {
+        if (!failure_)
+            failure_ = error.what();
+    }
+}
+
+Contents read(const std::filesystem::path& file) {
+    Contents contents;
+    std::ifstream in(file);
+    std::string text;
+    for (std::size_t number = 1; std::getline(in, text); ++number) {
+        if (text.empty())
+            continue;
+        if (auto entry = decode(text))
+            contents.entries.push_back(std::move(*entry));
+        else
+            contents.warnings.push_back("Line " + std::to_string(number) + " of " + file.string() +
+                                        " is damaged and was skipped.");
+    }
+    return contents;
+}
+
+} // namespace sorvane::CleanHistory
