@@ -32,6 +32,8 @@ constexpr Command commands[] = {
      "Remove chosen findings of the saved scan, safely.", cleanCommand},
     {"size", "size [--json] PATHS", "Measure paths: size on disk and what removing each frees.",
      sizeCommand},
+    {"history", "history [--json] [--days N]",
+     "Show what earlier cleans did and freed, newest first.", historyCommand},
 };
 
 constexpr const char* exitStatusHelp =

@@ -20,6 +20,7 @@ int scanCommand(const Arguments& arguments);
 int listCommand(const Arguments& arguments);
 int cleanCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
+int historyCommand(const Arguments& arguments);
 
 // What the shell completions offer, one "value<TAB>description" line each:
 // `categories` gives every category id, `items` the numbers of the saved scan's findings

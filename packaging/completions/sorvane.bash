@@ -12,7 +12,7 @@ _sorvane_values() {
 _sorvane() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands='scan list clean size help'
+    local commands='scan list clean size history help'
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
@@ -28,7 +28,7 @@ _sorvane() {
     case ${COMP_WORDS[1]} in
     help)
         ((COMP_CWORD == 2)) &&
-            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size history' -- "$cur")
         return 0
         ;;
     scan)
@@ -44,6 +44,10 @@ _sorvane() {
         ;;
     list)
         options='--json --help'
+        ;;
+    history)
+        [[ $prev == --days ]] && return 0
+        options='--json --days --help'
         ;;
     clean)
         case $prev in

@@ -36,10 +36,11 @@ complete -c sorvane -n __sorvane_no_command -a scan -d 'Scan for the space devel
 complete -c sorvane -n __sorvane_no_command -a list -d 'Show the findings of the last saved scan'
 complete -c sorvane -n __sorvane_no_command -a clean -d 'Remove chosen findings of the saved scan'
 complete -c sorvane -n __sorvane_no_command -a size -d 'Measure paths'
+complete -c sorvane -n __sorvane_no_command -a history -d 'Show what earlier cleans did'
 complete -c sorvane -n __sorvane_no_command -a help -d 'Show the help of a command'
 
 complete -c sorvane -n '__sorvane_command_is help; and test (count (commandline -opc)) -eq 2' \
-    -a 'scan list clean size'
+    -a 'scan list clean size history'
 
 complete -c sorvane -n 'not __sorvane_no_command; and not __sorvane_command_is help' \
     -s h -l help -d 'Show the help'
@@ -51,6 +52,8 @@ complete -c sorvane -n '__sorvane_command_is scan' -l root -x -a '(__fish_comple
 complete -c sorvane -n '__sorvane_command_is scan' -l json -d 'Print the report as JSON'
 
 complete -c sorvane -n '__sorvane_command_is list' -l json -d 'Print the saved report as JSON'
+complete -c sorvane -n '__sorvane_command_is history' -l json -d 'Print the cleans as JSON'
+complete -c sorvane -n '__sorvane_command_is history' -l days -x -d 'Only cleans of the last N days'
 
 complete -c sorvane -n '__sorvane_command_is clean' -l category -x \
     -a '(__sorvane_values categories)' -d 'Every finding of this category'

@@ -97,7 +97,7 @@ expect() { # expect "WORDS…" "OFFERED"
 }
 sorted() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
 
-expect "" "$(sorted clean help list scan size)"
+expect "" "$(sorted clean help history list scan size)"
 expect "cl" "clean"
 expect "help c" "clean"
 expect "clean --category " "$(sorted $categories)"
@@ -112,6 +112,8 @@ expect "scan --r" "--root"
 expect "scan --root $HOME/d" "$folder"
 expect "size $HOME/docs/n" "$file"
 expect "list --" "$(sorted --help --json)"
+expect "history --" "$(sorted --days --help --json)"
+expect "history --days " ""
 
 # Without a saved scan there are no numbers to offer, and nothing is written on the line.
 rm -f "$XDG_DATA_HOME/varnel/last-scan.json"

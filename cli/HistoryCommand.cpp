@@ -1,0 +1,172 @@
+#include "Cli.h"
+#include "ReportTable.h"
+
+#include "clean/CleanHistory.h"
+#include "model/ScanStore.h"
+#include "model/TextFormat.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <ctime>
+#include <iostream>
+#include <map>
+
+namespace sorvane::cli {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* usage =
+    "Usage: sorvane history [--json] [--days N]\n\n"
+    "Shows what earlier cleans did, newest first: each clean with its items and what it\n"
+    "freed, from the command line and the app alike.\n"
+    "  --json     print the cleans as JSON\n"
+    "  --days N   only cleans of the last N days\n";
+
+struct Clean {
+    std::string id;
+    std::string program;
+    Date started;
+    std::int64_t freedBytes = 0;
+    std::vector<HistoryEntry> items;
+};
+
+// Local time, as "3 March" (this year) or "3 March 2025", with the time of day when asked.
+std::string localDate(Date date, Date now, bool withTime) {
+    const std::time_t then = std::chrono::system_clock::to_time_t(date);
+    const std::time_t today = std::chrono::system_clock::to_time_t(now);
+    std::tm thenLocal{};
+    std::tm nowLocal{};
+    ::localtime_r(&then, &thenLocal);
+    ::localtime_r(&today, &nowLocal);
+    const char* format = thenLocal.tm_year == nowLocal.tm_year
+                             ? (withTime ? "%e %B, %H:%M" : "%e %B")
+                             : (withTime ? "%e %B %Y, %H:%M" : "%e %B %Y");
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, format, &thenLocal);
+    std::string result(text, length);
+    return result.starts_with(' ') ? result.substr(1) : result;
+}
+
+std::string counted(std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char* mark(const std::string& outcome) {
+    return outcome == "cleaned"   ? "\u2713"
+           : outcome == "partial" ? "\u25D0"
+           : outcome == "skipped" ? "\u2717"
+                                  : "\u2013";
+}
+
+json itemJSON(const HistoryEntry& e) {
+    json item{{"time", formatISO8601(e.time)},
+              {"path", e.path},
+              {"title", e.title},
+              {"category", e.category},
+              {"action", e.action},
+              {"outcome", e.outcome},
+              {"message", e.message},
+              {"freedBytes", e.freedBytes}};
+    if (e.trashEntry)
+        item["trashEntry"] = *e.trashEntry;
+    return item;
+}
+
+} // namespace
+
+int historyCommand(const Arguments& arguments) {
+    bool asJSON = false;
+    std::optional<int> days;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return exitOK;
+        }
+        if (argument == "--json") {
+            asJSON = true;
+        } else if (argument == "--days") {
+            int value = -1;
+            const std::string given = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            const auto [end, error] =
+                std::from_chars(given.data(), given.data() + given.size(), value);
+            if (given.empty() || error != std::errc() || end != given.data() + given.size() ||
+                value < 0)
+                return usageError("history",
+                                  "--days needs a number of days (0 or more), got \u201C" +
+                                      printable(given) + "\u201D.");
+            days = value;
+        } else {
+            return usageError("history", "unknown option \u201C" + printable(argument) + "\u201D.");
+        }
+    }
+
+    const Date now = std::chrono::system_clock::now();
+    const CleanHistory::Contents history =
+        CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
+    for (const std::string& warning : history.warnings)
+        std::cerr << printable(warning) << "\n";
+
+    // The cleans in the order they began; a clean's lines may be spread among another's.
+    std::vector<Clean> cleans;
+    std::map<std::string, std::size_t> byId;
+    for (const HistoryEntry& e : history.entries) {
+        auto [at, added] = byId.emplace(e.clean, cleans.size());
+        if (added)
+            cleans.push_back({e.clean, e.program, e.time, 0, {}});
+        Clean& clean = cleans[at->second];
+        clean.freedBytes += e.freedBytes;
+        clean.items.push_back(e);
+    }
+    // Further back than a century is all of it (and keeps the arithmetic in range).
+    if (days && *days > 36'500)
+        days.reset();
+    if (days)
+        std::erase_if(cleans, [&](const Clean& c) {
+            return c.started < now - std::chrono::hours(24) * *days;
+        });
+    std::int64_t total = 0;
+    for (const Clean& c : cleans)
+        total += c.freedBytes;
+
+    if (asJSON) {
+        json list = json::array();
+        for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
+            json items = json::array();
+            for (const HistoryEntry& e : c->items)
+                items.push_back(itemJSON(e));
+            list.push_back({{"clean", c->id},
+                            {"program", c->program},
+                            {"started", formatISO8601(c->started)},
+                            {"freedBytes", c->freedBytes},
+                            {"items", std::move(items)}});
+        }
+        std::cout << json{{"cleans", std::move(list)}, {"freedBytes", total}}.dump(
+                         2, ' ', false, json::error_handler_t::replace)
+                  << "\n";
+        return exitOK;
+    }
+    if (cleans.empty()) {
+        std::cout << (days ? "No cleans in the last " + counted(*days, "day", "days") + ".\n"
+                           : std::string("No cleans yet.\n"));
+        return exitOK;
+    }
+    std::cout << "Freed " << formatBytes(total, SmallestUnit::byte) << " in "
+              << counted(static_cast<std::int64_t>(cleans.size()), "clean", "cleans") << " since "
+              << localDate(cleans.front().started, now, false) << ".\n";
+    for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
+        std::cout << "\n"
+                  << localDate(c->started, now, true) << " \u00B7 "
+                  << (c->program == "app" ? "app" : "command line") << " \u00B7 freed "
+                  << formatBytes(c->freedBytes, SmallestUnit::byte) << "\n";
+        for (const HistoryEntry& e : c->items)
+            std::cout << "  " << mark(e.outcome) << " " << printable(e.title) << ": "
+                      << printable(e.message) << "\n";
+    }
+    return exitOK;
+}
+
+} // namespace sorvane::cli
