@@ -34,14 +34,16 @@ constexpr Command commands[] = {
      sizeCommand},
     {"history", "history [--json] [--days N]",
      "Show what earlier cleans did and freed, newest first.", historyCommand},
+    {"restore", "restore ID...", "Put items that a clean moved to the Trash back where they were.",
+     restoreCommand},
 };
 
 constexpr const char* exitStatusHelp =
     "\nExit status:\n"
     "  0    Done; also when a clean was declined or nothing matched.\n"
     "  1    Failed: no saved scan or one that cannot be read, a saved scan older than\n"
-    "       7 days, another clean running, an item that was not cleaned, or output\n"
-    "       that could not be written.\n"
+    "       7 days, another clean running, an item that was not cleaned or put back,\n"
+    "       or output that could not be written.\n"
     "  2    Usage error: an unknown command or option, or a bad value.\n"
     "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, or a clean whose output nobody\n"
     "       reads any more; a stopped scan saves nothing.\n";

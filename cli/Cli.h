@@ -21,10 +21,12 @@ int listCommand(const Arguments& arguments);
 int cleanCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
 int historyCommand(const Arguments& arguments);
+int restoreCommand(const Arguments& arguments);
 
 // What the shell completions offer, one "value<TAB>description" line each:
 // `categories` gives every category id, `items` the numbers of the saved scan's findings
-// that `clean` can act on. Prints nothing and fails quietly when there is nothing to offer.
+// that `clean` can act on, `restorable` the IDs of what `restore` can put back. Prints nothing and
+// fails quietly when there is nothing to offer.
 int completeCommand(const Arguments& arguments);
 
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.

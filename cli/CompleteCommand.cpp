@@ -1,8 +1,11 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
+#include "clean/CleanHistory.h"
+#include "clean/TrashRestore.h"
 #include "model/ScanStore.h"
 #include "model/TextFormat.h"
+#include "platform/Files.h"
 #include "scan/Catalog.h"
 
 #include <iostream>
@@ -27,6 +30,19 @@ int completeCommand(const Arguments& arguments) {
     if (arguments[0] == "categories") {
         for (const CategoryInfo& category : Catalog::allCategories())
             std::cout << category.id << "\t" << oneLine(category.title) << "\n";
+        return exitOK;
+    }
+    if (arguments[0] == "restorable") {
+        // What `restore` can put back, newest first.
+        const std::string home = platform::homeFolder();
+        const TrashRestore trash(home);
+        const auto history = CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
+        for (auto e = history.entries.rbegin(); e != history.entries.rend(); ++e)
+            if (trash.inTrash(*e))
+                std::cout << CleanHistory::restoreID(*e) << "\t"
+                          << oneLine(printable(e->title) + " \u00B7 " +
+                                     printable(homeRelative(e->path, home)))
+                          << "\n";
         return exitOK;
     }
     if (arguments[0] != "items")

@@ -2,15 +2,16 @@
 #include "ReportTable.h"
 
 #include "clean/CleanHistory.h"
+#include "clean/TrashRestore.h"
 #include "model/ScanStore.h"
 #include "model/TextFormat.h"
+#include "platform/Files.h"
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <ctime>
 #include <iostream>
-#include <map>
 
 namespace sorvane::cli {
 
@@ -21,17 +22,10 @@ using nlohmann::json;
 constexpr const char* usage =
     "Usage: sorvane history [--json] [--days N]\n\n"
     "Shows what earlier cleans did, newest first: each clean with its items and what it\n"
-    "freed, from the command line and the app alike.\n"
+    "freed, from the command line and the app alike. An item still in the Trash shows the\n"
+    "ID that `sorvane restore` takes to put it back.\n"
     "  --json     print the cleans as JSON\n"
     "  --days N   only cleans of the last N days\n";
-
-struct Clean {
-    std::string id;
-    std::string program;
-    Date started;
-    std::int64_t freedBytes = 0;
-    std::vector<HistoryEntry> items;
-};
 
 // Local time, as "3 March" (this year) or "3 March 2025", with the time of day when asked.
 std::string localDate(Date date, Date now, bool withTime) {
@@ -61,7 +55,7 @@ const char* mark(const std::string& outcome) {
                                   : "\u2013";
 }
 
-json itemJSON(const HistoryEntry& e) {
+json itemJSON(const HistoryEntry& e, const TrashRestore& trash) {
     json item{{"time", formatISO8601(e.time)},
               {"path", e.path},
               {"title", e.title},
@@ -70,8 +64,11 @@ json itemJSON(const HistoryEntry& e) {
               {"outcome", e.outcome},
               {"message", e.message},
               {"freedBytes", e.freedBytes}};
-    if (e.trashEntry)
+    if (e.trashEntry) {
         item["trashEntry"] = *e.trashEntry;
+        item["id"] = CleanHistory::restoreID(e);
+        item["inTrash"] = trash.inTrash(e);
+    }
     return item;
 }
 
@@ -110,34 +107,25 @@ int historyCommand(const Arguments& arguments) {
     for (const std::string& warning : history.warnings)
         std::cerr << printable(warning) << "\n";
 
-    // The cleans in the order they began; a clean's lines may be spread among another's.
-    std::vector<Clean> cleans;
-    std::map<std::string, std::size_t> byId;
-    for (const HistoryEntry& e : history.entries) {
-        auto [at, added] = byId.emplace(e.clean, cleans.size());
-        if (added)
-            cleans.push_back({e.clean, e.program, e.time, 0, {}});
-        Clean& clean = cleans[at->second];
-        clean.freedBytes += e.freedBytes;
-        clean.items.push_back(e);
-    }
+    std::vector<CleanHistory::PastClean> cleans = CleanHistory::cleansOf(history.entries);
     // Further back than a century is all of it (and keeps the arithmetic in range).
     if (days && *days > 36'500)
         days.reset();
     if (days)
-        std::erase_if(cleans, [&](const Clean& c) {
+        std::erase_if(cleans, [&](const CleanHistory::PastClean& c) {
             return c.started < now - std::chrono::hours(24) * *days;
         });
     std::int64_t total = 0;
-    for (const Clean& c : cleans)
+    for (const CleanHistory::PastClean& c : cleans)
         total += c.freedBytes;
 
+    const TrashRestore trash(platform::homeFolder());
     if (asJSON) {
         json list = json::array();
         for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
             json items = json::array();
             for (const HistoryEntry& e : c->items)
-                items.push_back(itemJSON(e));
+                items.push_back(itemJSON(e, trash));
             list.push_back({{"clean", c->id},
                             {"program", c->program},
                             {"started", formatISO8601(c->started)},
@@ -162,9 +150,13 @@ int historyCommand(const Arguments& arguments) {
                   << localDate(c->started, now, true) << " \u00B7 "
                   << (c->program == "app" ? "app" : "command line") << " \u00B7 freed "
                   << formatBytes(c->freedBytes, SmallestUnit::byte) << "\n";
-        for (const HistoryEntry& e : c->items)
+        for (const HistoryEntry& e : c->items) {
             std::cout << "  " << mark(e.outcome) << " " << printable(e.title) << ": "
                       << printable(e.message) << "\n";
+            if (trash.inTrash(e))
+                std::cout << "    in the Trash: sorvane restore " << CleanHistory::restoreID(e)
+                          << "\n";
+        }
     }
     return exitOK;
 }

@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 
 namespace sorvane::CleanHistory {
 
@@ -179,6 +182,36 @@ void Recorder::record(const CleanupOutcome& outcome) {
         if (!failure_)
             failure_ = error.what();
     }
+}
+
+std::string restoreID(const HistoryEntry& entry) {
+    if (!entry.trashEntry)
+        return {};
+    // FNV-1a over what tells the lines apart: a clean acts on a path once.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string* part : {&entry.clean, &entry.path, &*entry.trashEntry}) {
+        for (const char c : *part)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash ^ (hash >> 32)));
+    return text;
+}
+
+std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
+    std::vector<PastClean> cleans;
+    std::unordered_map<std::string, std::size_t> byID;
+    for (const HistoryEntry& e : entries) {
+        const auto [at, added] = byID.emplace(e.clean, cleans.size());
+        if (added)
+            cleans.push_back({e.clean, e.program, e.time, 0, {}});
+        PastClean& clean = cleans[at->second];
+        clean.started = std::min(clean.started, e.time);
+        clean.freedBytes += e.freedBytes;
+        clean.items.push_back(e);
+    }
+    return cleans;
 }
 
 Contents read(const std::filesystem::path& file) {

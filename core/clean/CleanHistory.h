@@ -66,6 +66,23 @@ private:
     std::optional<std::string> failure_;
 };
 
+// A short name for the line of an item moved to the Trash, the same however the history
+// grows: what `sorvane history` shows and `sorvane restore` takes. Empty for other lines.
+std::string restoreID(const HistoryEntry& entry);
+
+// One clean as its lines tell it: where and when it began, and what it freed in all.
+struct PastClean {
+    std::string id;
+    std::string program;
+    Date started;
+    std::int64_t freedBytes = 0;
+    std::vector<HistoryEntry> items; // in the order they ended
+};
+
+// The cleans of `entries` (in file order) in the order they began; a clean's lines may be
+// spread among another's, when two programs cleaned at once.
+std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries);
+
 struct Contents {
     std::vector<HistoryEntry> entries; // in file order, oldest first
     std::vector<std::string> warnings; // "Line 12 of … is damaged and was skipped."

@@ -232,14 +232,14 @@ Cleaner::Done Cleaner::perform(const Finding& finding, const std::string& path,
     switch (finding.action.kind) {
     case CleanupAction::Case::moveToTrash: {
         // Only into the Trash a scan lists, where it can be seen and emptied later.
-        const UserFolders folders = UserFolders::forHome(safety_.home());
-        if (folders.dataOutside)
+        const std::optional<std::string> trash = UserFolders::forHome(safety_.home()).trash();
+        if (!trash)
             throw platform::RemovalError(
                 EXDEV, {},
                 "It was left where it is: your Trash ($XDG_DATA_HOME/Trash) is outside your "
                 "home folder, where cleaning can\u2019t see or empty it. Nothing was changed.");
-        const std::string trash = joinPath(safety_.home(), folders.place(".local/share/Trash"));
-        std::string entry = platform::moveToTrash(removalTarget(safety_, path), trash);
+        std::string entry =
+            platform::moveToTrash(removalTarget(safety_, path), joinPath(safety_.home(), *trash));
         return {"moved to Trash (empty the Trash to free the space)", {}, std::move(entry)};
     }
     case CleanupAction::Case::delete_:

@@ -439,25 +439,28 @@ std::string localTimestamp() {
 }
 
 constexpr const char* trashVerb = "moved to the Trash";
+constexpr const char* putBackVerb = "put back";
 
-[[noreturn]] void refuseLinkedTrash(const std::string& folder) {
+[[noreturn]] void refuseLinkedTrash(const std::string& folder, const char* verb) {
     throw RemovalError(ELOOP, {},
-                       "The Trash folder " + folder +
-                           " is a symbolic link, so nothing was moved to it.");
+                       "The Trash folder " + folder + " is a symbolic link, so nothing was " +
+                           (verb == trashVerb ? "moved to it." : "put back from it."));
 }
 
-// Creates `name` inside `parent` (mode 0700) when missing and opens it, refusing a link.
-Descriptor trashFolderAt(int parent, const std::string& name, const std::string& shown) {
-    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
-        failBefore(trashVerb, errno);
+// Opens `name` inside `parent`, refusing a link; with `create`, makes it first (mode 0700)
+// when missing.
+Descriptor trashFolderAt(int parent, const std::string& name, const std::string& shown,
+                         const char* verb, bool create) {
+    if (create && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+        failBefore(verb, errno);
     Descriptor folder(::openat(parent, name.c_str(), folderFlags));
     if (!folder.valid()) {
         const int error = errno;
         struct stat status;
         if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(status.st_mode))
-            refuseLinkedTrash(shown);
-        failBefore(trashVerb, error);
+            refuseLinkedTrash(shown, verb);
+        failBefore(verb, error);
     }
     return folder;
 }
@@ -484,6 +487,120 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// A Trash's files/ and info/ folders. Folders above the Trash may be links (a dotfiles
+// checkout, say); the Trash and its files/ and info/ may not. With `create`, whatever is
+// missing of them is made.
+struct OpenTrash {
+    Descriptor files;
+    Descriptor info;
+};
+OpenTrash openTrash(const std::string& trashFolder, const char* verb, bool create) {
+    std::string trash = trashFolder;
+    while (trash.size() > 1 && trash.back() == '/')
+        trash.pop_back();
+    const auto slash = trash.rfind('/');
+    if (trash.empty() || trash[0] != '/' || slash == std::string::npos || trash == "/")
+        failBefore(verb, EINVAL);
+    const std::string above = slash == 0 ? "/" : trash.substr(0, slash);
+    Descriptor aboveTrash(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!aboveTrash.valid() && errno == ENOENT && create) {
+        createParents(trash);
+        aboveTrash = Descriptor(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!aboveTrash.valid())
+        failBefore(verb, errno);
+    const Descriptor trashFd =
+        trashFolderAt(aboveTrash.get(), trash.substr(slash + 1), trash, verb, create);
+    return {trashFolderAt(trashFd.get(), "files", trash + "/files", verb, create),
+            trashFolderAt(trashFd.get(), "info", trash + "/info", verb, create)};
+}
+
+// Undoes escapedPath; nothing when an escape is malformed.
+std::optional<std::string> unescapedPath(std::string_view text) {
+    const auto digit = [](char c) -> int {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    std::string path;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? digit(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? digit(text[i + 2]) : -1;
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
+}
+
+// A name of one entry in files/: what a history or a caller hands in must not reach
+// outside it.
+bool isEntryName(const std::string& entry) {
+    return !entry.empty() && entry != "." && entry != ".." &&
+           entry.find('/') == std::string::npos && entry.find('\0') == std::string::npos;
+}
+
+// Reads an info file (a few hundred bytes; anything past 64 KiB is not one of ours).
+std::optional<TrashInfo> readInfo(int info, const std::string& entry) {
+    const Descriptor fd(
+        ::openat(info, (entry + ".trashinfo").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || text.size() > 65536)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    TrashInfo result;
+    bool inGroup = false;
+    bool hasPath = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            inGroup = line == "[Trash Info]";
+        } else if (inGroup && line.starts_with("Path=")) {
+            auto path = unescapedPath(line.substr(5));
+            if (!path)
+                return std::nullopt;
+            result.path = std::move(*path);
+            hasPath = true;
+        } else if (inGroup && line.starts_with("DeletionDate=")) {
+            std::tm local{};
+            const std::string date(line.substr(13));
+            if (std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &local.tm_year, &local.tm_mon,
+                            &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) == 6) {
+                local.tm_year -= 1900;
+                local.tm_mon -= 1;
+                local.tm_isdst = -1;
+                const std::time_t seconds = std::mktime(&local);
+                result.deletionDate = seconds == static_cast<std::time_t>(-1) ? 0 : seconds;
+            }
+        }
+    }
+    if (!hasPath)
+        return std::nullopt;
+    return result;
+}
 } // namespace
 
 std::string RemovalTarget::path() const {
@@ -642,26 +759,7 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
     Identity itemIdentity;
     if (!identityAt(parent.get(), name.c_str(), 0, itemIdentity))
         failBefore(trashVerb, errno);
-
-    // The Trash: folders above it may be links (a dotfiles checkout, say), the Trash and
-    // its files/ and info/ may not.
-    std::string trash = trashFolder;
-    while (trash.size() > 1 && trash.back() == '/')
-        trash.pop_back();
-    const auto slash = trash.rfind('/');
-    if (trash.empty() || trash[0] != '/' || slash == std::string::npos || trash == "/")
-        failBefore(trashVerb, EINVAL);
-    const std::string above = slash == 0 ? "/" : trash.substr(0, slash);
-    Descriptor aboveTrash(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!aboveTrash.valid() && errno == ENOENT) {
-        createParents(trash);
-        aboveTrash = Descriptor(::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!aboveTrash.valid())
-        failBefore(trashVerb, errno);
-    const Descriptor trashFd = trashFolderAt(aboveTrash.get(), trash.substr(slash + 1), trash);
-    const Descriptor files = trashFolderAt(trashFd.get(), "files", trash + "/files");
-    const Descriptor info = trashFolderAt(trashFd.get(), "info", trash + "/info");
+    const auto [files, info] = openTrash(trashFolder, trashVerb, true);
 
     Identity filesIdentity;
     if (!identityOf(files.get(), filesIdentity))
@@ -714,6 +812,93 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
         failBefore(trashVerb, renameError);
     }
     failBefore(trashVerb, EEXIST);
+}
+
+std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry) {
+    if (!isEntryName(entry))
+        return std::nullopt;
+    try {
+        const auto [files, info] = openTrash(trashFolder, putBackVerb, false);
+        struct stat status;
+        if (::fstatat(files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return readInfo(info.get(), entry);
+    } catch (const RemovalError&) {
+        return std::nullopt;
+    }
+}
+
+void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
+                      const RemovalTarget& item) {
+    const auto gone = [] {
+        throw RemovalError(ENOENT, {},
+                           "It\u2019s no longer in the Trash: the Trash was emptied, or it was "
+                           "put back already. Nothing was changed.");
+    };
+    if (!isEntryName(entry))
+        failBefore(putBackVerb, EINVAL);
+    OpenTrash trash;
+    try {
+        trash = openTrash(trashFolder, putBackVerb, false);
+    } catch (const RemovalError& error) {
+        if (error.code().value() == ENOENT)
+            gone();
+        throw;
+    }
+    struct stat status;
+    if (::fstatat(trash.files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            gone();
+        failBefore(putBackVerb, errno);
+    }
+    const auto info = readInfo(trash.info.get(), entry);
+    if (!info || info->path != item.path())
+        throw RemovalError(EEXIST, {},
+                           "Its place in the Trash holds something else now, so it was left "
+                           "alone. Nothing was changed.");
+
+    std::vector<std::string> components = componentsOf(item.relative, putBackVerb);
+    if (components.empty())
+        failBefore(putBackVerb, EINVAL);
+    Descriptor parent;
+    try {
+        parent = openBelowRoot(item, components, components.size() - 1, putBackVerb);
+    } catch (const RemovalError& error) {
+        if (error.code().value() != ENOENT)
+            throw;
+        const std::string& path = item.path();
+        throw RemovalError(ENOENT, {},
+                           "The folder it came from, " + path.substr(0, path.rfind('/')) +
+                               ", is gone, so it stays in the Trash. Nothing was changed.");
+    }
+    const std::string& name = components.back();
+    const auto taken = [&item] {
+        throw RemovalError(EEXIST, {},
+                           "Something else is at " + item.path() +
+                               " now, so it stays in the Trash. Nothing was changed.");
+    };
+    // Never over what is there: a name taken since the check is refused by the rename.
+    int renamed =
+        ::renameat2(trash.files.get(), entry.c_str(), parent.get(), name.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EINVAL) { // a file system without that flag
+        if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            taken();
+        renamed = ::renameat(trash.files.get(), entry.c_str(), parent.get(), name.c_str());
+    }
+    if (renamed != 0) {
+        if (errno == EEXIST || errno == ENOTEMPTY)
+            taken();
+        if (errno == ENOENT)
+            gone();
+        if (errno == EXDEV)
+            throw RemovalError(EXDEV, {},
+                               "Its folder is on another volume than the Trash now, so it stays "
+                               "in the Trash. Nothing was changed.");
+        failBefore(putBackVerb, errno);
+    }
+    // The info file goes with it, as a file manager puts an item back. One that stays is
+    // an info file without its entry, which the next emptying of the Trash clears.
+    ::unlinkat(trash.info.get(), (entry + ".trashinfo").c_str(), 0);
 }
 
 } // namespace sorvane::platform

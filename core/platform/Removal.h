@@ -8,6 +8,8 @@
 // another volume: a mount point below the item, bind mounts included, stays as it is.
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,5 +68,25 @@ std::vector<std::string> emptyTrash(const RemovalTarget& trash,
 // of its entry in files/. Refuses an item on another volume than the Trash and a Trash
 // whose folders are symbolic links. Throws RemovalError; nothing is changed then.
 std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
+
+// What the info file of a Trash entry says: where the entry came from and when it was
+// moved there.
+struct TrashInfo {
+    std::string path;             // absolute, unescaped
+    std::time_t deletionDate = 0; // 0 when the file gives none
+};
+
+// The info file of `entry` (a name in files/), when the Trash holds both the entry and a
+// readable info file for it.
+std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry);
+
+// Moves `entry` from the Trash's files/ folder back to `item`, which must be the place its
+// info file names, and removes the info file, as a file manager puts an item back. Walks
+// to the item's folder as the removal does, never following a link, and never replaces
+// what is there. Throws RemovalError, with nothing changed, when the entry is gone, its
+// info file names another place, something is at `item`, or the folder that held it is
+// gone.
+void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
+                      const RemovalTarget& item);
 
 } // namespace sorvane::platform

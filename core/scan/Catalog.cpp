@@ -442,6 +442,12 @@ UserFolders UserFolders::forHome(const std::string& home) {
     return folders;
 }
 
+std::optional<std::string> UserFolders::trash() const {
+    if (dataOutside)
+        return std::nullopt;
+    return place(".local/share/Trash");
+}
+
 std::string UserFolders::place(const std::string& relative) const {
     auto swap = [&relative](const std::string& from,
                             const std::string& to) -> std::optional<std::string> {

@@ -6,6 +6,7 @@
 #include "model/Risk.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ struct UserFolders {
     static UserFolders forHome(const std::string& home);
     // A catalog path with ".cache" and ".local/share" moved to these folders.
     std::string place(const std::string& relative) const;
+    // The desktop's Trash, relative to the home folder; nothing when it is outside it.
+    std::optional<std::string> trash() const;
 };
 
 // The fixed tables of known locations, built once and shared read-only.

@@ -1,7 +1,7 @@
 # bash completion for sorvane(1)                             -*- shell-script -*-
 #
-# Category ids and item numbers come from the installed sorvane (`sorvane __complete`), so
-# they follow its catalog and the last saved scan. It runs the sorvane on PATH, never a
+# Category ids, item numbers and the IDs of what is in the Trash come from the installed sorvane (`sorvane __complete`), so
+# they follow its catalog, the last saved scan and the clean history. It runs the sorvane on PATH, never a
 # path typed on the command line being completed.
 
 # Prints the values `sorvane __complete WHAT` offers, one a line.
@@ -12,7 +12,7 @@ _sorvane_values() {
 _sorvane() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands='scan list clean size history help'
+    local commands='scan list clean size history restore help'
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
@@ -28,7 +28,7 @@ _sorvane() {
     case ${COMP_WORDS[1]} in
     help)
         ((COMP_CWORD == 2)) &&
-            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size history' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size history restore' -- "$cur")
         return 0
         ;;
     scan)
@@ -48,6 +48,22 @@ _sorvane() {
     history)
         [[ $prev == --days ]] && return 0
         options='--json --days --help'
+        ;;
+    restore)
+        options='--help'
+        if [[ $cur != -* ]]; then
+            # What is in the Trash still, less the IDs already given.
+            local -A given=()
+            local i id ids=()
+            for ((i = 2; i < COMP_CWORD; i++)); do
+                given[${COMP_WORDS[i]}]=1
+            done
+            while read -r id; do
+                [[ -n ${given[$id]-} ]] || ids+=("$id")
+            done < <(_sorvane_values restorable)
+            mapfile -t COMPREPLY < <(compgen -W "${ids[*]}" -- "$cur")
+            return 0
+        fi
         ;;
     clean)
         case $prev in

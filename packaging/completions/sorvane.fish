@@ -1,7 +1,7 @@
 # fish completion for sorvane(1).
 #
-# Category ids and item numbers come from the installed sorvane (`sorvane __complete`), so
-# they follow its catalog and the last saved scan. It runs the sorvane on PATH, never a
+# Category ids, item numbers and the IDs of what is in the Trash come from the installed sorvane (`sorvane __complete`), so
+# they follow its catalog, the last saved scan and the clean history. It runs the sorvane on PATH, never a
 # path typed on the command line being completed.
 
 # What `sorvane __complete WHAT` offers: one "value<TAB>description" line each.
@@ -9,10 +9,11 @@ function __sorvane_values
     command sorvane __complete $argv[1] 2>/dev/null
 end
 
-# The saved scan's item numbers that are not on the command line yet.
-function __sorvane_items
+# The values of `sorvane __complete WHAT` (the saved scan's item numbers, the IDs of what
+# is in the Trash) that are not on the command line yet.
+function __sorvane_unused
     set -l given (commandline -opc)
-    for line in (__sorvane_values items)
+    for line in (__sorvane_values $argv[1])
         set -l number (string split -f1 \t -- $line)
         contains -- $number $given; or echo $line
     end
@@ -37,10 +38,11 @@ complete -c sorvane -n __sorvane_no_command -a list -d 'Show the findings of the
 complete -c sorvane -n __sorvane_no_command -a clean -d 'Remove chosen findings of the saved scan'
 complete -c sorvane -n __sorvane_no_command -a size -d 'Measure paths'
 complete -c sorvane -n __sorvane_no_command -a history -d 'Show what earlier cleans did'
+complete -c sorvane -n __sorvane_no_command -a restore -d 'Put back what a clean moved to the Trash'
 complete -c sorvane -n __sorvane_no_command -a help -d 'Show the help of a command'
 
 complete -c sorvane -n '__sorvane_command_is help; and test (count (commandline -opc)) -eq 2' \
-    -a 'scan list clean size history'
+    -a 'scan list clean size history restore'
 
 complete -c sorvane -n 'not __sorvane_no_command; and not __sorvane_command_is help' \
     -s h -l help -d 'Show the help'
@@ -54,6 +56,7 @@ complete -c sorvane -n '__sorvane_command_is scan' -l json -d 'Print the report 
 complete -c sorvane -n '__sorvane_command_is list' -l json -d 'Print the saved report as JSON'
 complete -c sorvane -n '__sorvane_command_is history' -l json -d 'Print the cleans as JSON'
 complete -c sorvane -n '__sorvane_command_is history' -l days -x -d 'Only cleans of the last N days'
+complete -c sorvane -n '__sorvane_command_is restore' -k -a '(__sorvane_unused restorable)'
 
 complete -c sorvane -n '__sorvane_command_is clean' -l category -x \
     -a '(__sorvane_values categories)' -d 'Every finding of this category'
@@ -65,7 +68,7 @@ complete -c sorvane -n '__sorvane_command_is clean' -l yes -d 'Clean without ask
 complete -c sorvane -n '__sorvane_command_is clean' -l allow-stale \
     -d 'Use a saved scan older than 7 days'
 complete -c sorvane -n '__sorvane_command_is clean' -l json -d 'Print JSON'
-complete -c sorvane -n '__sorvane_command_is clean' -k -a '(__sorvane_items)'
+complete -c sorvane -n '__sorvane_command_is clean' -k -a '(__sorvane_unused items)'
 
 complete -c sorvane -n '__sorvane_command_is size' -l json -d 'Print JSON with exact byte counts'
 complete -c sorvane -n '__sorvane_command_is size' -F

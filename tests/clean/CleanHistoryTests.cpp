@@ -1,7 +1,10 @@
 // The clean history: lines of two programs appending at once stay whole, a damaged line is
-// skipped with a warning, and the file keeps its newest lines once it grows too long.
+// skipped with a warning, and the file keeps its newest lines once it grows too long. Its
+// lines group into cleans, and what a clean moved to the Trash goes back by its line.
 
 #include "clean/CleanHistory.h"
+#include "clean/TrashRestore.h"
+#include "platform/Removal.h"
 
 #include "support/TestSupport.h"
 
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -122,4 +126,106 @@ TEST(CleanHistory, ALongHistoryKeepsItsNewestLines) {
     for (std::size_t i = 1; i < history.entries.size(); ++i)
         EXPECT_EQ(history.entries[i].freedBytes, history.entries[i - 1].freedBytes + 1)
             << "consecutive, newest last";
+}
+
+TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
+    // Two cleans whose lines are spread among each other, as two programs write them.
+    std::vector<HistoryEntry> lines{entry("a", 1), entry("b", 2), entry("a", 3)};
+    lines[1].program = "app";
+    const auto cleans = CleanHistory::cleansOf(lines);
+    ASSERT_EQ(cleans.size(), 2u);
+    EXPECT_EQ(cleans[0].id, "a");
+    EXPECT_EQ(cleans[0].started, entry("a", 1).time);
+    EXPECT_EQ(cleans[0].freedBytes, 1001 + 1003);
+    EXPECT_EQ(cleans[0].items, (std::vector<HistoryEntry>{entry("a", 1), entry("a", 3)}));
+    EXPECT_EQ(cleans[1].program, "app");
+
+    // An ID is eight hex digits, the same for the same line and apart for another clean
+    // or path; a line without a Trash entry has none.
+    const std::string id = CleanHistory::restoreID(entry("a", 1));
+    EXPECT_EQ(id.size(), 8u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(CleanHistory::restoreID(entry("a", 1)), id);
+    EXPECT_NE(CleanHistory::restoreID(entry("b", 1)), id);
+    EXPECT_NE(CleanHistory::restoreID(entry("a", 2)), id);
+    HistoryEntry deleted = entry("a", 1);
+    deleted.trashEntry.reset();
+    EXPECT_EQ(CleanHistory::restoreID(deleted), "");
+}
+
+// A line is trusted only as far as the Trash bears it out: its entry must be there, name
+// the line's path, and date from the line's clean rather than a later move of the same
+// name; it goes back only into the home folder.
+TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
+    ::unsetenv("XDG_DATA_HOME");
+    const test::TempDir dir;
+    const auto home = dir / "home";
+    const std::string relative = "src/app/node_modules";
+    test::writeFile(home / relative / "x.js", "x");
+    const std::string trashFolder = (home / ".local/share/Trash").string();
+    const auto now = std::chrono::system_clock::now();
+    const auto moved = [&](const std::string& clean, Date when) {
+        HistoryEntry e = entry(clean, 0);
+        e.path = (home / relative).string();
+        e.time = when;
+        e.trashEntry = platform::moveToTrash({home.string(), relative}, trashFolder);
+        return e;
+    };
+    const TrashRestore trash(home.string());
+    const auto refusal = [&](const HistoryEntry& e) -> std::string {
+        try {
+            trash.restore(e);
+        } catch (const platform::RemovalError& error) {
+            return error.what();
+        }
+        return "put back";
+    };
+
+    // Moved two hours ago and put back since, then moved again now: the same name in
+    // the Trash, but only the newer line is what is there.
+    HistoryEntry older = moved("older", now);
+    EXPECT_TRUE(trash.inTrash(older));
+    trash.restore(older);
+    EXPECT_FALSE(trash.inTrash(older));
+    older.time = now - std::chrono::hours(2);
+    const HistoryEntry newer = moved("newer", now);
+    EXPECT_EQ(older.trashEntry, newer.trashEntry);
+    EXPECT_FALSE(trash.inTrash(older));
+    EXPECT_TRUE(trash.inTrash(newer));
+    EXPECT_EQ(refusal(older), "It\u2019s no longer in the Trash: what is there under its name "
+                              "now came from a later clean. Nothing was changed.");
+
+    // Lines edited to lead elsewhere.
+    HistoryEntry outside = newer;
+    outside.path = (dir / "elsewhere/node_modules").string();
+    HistoryEntry escaping = newer;
+    escaping.trashEntry = "../info/node_modules.trashinfo";
+    HistoryEntry deleted = newer;
+    deleted.trashEntry.reset();
+    for (const HistoryEntry* e : {&outside, &escaping, &deleted})
+        EXPECT_FALSE(trash.inTrash(*e)) << e->path << " " << e->trashEntry.value_or("");
+    EXPECT_EQ(refusal(outside),
+              "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing was changed.");
+    EXPECT_EQ(refusal(escaping),
+              "It couldn\u2019t be put back (invalid argument). Nothing was changed.");
+    EXPECT_EQ(refusal(deleted),
+              "It wasn\u2019t moved to the Trash, so there is nothing to put back.");
+    // The desktop's Trash outside the home folder is not one a clean moves to.
+    ::setenv("XDG_DATA_HOME", (dir / "elsewhere").c_str(), 1);
+    const TrashRestore elsewhere(home.string());
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(elsewhere.inTrash(newer));
+    try {
+        elsewhere.restore(newer);
+        ADD_FAILURE() << "put back from a Trash outside the home folder";
+    } catch (const platform::RemovalError& error) {
+        EXPECT_STREQ(error.what(), "Your Trash ($XDG_DATA_HOME/Trash) is outside your home "
+                                   "folder, so nothing is put back from it. Nothing was changed.");
+    }
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(trashFolder) / "files" / *newer.trashEntry));
+
+    EXPECT_EQ(refusal(newer), "put back");
+    EXPECT_EQ(test::readFile(home / relative / "x.js"), "x");
+    EXPECT_FALSE(trash.inTrash(newer));
 }

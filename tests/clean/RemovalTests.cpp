@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -555,4 +556,98 @@ TEST_F(RemovalTest, AFailedTrashMoveTakesItsInfoBackAndSaysItsCauseOnce) {
                            std::to_string(EACCES));
     EXPECT_TRUE(fs::is_empty(trash / "info")) << "the info file goes with the failed move";
     EXPECT_TRUE(fs::exists(home / "locked/item/file"));
+}
+
+// What was moved to the Trash goes back to the place its info file names, file or folder,
+// and the info file goes with it. Anything else is refused with nothing changed: a place
+// taken again, a folder gone, an entry no longer there, an info file naming another place,
+// an entry name that would leave files/, a folder on the way swapped for a link.
+TEST_F(RemovalTest, PuttingBackFromTheTrash) {
+    const std::string odd = "a b%\u00E9";
+    test::writeFile(home / "x" / odd / "file", "folder");
+    test::writeFile(home / "y/file.txt", "file");
+    const std::string folderEntry = platform::moveToTrash(target("x/" + odd), trash.string());
+    const std::string fileEntry = platform::moveToTrash(target("y/file.txt"), trash.string());
+
+    const auto info = platform::trashEntryInfo(trash.string(), folderEntry);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->path, (home / "x" / odd).string()) << "unescaped";
+    EXPECT_LE(std::abs(std::difftime(info->deletionDate, std::time(nullptr))), 60.0);
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "missing"));
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "../info"));
+
+    const auto untouched = [&](const std::string& entry) {
+        EXPECT_TRUE(fs::exists(trash / "files" / entry)) << entry;
+        EXPECT_TRUE(fs::exists(trash / "info" / (entry + ".trashinfo"))) << entry;
+    };
+    const std::string nothing = " Nothing was changed.";
+    const std::string taken = "Something else is at " + (home / "x" / odd).string() +
+                              " now, so it stays in the Trash." + nothing;
+    const std::string folderGone = "The folder it came from, " + (home / "y").string() +
+                                   ", is gone, so it stays in the Trash." + nothing;
+    const std::string otherPlace =
+        "Its place in the Trash holds something else now, so it was left alone." + nothing;
+    const std::string invalid = "It couldn\u2019t be put back (invalid argument)." + nothing;
+    struct Refused {
+        const char* what;
+        std::function<void()> before;
+        std::string entry;
+        std::string relative;
+        std::string sentence;
+        std::function<void()> after;
+    };
+    const std::vector<Refused> refusals{
+        {"the place is taken", [&] { test::writeFile(home / "x" / odd, "new"); }, folderEntry,
+         "x/" + odd, taken, [&] { fs::remove(home / "x" / odd); }},
+        {"the place is an empty folder", [&] { fs::create_directories(home / "x" / odd); },
+         folderEntry, "x/" + odd, taken, [&] { fs::remove(home / "x" / odd); }},
+        {"its folder is gone", [&] { fs::remove_all(home / "y"); }, fileEntry, "y/file.txt",
+         folderGone, [&] { fs::create_directories(home / "y"); }},
+        {"the info file names another place", [] {}, fileEntry, "x/file.txt", otherPlace, [] {}},
+        {"the name leaves files/", [] {}, "../info", "y/file.txt", invalid, [] {}},
+        {"a folder on the way is a link",
+         [&] {
+             fs::rename(home / "y", home / "y-real");
+             fs::create_directory_symlink(home / "y-real", home / "y");
+         },
+         fileEntry, "y/file.txt", "It couldn\u2019t be put back (not a directory)." + nothing,
+         [&] {
+             fs::remove(home / "y");
+             fs::rename(home / "y-real", home / "y");
+         }},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.what);
+        r.before();
+        EXPECT_EQ(refusal([&] {
+                      platform::restoreFromTrash(trash.string(), r.entry, target(r.relative));
+                  }),
+                  r.sentence);
+        r.after();
+        untouched(folderEntry);
+        untouched(fileEntry);
+    }
+    EXPECT_TRUE(fs::is_empty(home / "y")) << "nothing went through the link";
+
+    platform::restoreFromTrash(trash.string(), folderEntry, target("x/" + odd));
+    platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+    EXPECT_EQ(test::readFile(home / "x" / odd / "file"), "folder");
+    EXPECT_EQ(test::readFile(home / "y/file.txt"), "file");
+    EXPECT_TRUE(fs::is_empty(trash / "files"));
+    EXPECT_TRUE(fs::is_empty(trash / "info")) << "the info files go with their entries";
+
+    EXPECT_EQ(refusal([&] {
+                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+              }),
+              "It\u2019s no longer in the Trash: the Trash was emptied, or it was put back "
+              "already." +
+                  nothing);
+    fs::remove_all(trash);
+    EXPECT_EQ(refusal([&] {
+                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+              }),
+              "It\u2019s no longer in the Trash: the Trash was emptied, or it was put back "
+              "already." +
+                  nothing)
+        << "no Trash at all";
 }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 
 using namespace sorvane;
 using nlohmann::json;
@@ -556,6 +557,74 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_GT(moved.freedBytes, 0);
     EXPECT_EQ(moved.program, "cli");
     EXPECT_EQ(moved.clean, emptied.clean) << "one clean";
+}
+
+// What a clean moved to the Trash goes back by the ID `history` shows, as a file manager
+// puts it back: the Trash as GIO lists it has it before and not after. Refused, with
+// nothing changed, while its place is taken, while a clean runs, and once it is back.
+TEST_F(CleanCommand, WhatACleanMovedToTheTrashGoesBackByItsID) {
+    const auto avd = home / ".android/avd/Pixel.avd";
+    const auto trashed = home / ".local/share/Trash/files/Pixel.avd";
+    ASSERT_EQ(sorvane({"clean", number(".android/avd/Pixel.avd"), "--yes"}).status, 0);
+    const auto gioTrash = [this] {
+        const auto listed =
+            test::runProcess({"/usr/bin/dbus-run-session", "--", "gio", "trash", "--list"},
+                             {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        return listed.out;
+    };
+    EXPECT_EQ(gioTrash(), "trash:///Pixel.avd\t" + avd.string() + "\n");
+
+    const auto history = sorvane({"history"});
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        history.out, found, std::regex("\n    in the Trash: sorvane restore ([0-9a-f]{8})\n")))
+        << history.out;
+    const std::string id = found[1];
+    const json listed = json::parse(sorvane({"history", "--json"}).out);
+    EXPECT_EQ(listed["cleans"][0]["items"][0]["id"], id);
+    EXPECT_EQ(listed["cleans"][0]["items"][0]["inTrash"], true);
+
+    test::writeFile(avd / "new.img", "made since");
+    auto refused = sorvane({"restore", id});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "\u2717 Pixel.avd: Something else is at " + avd.string() +
+                               " now, so it stays in the Trash. Nothing was changed.\n");
+    std::filesystem::remove_all(avd);
+    {
+        const auto lock = CleanLock::tryAcquire(home / ".local/share/varnel", "sorvane-app");
+        ASSERT_TRUE(std::holds_alternative<CleanLock>(lock));
+        refused = sorvane({"restore", id});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "A clean is running (sorvane-app, process " +
+                                   std::to_string(::getpid()) +
+                                   "). Wait for it to finish, then try again. Nothing was "
+                                   "changed.\n");
+    }
+    EXPECT_TRUE(std::filesystem::exists(trashed / "disk.img"));
+
+    const auto restored = sorvane({"restore", id});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(restored.out, "\u2713 Pixel.avd: put back at ~/.android/avd/Pixel.avd\n");
+    EXPECT_EQ(test::readFile(avd / "disk.img"), std::string(5000, 'c'));
+    EXPECT_EQ(gioTrash(), "") << "no longer in the Trash";
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Trash/info/Pixel.avd.trashinfo"));
+    EXPECT_EQ(sorvane({"history"}).out.find("in the Trash:"), std::string::npos);
+    EXPECT_EQ(json::parse(sorvane({"history", "--json"}).out)["cleans"][0]["items"][0]["inTrash"],
+              false);
+
+    const auto again = sorvane({"restore", id, "0000abcd"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "\u2717 Pixel.avd: It\u2019s no longer in the Trash: the Trash was "
+                         "emptied, or it was put back already. Nothing was changed.\n"
+                         "\u2717 0000abcd: No item in the history has this ID.\n");
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"restore"}, {"restore", "Pixel.avd"}, {"restore", "--all"}}) {
+        const auto usage = sorvane(wrong);
+        EXPECT_EQ(usage.status, 2) << wrong.back();
+        EXPECT_TRUE(usage.err.starts_with("sorvane restore: ")) << usage.err;
+    }
+    EXPECT_EQ(test::readFile(avd / "disk.img"), std::string(5000, 'c'));
 }
 
 // Part of an item removed is neither a tick nor a cross; the machine-readable outcome

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the shell completions of sorvane the way each shell does, against the built
 # sorvane (first on PATH) and a saved scan of a small home in a temporary XDG_DATA_HOME:
-# commands, options, category ids, risks, folders, and the saved scan's item numbers.
+# commands, options, category ids, risks, folders, the saved scan's item numbers, and the
+# IDs of what a clean moved to the Trash.
 # Usage: check-completions.sh bash|fish|zsh SORVANE COMPLETIONS_DIR
 set -uo pipefail
 shell=$1 sorvane=$2 completions=$3
@@ -97,7 +98,7 @@ expect() { # expect "WORDS…" "OFFERED"
 }
 sorted() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
 
-expect "" "$(sorted clean help history list scan size)"
+expect "" "$(sorted clean help history list restore scan size)"
 expect "cl" "clean"
 expect "help c" "clean"
 expect "clean --category " "$(sorted $categories)"
@@ -114,6 +115,23 @@ expect "size $HOME/docs/n" "$file"
 expect "list --" "$(sorted --help --json)"
 expect "history --" "$(sorted --days --help --json)"
 expect "history --days " ""
+
+# What a clean moved to the Trash, by the ID `restore` takes; an ID given is not offered again.
+mkdir -p "$HOME/.android/avd/Pixel.avd"
+head -c 300000 /dev/urandom >"$HOME/.android/avd/Pixel.avd/disk.img"
+sorvane scan --min-size 0 --root "$HOME/code" >/dev/null || fail "the second scan failed"
+avd=$(sorvane list --json | python3 -c '
+import json, sys
+findings = json.load(sys.stdin)["findings"]
+print(next(n for n, f in enumerate(findings, 1) if f["path"].endswith("/Pixel.avd")))')
+sorvane clean "$avd" --yes >/dev/null || fail "the clean of the emulator failed"
+id=$(sorvane history --json | python3 -c '
+import json, sys
+print(json.load(sys.stdin)["cleans"][0]["items"][0]["id"])')
+[[ $id =~ ^[0-9a-f]{8}$ ]] || fail "no ID for the emulator in the Trash: $id"
+expect "restore " "$id"
+expect "restore $id " ""
+expect "restore --" "--help"
 
 # Without a saved scan there are no numbers to offer, and nothing is written on the line.
 rm -f "$XDG_DATA_HOME/varnel/last-scan.json"

@@ -1,0 +1,105 @@
+#include "Cli.h"
+#include "ReportTable.h"
+
+#include "clean/CleanHistory.h"
+#include "clean/CleanLock.h"
+#include "clean/TrashRestore.h"
+#include "model/ScanStore.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <iostream>
+#include <variant>
+
+namespace sorvane::cli {
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: sorvane restore ID...\n\n"
+    "Puts items that earlier cleans moved to the Trash back where they were, by the IDs\n"
+    "`sorvane history` shows. An item stays in the Trash when something else is in its\n"
+    "place, when the folder that held it is gone, or when it is no longer in the Trash.\n";
+
+bool looksLikeID(const std::string& text) {
+    return text.size() == 8 && std::ranges::all_of(text, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+} // namespace
+
+int restoreCommand(const Arguments& arguments) {
+    std::vector<std::string> ids;
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return exitOK;
+        }
+        if (argument.starts_with("-"))
+            return usageError("restore", "unknown option \u201C" + printable(argument) + "\u201D.");
+        if (!looksLikeID(argument))
+            return usageError("restore", "\u201C" + printable(argument) +
+                                             "\u201D is not an ID; `sorvane history` shows them.");
+        if (std::ranges::find(ids, argument) == ids.end())
+            ids.push_back(argument);
+    }
+    if (ids.empty())
+        return usageError("restore",
+                          "name the items to put back by their IDs; `sorvane history` shows them.");
+
+    const std::filesystem::path report = ScanStore::defaultURL();
+    const CleanHistory::Contents history = CleanHistory::read(CleanHistory::fileBeside(report));
+    for (const std::string& warning : history.warnings)
+        std::cerr << printable(warning) << "\n";
+    // A clean empties the Trash while it runs: nothing is put back from under it.
+    std::variant<CleanLock, CleanLock::Held> lock = CleanLock::Held{};
+    try {
+        lock = CleanLock::tryAcquire(report.parent_path(), "sorvane");
+    } catch (const std::exception& error) {
+        std::cerr << "Nothing could be put back (" << error.what() << ").\n";
+        return exitFailure;
+    }
+    if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
+        std::cerr << "A clean is running" << (held->holder ? " (" + *held->holder + ")" : "")
+                  << ". Wait for it to finish, then try again. Nothing was changed.\n";
+        return exitFailure;
+    }
+
+    const std::string home = platform::homeFolder();
+    const TrashRestore trash(home);
+    bool allBack = true;
+    for (const std::string& id : ids) {
+        std::vector<const HistoryEntry*> named;
+        for (const HistoryEntry& e : history.entries)
+            if (CleanHistory::restoreID(e) == id)
+                named.push_back(&e);
+        // Two lines could share an ID by chance; the one still in the Trash is meant.
+        if (named.size() > 1)
+            std::erase_if(named, [&trash](const HistoryEntry* e) { return !trash.inTrash(*e); });
+        if (named.size() != 1) {
+            allBack = false;
+            std::cout << "\u2717 " << id << ": "
+                      << (named.empty() ? "No item in the history has this ID."
+                                        : "This ID names more than one item in the Trash. "
+                                          "Nothing was changed.")
+                      << "\n";
+            continue;
+        }
+        const HistoryEntry& entry = *named.front();
+        try {
+            trash.restore(entry);
+            std::cout << "\u2713 " << printable(entry.title) << ": put back at "
+                      << printable(homeRelative(entry.path, home)) << "\n";
+        } catch (const std::exception& error) {
+            allBack = false;
+            std::cout << "\u2717 " << printable(entry.title) << ": " << printable(error.what())
+                      << "\n";
+        }
+    }
+    if (!outputWritten())
+        return exitFailure;
+    return allBack ? exitOK : exitFailure;
+}
+
+} // namespace sorvane::cli

@@ -1,0 +1,83 @@
+#include "clean/TrashRestore.h"
+
+#include "model/Paths.h"
+#include "scan/Catalog.h"
+
+#include <cerrno>
+#include <chrono>
+
+namespace sorvane {
+
+namespace {
+
+// A clean's line is written as its item ends, right after the move: an info file dated
+// further from the line than this is another move of the same name.
+constexpr std::chrono::seconds sameMove{600};
+
+[[noreturn]] void refuse(int error, const std::string& sentence) {
+    throw platform::RemovalError(error, {}, sentence);
+}
+
+} // namespace
+
+TrashRestore::TrashRestore(const std::string& home)
+    : guard_(home) {
+    if (!guard_.homeProblem())
+        if (const auto trash = UserFolders::forHome(guard_.home()).trash())
+            trash_ = joinPath(guard_.home(), *trash);
+}
+
+std::optional<platform::RemovalTarget> TrashRestore::target(const HistoryEntry& entry) const {
+    if (guard_.homeProblem())
+        return std::nullopt;
+    // The path as the scan gave it, under the home folder, or as the Trash recorded it,
+    // under the home folder's real place.
+    for (const std::string* home : {&guard_.home(), &guard_.resolvedHome()}) {
+        const std::string prefix = *home == "/" ? "/" : *home + "/";
+        if (entry.path.size() > prefix.size() && entry.path.starts_with(prefix))
+            return platform::RemovalTarget{guard_.resolvedHome(), entry.path.substr(prefix.size())};
+    }
+    return std::nullopt;
+}
+
+bool TrashRestore::isTheCleansEntry(const HistoryEntry& entry, const platform::TrashInfo& info,
+                                    const platform::RemovalTarget& target) const {
+    if (info.path != target.path())
+        return false;
+    if (info.deletionDate == 0)
+        return true;
+    const auto moved = std::chrono::system_clock::from_time_t(info.deletionDate);
+    return moved > entry.time - sameMove && moved < entry.time + sameMove;
+}
+
+bool TrashRestore::inTrash(const HistoryEntry& entry) const {
+    if (!entry.trashEntry || !trash_)
+        return false;
+    const auto place = target(entry);
+    if (!place)
+        return false;
+    const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry);
+    return info && isTheCleansEntry(entry, *info, *place);
+}
+
+void TrashRestore::restore(const HistoryEntry& entry) const {
+    if (const auto problem = guard_.homeProblem())
+        refuse(EINVAL, problem->description());
+    if (!entry.trashEntry)
+        refuse(EINVAL, "It wasn\u2019t moved to the Trash, so there is nothing to put back.");
+    if (!trash_)
+        refuse(EXDEV, "Your Trash ($XDG_DATA_HOME/Trash) is outside your home folder, so "
+                      "nothing is put back from it. Nothing was changed.");
+    const auto place = target(entry);
+    if (!place)
+        refuse(EINVAL, "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing "
+                       "was changed.");
+    // The info file names the same place, but another move made it.
+    if (const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry);
+        info && info->path == place->path() && !isTheCleansEntry(entry, *info, *place))
+        refuse(ENOENT, "It\u2019s no longer in the Trash: what is there under its name now "
+                       "came from a later clean. Nothing was changed.");
+    platform::restoreFromTrash(*trash_, *entry.trashEntry, *place);
+}
+
+} // namespace sorvane
