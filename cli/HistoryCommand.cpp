@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <ctime>
 #include <iostream>
 
 namespace sorvane::cli {
@@ -26,23 +25,6 @@ constexpr const char* usage =
     "ID that `sorvane restore` takes to put it back.\n"
     "  --json     print the cleans as JSON\n"
     "  --days N   only cleans of the last N days\n";
-
-// Local time, as "3 March" (this year) or "3 March 2025", with the time of day when asked.
-std::string localDate(Date date, Date now, bool withTime) {
-    const std::time_t then = std::chrono::system_clock::to_time_t(date);
-    const std::time_t today = std::chrono::system_clock::to_time_t(now);
-    std::tm thenLocal{};
-    std::tm nowLocal{};
-    ::localtime_r(&then, &thenLocal);
-    ::localtime_r(&today, &nowLocal);
-    const char* format = thenLocal.tm_year == nowLocal.tm_year
-                             ? (withTime ? "%e %B, %H:%M" : "%e %B")
-                             : (withTime ? "%e %B %Y, %H:%M" : "%e %B %Y");
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, format, &thenLocal);
-    std::string result(text, length);
-    return result.starts_with(' ') ? result.substr(1) : result;
-}
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -142,12 +124,11 @@ int historyCommand(const Arguments& arguments) {
                            : std::string("No cleans yet.\n"));
         return exitOK;
     }
-    std::cout << "Freed " << formatBytes(total, SmallestUnit::byte) << " in "
-              << counted(static_cast<std::int64_t>(cleans.size()), "clean", "cleans") << " since "
-              << localDate(cleans.front().started, now, false) << ".\n";
+    std::cout << freedSummary(total, cleans.size(), cleans.front().started, now, SmallestUnit::byte)
+              << ".\n";
     for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
         std::cout << "\n"
-                  << localDate(c->started, now, true) << " \u00B7 "
+                  << localDay(c->started, now, true) << " \u00B7 "
                   << (c->program == "app" ? "app" : "command line") << " \u00B7 freed "
                   << formatBytes(c->freedBytes, SmallestUnit::byte) << "\n";
         for (const HistoryEntry& e : c->items) {

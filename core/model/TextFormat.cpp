@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -109,6 +110,35 @@ int ageBucket(Date date, Date now) {
     if (d <= 89)
         return 2;
     return 3;
+}
+
+std::string localDay(Date date, Date now, bool withTime) {
+    // English names whatever the locale, as every other text.
+    static constexpr std::array<const char*, 12> months{
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    const std::time_t then = std::chrono::system_clock::to_time_t(date);
+    const std::time_t today = std::chrono::system_clock::to_time_t(now);
+    std::tm thenLocal{};
+    std::tm nowLocal{};
+    ::localtime_r(&then, &thenLocal);
+    ::localtime_r(&today, &nowLocal);
+    std::string text = std::to_string(thenLocal.tm_mday) + " " +
+                       months[static_cast<std::size_t>(thenLocal.tm_mon % 12)];
+    if (thenLocal.tm_year != nowLocal.tm_year)
+        text += " " + std::to_string(thenLocal.tm_year + 1900);
+    if (withTime) {
+        char time[16];
+        std::snprintf(time, sizeof time, ", %02d:%02d", thenLocal.tm_hour, thenLocal.tm_min);
+        text += time;
+    }
+    return text;
+}
+
+std::string freedSummary(std::int64_t bytes, std::size_t cleans, Date since, Date now,
+                         SmallestUnit smallest) {
+    return "Freed " + formatBytes(bytes, smallest) + " in " + std::to_string(cleans) +
+           (cleans == 1 ? " clean" : " cleans") + " since " + localDay(since, now, false);
 }
 
 std::string categoryToken(std::string_view id) {

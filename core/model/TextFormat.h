@@ -39,6 +39,14 @@ std::string longAge(Date date, Date now = std::chrono::system_clock::now());
 // 0 in use (up to 13 days), 1 recent (to 29), 2 idle (to 89), 3 abandoned.
 int ageBucket(Date date, Date now = std::chrono::system_clock::now());
 
+// A day in local time: "3 March", or "3 March 2025" when `now` is in another year; with
+// the time of day, "3 March, 14:05" or "3 March 2025, 14:05".
+std::string localDay(Date date, Date now, bool withTime);
+
+// "Freed 12.4 GB in 9 cleans since 3 March": what the cleans since `since` freed.
+std::string freedSummary(std::int64_t bytes, std::size_t cleans, Date since, Date now,
+                         SmallestUnit smallest = SmallestUnit::megabyte);
+
 // The two to four characters shown in a category's token.
 std::string categoryToken(std::string_view categoryID);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace sorvane;
 using namespace std::chrono_literals;
 
@@ -71,6 +74,23 @@ TEST(TextFormat, Ages) {
         EXPECT_EQ(longAge(date, now), c.longText) << c.ago.count();
         EXPECT_EQ(ageBucket(date, now), c.bucket) << c.ago.count();
     }
+}
+
+// Days in local time, in English whatever the locale, with the year only when it is
+// another one; the history's summary line.
+TEST(TextFormat, DaysAndTheFreedSummary) {
+    ::setenv("TZ", "CET-1", 1); // one hour east of UTC, with no zone files needed
+    ::tzset();
+    const Date now = dateFromUnix(1'800'000'000);      // 15 January 2027, 09:00 local time
+    const Date march = dateFromUnix(1'804'600'000);    // 9 March 2027, 14:46
+    const Date lastYear = dateFromUnix(1'767'225'000); // 1 January 2026, 00:50
+    EXPECT_EQ(localDay(march, now, false), "9 March");
+    EXPECT_EQ(localDay(march, now, true), "9 March, 14:46");
+    EXPECT_EQ(localDay(lastYear, now, true), "1 January 2026, 00:50");
+    EXPECT_EQ(freedSummary(12'400'000'000, 9, march, now),
+              "Freed 12.40 GB in 9 cleans since 9 March");
+    EXPECT_EQ(freedSummary(512, 1, lastYear, now, SmallestUnit::byte),
+              "Freed 512 B in 1 clean since 1 January 2026");
 }
 
 TEST(TextFormat, CategoryTokens) {
