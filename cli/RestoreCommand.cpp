@@ -61,8 +61,7 @@ int restoreCommand(const Arguments& arguments) {
         return exitFailure;
     }
     if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
-        std::cerr << "A clean is running" << (held->holder ? " (" + *held->holder + ")" : "")
-                  << ". Wait for it to finish, then try again. Nothing was changed.\n";
+        std::cerr << TrashRestore::whileCleaning(*held) << "\n";
         return exitFailure;
     }
 

@@ -1,5 +1,7 @@
 #include "CleanerModel.h"
 
+#include "clean/CleanHistory.h"
+
 namespace sorvane {
 
 CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
@@ -14,6 +16,11 @@ CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
     // the parts' property signals, so that no binding reads them stale.
     connect(selection_, &Selection::changedFor, this, &CleanerModel::selectionChangedFor);
     cleanSession_ = new CleanSession(*scanSession_, *selection_, *preferences_, this);
+    history_ = new HistorySession(CleanHistory::fileBeside(scanSession_->scanFile()),
+                                  scanSession_->home(), this);
+    // The app's own clean holds the lock and empties the Trash: nothing is put back then.
+    connect(cleanSession_, &CleanSession::isCleaningChanged, history_,
+            [this] { history_->setBlocked(cleanSession_->isCleaning()); });
 
     connect(scanSession_, &ScanSession::scanStarted, selection_, &Selection::clear);
     connect(scanSession_, &ScanSession::reportAboutToChange, this,

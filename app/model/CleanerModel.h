@@ -6,6 +6,7 @@
 #include "FindingListModel.h"
 #include "FindingLists.h"
 #include "GroupListModel.h"
+#include "HistorySession.h"
 #include "ListChange.h"
 #include "Preferences.h"
 #include "ScanSession.h"
@@ -39,9 +40,9 @@ struct CleanerModelOptions : ScanSessionOptions {
 };
 
 // The application's one model. Its parts each keep one concern: the preferences, the scan
-// session with the report, the selection and the clean session. The model itself joins
-// them: the lists derived from the report and the preferences (filtered, sorted, grouped,
-// with their byte totals, cached until the report, the threshold or the sort order
+// session with the report, the selection, the clean session and the history of cleans. The model
+// itself joins them: the lists derived from the report and the preferences (filtered, sorted,
+// grouped, with their byte totals, cached until the report, the threshold or the sort order
 // changes), the list models over them, and the wiring between the parts: a scan empties
 // the selection, a new report rebases it, a finished clean scans again. Lives on the main
 // thread.
@@ -51,6 +52,7 @@ class CleanerModel : public QObject {
     Q_PROPERTY(sorvane::ScanSession* scanSession READ scanSession CONSTANT)
     Q_PROPERTY(sorvane::Selection* selection READ selection CONSTANT)
     Q_PROPERTY(sorvane::CleanSession* cleanSession READ cleanSession CONSTANT)
+    Q_PROPERTY(sorvane::HistorySession* history READ history CONSTANT)
 
     Q_PROPERTY(sorvane::GroupListModel* groups READ groupModel CONSTANT)
     Q_PROPERTY(sorvane::SectionListModel* sidebarSections READ sectionModel CONSTANT)
@@ -101,6 +103,7 @@ public:
     ScanSession* scanSession() const { return scanSession_; }
     Selection* selection() const { return selection_; }
     CleanSession* cleanSession() const { return cleanSession_; }
+    HistorySession* history() const { return history_; }
 
     // The report's findings in report order, and one category's (empty when absent).
     const FindingList& allFindings() const { return allFindings_; }
@@ -173,6 +176,7 @@ private:
     ScanSession* scanSession_ = nullptr;
     Selection* selection_ = nullptr;
     CleanSession* cleanSession_ = nullptr;
+    HistorySession* history_ = nullptr;
 
     FindingList allFindings_;
 

@@ -8,6 +8,9 @@
 #include "FindingListModel.h"
 #include "FindingLists.h"
 #include "GroupListModel.h"
+#include "HistoryItemListModel.h"
+#include "HistoryListModel.h"
+#include "HistorySession.h"
 #include "OutcomeListModel.h"
 #include "Preferences.h"
 #include "RiskGroupListModel.h"
@@ -54,6 +57,27 @@ struct CleanSessionType {
     QML_FOREIGN(sorvane::CleanSession)
     QML_NAMED_ELEMENT(CleanSession)
     QML_UNCREATABLE("The model's clean session.")
+};
+
+struct HistorySessionType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::HistorySession)
+    QML_NAMED_ELEMENT(HistorySession)
+    QML_UNCREATABLE("The model's history of cleans.")
+};
+
+struct HistoryListModelType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::HistoryListModel)
+    QML_NAMED_ELEMENT(HistoryListModel)
+    QML_UNCREATABLE("The history's cleans.")
+};
+
+struct HistoryItemListModelType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::HistoryItemListModel)
+    QML_NAMED_ELEMENT(HistoryItemListModel)
+    QML_UNCREATABLE("A clean's items in the history.")
 };
 
 struct RiskGroupListModelType {

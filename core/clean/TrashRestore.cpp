@@ -50,6 +50,11 @@ bool TrashRestore::isTheCleansEntry(const HistoryEntry& entry, const platform::T
     return moved > entry.time - sameMove && moved < entry.time + sameMove;
 }
 
+std::string TrashRestore::whileCleaning(const CleanLock::Held& held) {
+    return "A clean is running" + (held.holder ? " (" + *held.holder + ")" : std::string()) +
+           ". Wait for it to finish, then try again. Nothing was changed.";
+}
+
 bool TrashRestore::inTrash(const HistoryEntry& entry) const {
     if (!entry.trashEntry || !trash_)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clean/CleanHistory.h"
+#include "clean/CleanLock.h"
 #include "clean/SafetyGuard.h"
 #include "platform/Removal.h"
 
@@ -23,6 +24,10 @@ public:
     // Moves it back where it was. Throws platform::RemovalError, whose what() is one
     // complete sentence, when it can't; nothing is changed then.
     void restore(const HistoryEntry& entry) const;
+
+    // Why nothing is put back while someone's clean holds the lock: a clean empties the
+    // Trash as it goes.
+    static std::string whileCleaning(const CleanLock::Held& held);
 
 private:
     std::optional<platform::RemovalTarget> target(const HistoryEntry& entry) const;

@@ -1,0 +1,232 @@
+#include "HistorySession.h"
+
+#include "FindingDetails.h"
+
+#include "clean/CleanLock.h"
+#include "clean/TrashRestore.h"
+#include "model/Paths.h"
+#include "model/TextFormat.h"
+#include "scan/Catalog.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <variant>
+
+namespace sorvane {
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// An item among all cleans' items: a clean acts on a path once.
+std::string keyOf(const HistoryEntry& e) {
+    return e.clean + '\n' + e.path;
+}
+
+} // namespace
+
+// One reading of the history, and of the Trash for each item moved there.
+struct HistorySession::Reading {
+    std::vector<HistoryEntry> entries;
+    std::vector<CleanHistory::PastClean> cleans; // in the order they began
+    std::set<std::string> inTrash;               // keys
+    QStringList warnings;
+};
+
+template <class Work> void HistorySession::post(Work&& work) {
+    // Queued on this object: Qt drops the call if the session is destroyed first.
+    QMetaObject::invokeMethod(this, std::forward<Work>(work), Qt::QueuedConnection);
+}
+
+HistorySession::HistorySession(std::filesystem::path historyFile, std::string home, QObject* parent)
+    : QObject(parent)
+    , file_(std::move(historyFile))
+    , home_(std::move(home))
+    , clock_([] { return std::chrono::system_clock::now(); })
+    , cleanModel_(new HistoryListModel(this))
+    , summary_(QStringLiteral("No cleans yet")) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(100);
+    connect(&settle_, &QTimer::timeout, this, &HistorySession::read);
+    const auto changed = [this] {
+        watch(); // a file put in place of another, or a folder made, is watched anew
+        scheduleRead();
+    };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+}
+
+HistorySession::~HistorySession() {
+    if (reader_.joinable())
+        reader_.join();
+    if (restorer_.joinable())
+        restorer_.join();
+}
+
+void HistorySession::follow() {
+    if (!following_) {
+        following_ = true;
+        watch();
+    }
+    read();
+}
+
+// The history file and its folder, and the Trash with its files/ and info/; a place
+// not made yet is watched through the nearest folder above it that is there.
+void HistorySession::watch() {
+    std::vector<std::filesystem::path> places{file_, file_.parent_path()};
+    if (const auto trash = UserFolders::forHome(home_).trash()) {
+        const std::filesystem::path folder = joinPath(home_, *trash);
+        places.insert(places.end(), {folder, folder / "files", folder / "info"});
+    }
+    QStringList paths;
+    for (std::filesystem::path place : places) {
+        std::error_code error;
+        while (!std::filesystem::exists(place, error) && place.has_parent_path() &&
+               place != place.parent_path())
+            place = place.parent_path();
+        const QString path = QString::fromStdString(place.string());
+        if (!paths.contains(path) && !watcher_.files().contains(path) &&
+            !watcher_.directories().contains(path))
+            paths.append(path);
+    }
+    if (!paths.isEmpty())
+        watcher_.addPaths(paths);
+}
+
+void HistorySession::scheduleRead() {
+    if (!settle_.isActive())
+        settle_.start();
+}
+
+void HistorySession::read() {
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
+    if (reader_.joinable())
+        reader_.join();
+    reader_ = std::jthread([this, file = file_, home = home_] {
+        Reading reading;
+        CleanHistory::Contents contents = CleanHistory::read(file);
+        for (const std::string& warning : contents.warnings)
+            reading.warnings.append(text(warning));
+        reading.cleans = CleanHistory::cleansOf(contents.entries);
+        const TrashRestore trash(home);
+        for (const HistoryEntry& e : contents.entries)
+            if (e.trashEntry && trash.inTrash(e))
+                reading.inTrash.insert(keyOf(e));
+        reading.entries = std::move(contents.entries);
+        post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
+    });
+}
+
+void HistorySession::take(Reading reading) {
+    reading_ = false;
+    const Date now = clock_();
+    std::vector<HistoryListModel::Clean> cleans;
+    std::int64_t total = 0;
+    for (auto c = reading.cleans.rbegin(); c != reading.cleans.rend(); ++c) {
+        HistoryListModel::Clean clean{
+            c->id, text(localDay(c->started, now, true)), c->program, c->freedBytes, {}};
+        total += c->freedBytes;
+        for (HistoryEntry& e : c->items) {
+            const std::string key = keyOf(e);
+            const bool inTrash = reading.inTrash.contains(key);
+            if (!inTrash)
+                putBackErrors_.erase(key); // gone from the Trash: the error no longer holds
+            const auto error = putBackErrors_.find(key);
+            clean.items.push_back({key,
+                                   std::move(e),
+                                   {},
+                                   inTrash,
+                                   puttingBack_ && key == puttingBackKey_,
+                                   !inTrash && putBack_.contains(key),
+                                   error == putBackErrors_.end() ? QString() : error->second});
+            clean.items.back().homePath = details::homePath(clean.items.back().entry.path, home_);
+        }
+        cleans.push_back(std::move(clean));
+    }
+    cleanModel_->setCleans(std::move(cleans));
+    freedBytes_ = total;
+    summary_ =
+        reading.cleans.empty()
+            ? QStringLiteral("No cleans yet")
+            : text(freedSummary(total, reading.cleans.size(), reading.cleans.front().started, now));
+    warnings_ = std::move(reading.warnings);
+    entries_ = std::move(reading.entries);
+    loaded_ = true;
+    Q_EMIT refreshed();
+    if (std::exchange(readAgain_, false))
+        read();
+}
+
+void HistorySession::setBlocked(bool blocked) {
+    if (blocked == blocked_)
+        return;
+    const bool could = canPutBack();
+    blocked_ = blocked;
+    if (could != canPutBack())
+        Q_EMIT canPutBackChanged();
+}
+
+void HistorySession::putBack(const QString& key) {
+    const std::string wanted = key.toStdString();
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const HistoryEntry& e) { return keyOf(e) == wanted; });
+    if (!canPutBack() || found == entries_.end())
+        return;
+    const HistoryEntry entry = *found;
+    puttingBack_ = true;
+    puttingBackKey_ = wanted;
+    putBackErrors_.erase(wanted);
+    if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
+        items->change(wanted, [](HistoryItemListModel::Item& item) {
+            item.puttingBack = true;
+            item.putBackError.clear();
+        });
+    Q_EMIT canPutBackChanged();
+
+    if (restorer_.joinable())
+        restorer_.join();
+    restorer_ = std::jthread([this, entry, home = home_, lockFolder = file_.parent_path()] {
+        std::string error;
+        try {
+            // A clean empties the Trash as it goes: nothing is put back from under it.
+            auto lock = CleanLock::tryAcquire(lockFolder, "sorvane-app");
+            if (const auto* held = std::get_if<CleanLock::Held>(&lock))
+                error = TrashRestore::whileCleaning(*held);
+            else
+                TrashRestore(home).restore(entry);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        post([this, entry, error = text(error)] {
+            const std::string key = keyOf(entry);
+            puttingBack_ = false;
+            if (error.isEmpty())
+                putBack_.insert(key);
+            else
+                putBackErrors_[key] = error;
+            if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
+                items->change(key, [&](HistoryItemListModel::Item& item) {
+                    item.puttingBack = false;
+                    item.putBackError = error;
+                    if (error.isEmpty()) {
+                        item.inTrash = false;
+                        item.putBack = true;
+                    }
+                });
+            Q_EMIT canPutBackChanged();
+            Q_EMIT putBackFinished(text(key), error);
+            read();
+        });
+    });
+}
+
+} // namespace sorvane
