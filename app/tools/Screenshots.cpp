@@ -1,14 +1,15 @@
 // Writes pictures of the real app windows, light and dark, at the default and the minimum
 // size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
-// the browser on the overview and on a category, the clean sheet in each step, the update
-// check's dialog and the tray icon's panel.
+// the browser on the overview and on a category, the clean sheet in each step, the History
+// page, the update check's dialog and the tray icon's panel.
 //
 //   sorvane-app-screenshots OUTDIR [--only-update | --only-panel | --only-sheet |
-//                                   --only-details]
+//                                   --only-history | --only-details]
 //
 // With --only-update, just the update check's dialog, in all its states; with
 // --only-panel, just the tray icon's panel before the first scan and with a report; with
-// --only-sheet, just the clean sheet; with --only-details, just the screens over described
+// --only-sheet, just the clean sheet; with --only-history, just the History page; with
+// --only-details, just the screens over described
 // reports (the overview's notices, a row's details and its context menu).
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
@@ -20,9 +21,12 @@
 #include "FeedServer.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
+
 #include "ViewDriver.h"
+#include "clean/CleanHistory.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,20 +119,24 @@ bool click(QQuickWindow* window, const char* name) {
     return false;
 }
 
+// The Trash is the one inside the clean home, as where the data folder is in the home
+// folder; one outside it is left alone, and an emulator would be skipped.
+struct DataHomeUnset {
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    DataHomeUnset() { qunsetenv("XDG_DATA_HOME"); }
+    ~DataHomeUnset() {
+        if (!saved.isNull())
+            qputenv("XDG_DATA_HOME", saved);
+    }
+    DataHomeUnset(const DataHomeUnset&) = delete;
+    DataHomeUnset& operator=(const DataHomeUnset&) = delete;
+};
+
 // The clean sheet over a real home: the review with its careful group, the clean under way
 // (the build output deleted, the emulator moved to the Trash, `npm` running last), and the
 // result, where `npm` failed, so one item is skipped with its fix.
 void shootCleanSheet(ReportFixture& fixture) {
-    // The Trash is the one inside the clean home, as where the data folder is in the home
-    // folder; one outside it is left alone, and the emulator would be skipped.
-    struct DataHomeUnset {
-        const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        DataHomeUnset() { qunsetenv("XDG_DATA_HOME"); }
-        ~DataHomeUnset() {
-            if (!saved.isNull())
-                qputenv("XDG_DATA_HOME", saved);
-        }
-    } unset;
+    const DataHomeUnset unset;
     const auto home = fixture.cleanHome(
         QStringLiteral("touch \"$(dirname \"$0\")/started\"\n"
                        "while [ ! -e \"$(dirname \"$0\")/release\" ]; do sleep 0.05; done\n"
@@ -210,6 +218,108 @@ void shootManySkipped(ReportFixture& fixture) {
         std::fprintf(stderr, "the desktop notice did not come\n");
     window.shoot(QStringLiteral("sheet-done-notice"));
     desktop->setOpener({});
+}
+
+// One earlier clean's line in the history beside the model's report.
+void addHistoryLine(const CleanerModel& model, const std::string& clean, const char* program,
+                    std::chrono::hours ago, const QString& path, const char* title,
+                    const char* category, const char* action, const char* outcome,
+                    std::int64_t freed, const char* message, const QString& trashEntry = {}) {
+    HistoryEntry e;
+    e.clean = clean;
+    e.time = std::chrono::system_clock::now() - ago;
+    e.program = program;
+    e.path = path.toStdString();
+    e.title = title;
+    e.category = category;
+    e.action = action;
+    e.outcome = outcome;
+    e.message = message;
+    e.freedBytes = freed;
+    if (!trashEntry.isEmpty())
+        e.trashEntry = trashEntry.toStdString();
+    CleanHistory::append(CleanHistory::fileBeside(model.scanSession()->scanFile()), e);
+}
+
+// The History page: two earlier cleans of the command line and the app, one of which moved
+// an emulator to the Trash, and a clean in the window, whose emulator went there too;
+// then putting back the older emulator, whose place is taken, and the newer one. And the
+// page before any clean.
+void shootHistory(ReportFixture& fixture) {
+    const DataHomeUnset unset;
+    const auto home = fixture.cleanHome(QStringLiteral("exit 0"));
+    CleanerModel* model = home.model;
+    const QString avd = home.home + QStringLiteral("/.android/avd");
+    const QString trash = home.home + QStringLiteral("/.local/share/Trash");
+    // The older emulator is in the Trash as a move three days ago left it.
+    const auto threeDays = std::chrono::hours(72);
+    QDir().mkpath(trash + QStringLiteral("/files/Pixel_6_API_33.avd"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QFile info(trash + QStringLiteral("/info/Pixel_6_API_33.avd.trashinfo"));
+    if (info.open(QIODevice::WriteOnly))
+        info.write("[Trash Info]\nPath=" + avd.toUtf8() + "/Pixel_6_API_33.avd\nDeletionDate=" +
+                   QDateTime::currentDateTime()
+                       .addSecs(-72 * 3600)
+                       .toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"))
+                       .toUtf8() +
+                   "\n");
+    info.close();
+    const auto days = [](int n) { return std::chrono::hours(24 * n); };
+    addHistoryLine(*model, "older", "app", days(12), home.home + "/.gradle/caches", "Gradle caches",
+                   "gradle-cache", "delete permanently", "cleaned", 3'210'000'000, "deleted");
+    addHistoryLine(*model, "older", "app", days(12), home.home + "/Library/Caches/Homebrew",
+                   "Homebrew cache", "homebrew-cache", "brew cleanup", "cleaned", 1'480'000'000,
+                   "cleaned by brew cleanup");
+    addHistoryLine(*model, "cli", "cli", threeDays, home.home + "/code/web/node_modules",
+                   "web \u00B7 node_modules", "project-artifacts", "delete permanently", "cleaned",
+                   412'000'000, "deleted");
+    addHistoryLine(*model, "cli", "cli", threeDays, avd + "/Pixel_6_API_33.avd",
+                   "Pixel_6_API_33.avd", "android-avd", "move to Trash", "cleaned", 2'140'000'000,
+                   "moved to Trash (empty the Trash to free the space)",
+                   QStringLiteral("Pixel_6_API_33.avd"));
+    addHistoryLine(*model, "cli", "cli", threeDays, home.home + "/code/api/node_modules",
+                   "api \u00B7 node_modules", "project-artifacts", "delete permanently", "skipped",
+                   0, "In use by node (PID 4242). Quit it, then clean again.");
+
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
+    if (!QTest::qWaitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; },
+                         30'000))
+        std::fprintf(stderr, "the clean did not end\n");
+    model->cleanSession()->close();
+
+    Window window(model);
+    HistorySession* history = model->history();
+    window.state()->setSidebarSelection(QStringLiteral("history"));
+    if (!QTest::qWaitFor([&] { return history->loaded() && history->cleanCount() == 3; }, 30'000))
+        std::fprintf(stderr, "the history did not show the three cleans\n");
+    window.shoot(QStringLiteral("history"));
+
+    const auto putBack = [&](int row) {
+        HistoryItemListModel* items =
+            qvariant_cast<HistoryItemListModel*>(history->cleanModel()->data(
+                history->cleanModel()->index(row), HistoryListModel::ItemsRole));
+        for (const HistoryItemListModel::Item& item :
+             items ? items->items() : std::vector<HistoryItemListModel::Item>{})
+            if (item.inTrash) {
+                QSignalSpy finished(history, &HistorySession::putBackFinished);
+                history->putBack(QString::fromStdString(item.key));
+                if (!finished.wait(10'000))
+                    std::fprintf(stderr, "putting back did not end\n");
+            }
+    };
+    QDir().mkpath(avd + QStringLiteral("/Pixel_6_API_33.avd"));
+    putBack(1);
+    putBack(0);
+    window.shoot(QStringLiteral("history-put-back"));
+
+    CleanerModel* empty = fixture.model(described(false));
+    Window emptyWindow(empty);
+    emptyWindow.state()->setSidebarSelection(QStringLiteral("history"));
+    if (!QTest::qWaitFor([&] { return empty->history()->loaded(); }, 30'000))
+        std::fprintf(stderr, "the empty history did not load\n");
+    emptyWindow.shoot(QStringLiteral("history-empty"));
 }
 
 // The update check's dialog in each of its states, over a feed served on the loopback
@@ -465,6 +575,8 @@ int main(int argc, char** argv) {
         inBothSchemes(shootCleanSheet);
         inBothSchemes(shootManySkipped);
     }
+    if (only.isEmpty() || only == "--only-history")
+        inBothSchemes(shootHistory);
     if (!only.isEmpty()) {
         if (only == "--only-details")
             inBothSchemes(shootDescribed);

@@ -16,6 +16,8 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+const QString history = QStringLiteral("history");
+
 } // namespace
 
 ContentState::ContentState(QObject* parent)
@@ -43,6 +45,7 @@ void ContentState::setModel(CleanerModel* model) {
         disconnect(model_->scanSession(), nullptr, this, nullptr);
         disconnect(model_->selection(), nullptr, this, nullptr);
         disconnect(model_->cleanSession(), nullptr, this, nullptr);
+        disconnect(model_->history(), nullptr, this, nullptr);
     }
     model_ = model;
     if (model_) {
@@ -68,6 +71,8 @@ void ContentState::setModel(CleanerModel* model) {
         for (auto signal : {&CleanSession::isCleaningChanged, &CleanSession::messageChanged})
             connect(clean, signal, this, &ContentState::subtitleChanged);
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::subtitleChanged);
+        connect(model_->history(), &HistorySession::refreshed, this,
+                &ContentState::subtitleChanged);
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::groupsChanged);
         connect(scan, &ScanSession::reportChanged, this, &ContentState::groupsChanged);
         connect(model_->preferences(), &Preferences::expandedSectionsChanged, this,
@@ -118,7 +123,8 @@ void ContentState::setShownSelection(const QString& selection) {
 }
 
 void ContentState::followSelection(const QString& selection) {
-    if (!model_ || selection.isEmpty() || selection == QLatin1String("overview"))
+    if (!model_ || selection.isEmpty() || selection == QLatin1String("overview") ||
+        selection == history)
         return;
     const std::string id = selection.toStdString();
     for (const SidebarSection& section : model_->sidebarSections()) {
@@ -136,7 +142,8 @@ void ContentState::followSelection(const QString& selection) {
 }
 
 const CategoryGroup* ContentState::shownGroup() const {
-    if (!model_ || shownSelection_.isEmpty() || shownSelection_ == QLatin1String("overview"))
+    if (!model_ || shownSelection_.isEmpty() || shownSelection_ == QLatin1String("overview") ||
+        shownSelection_ == history)
         return nullptr;
     const std::string id = shownSelection_.toStdString();
     for (const CategoryGroup& group : model_->groups())
@@ -147,8 +154,10 @@ const CategoryGroup* ContentState::shownGroup() const {
 
 void ContentState::groupsChanged() {
     const QString category = shownCategory();
-    if (category != lastShownCategory_) {
+    const QString page = shownPage();
+    if (category != lastShownCategory_ || page != lastShownPage_) {
         lastShownCategory_ = category;
+        lastShownPage_ = page;
         Q_EMIT shownCategoryChanged();
     }
     Q_EMIT titleChanged();
@@ -160,7 +169,15 @@ QString ContentState::shownCategory() const {
     return group ? text(group->id()) : QString();
 }
 
+QString ContentState::shownPage() const {
+    if (shownSelection_ == history && model_)
+        return history;
+    return shownGroup() ? QStringLiteral("category") : QStringLiteral("overview");
+}
+
 QString ContentState::title() const {
+    if (shownPage() == history)
+        return QStringLiteral("History");
     const CategoryGroup* group = shownGroup();
     return group ? text(group->category.title) : QStringLiteral("Overview");
 }
@@ -177,6 +194,8 @@ QString ContentState::subtitle(const QDateTime& now) const {
         return model_->cleanSession()->message();
     if (scan.isScanning())
         return scan.progress() ? text(scan.progress()->message) : QStringLiteral("Scanning…");
+    if (shownPage() == history)
+        return model_->history()->summary();
     if (!scan.report())
         return {};
     const QDateTime scannedAt =

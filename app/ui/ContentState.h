@@ -2,8 +2,8 @@
 
 // What the main window shows and what its toolbar offers, decided from the model: the
 // permission screen, the scanning screen or the browser; the sidebar's selection and the
-// detail column that follows it 30 ms later; the window's title and subtitle; the Scan
-// and Clean buttons; the expanded sidebar sections.
+// detail column (the overview, the history or a category) that follows it 30 ms later; the window's
+// title and subtitle; the Scan and Clean buttons; the expanded sidebar sections.
 
 #include "CleanerModel.h"
 
@@ -26,14 +26,16 @@ class ContentState : public QObject {
     Q_PROPERTY(sorvane::CleanerModel* model READ model WRITE setModel NOTIFY modelChanged)
     // "permission", "scanning" or "browser".
     Q_PROPERTY(QString screen READ screen NOTIFY screenChanged)
-    // "overview" or a category identifier; "" for none.
+    // "overview", "history" or a category identifier; "" for none.
     Q_PROPERTY(QString sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY
                    sidebarSelectionChanged)
     Q_PROPERTY(QString shownSelection READ shownSelection NOTIFY shownSelectionChanged)
     // The detail column waits for the selection to settle.
     Q_PROPERTY(bool switching READ switching NOTIFY switchingChanged)
-    // The category the detail column shows, or "" for the overview.
+    // The category the detail column shows, or "" for the overview and the history.
     Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY shownCategoryChanged)
+    // What the detail column shows: "overview", "history" or "category".
+    Q_PROPERTY(QString shownPage READ shownPage NOTIFY shownCategoryChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
     Q_PROPERTY(bool canScan READ canScan NOTIFY actionsChanged)
@@ -53,6 +55,7 @@ public:
     const QString& shownSelection() const { return shownSelection_; }
     bool switching() const { return sidebarSelection_ != shownSelection_; }
     QString shownCategory() const;
+    QString shownPage() const;
     QString title() const;
     QString subtitle() const;
     QString subtitle(const QDateTime& now) const;
@@ -100,6 +103,7 @@ private:
     QString sidebarSelection_ = QStringLiteral("overview");
     QString shownSelection_ = QStringLiteral("overview");
     QString lastShownCategory_;
+    QString lastShownPage_;
     QString lastScreen_;
     QTimer subtitleClock_;
     std::function<QDateTime()> clock_;

@@ -13,13 +13,14 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::array<SymbolEntry, 30> symbols{{
+constexpr std::array<SymbolEntry, 32> symbols{{
     {"Logo", "sorvane-logo", false},
     {"app.window", "app-window", false},
     {"arrow.clockwise", "rotate-cw", false},
     {"arrow.counterclockwise", "rotate-ccw", false},
     {"arrow.down.circle", "circle-arrow-down", false},
     {"arrow.up.arrow.down", "arrow-up-down", false},
+    {"arrow.uturn.backward", "undo-2", false},
     {"chart.bar.fill", "chart-no-axes-column", false},
     {"checkmark", "check", false},
     {"checkmark.circle.fill", "circle-check", true},
@@ -28,6 +29,7 @@ constexpr std::array<SymbolEntry, 30> symbols{{
     {"circle", "circle", false},
     {"circle.dashed", "circle-dashed", false},
     {"clock", "clock", false},
+    {"clock.arrow.circlepath", "history", false},
     {"diamond.fill", "diamond", true},
     {"exclamationmark.triangle", "triangle-alert", false},
     {"exclamationmark.triangle.fill", "triangle-alert", true},

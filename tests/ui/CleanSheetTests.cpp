@@ -1,10 +1,12 @@
 // The clean sheet driven like a user drives it, in the real main window over a real home:
 // select three items (one careful), review, clean, stop during the second (a slow `npm`
-// stand-in), read the result and the rescan, and find everything not cleaned intact.
+// stand-in), read the result and the rescan, and find everything not cleaned intact. Then
+// the History page over what was cleaned, and putting back what went to the Trash.
 
 #include "CleanerModel.h"
 #include "Desktop.h"
 #include "Format.h"
+#include "HistoryListModel.h"
 #include "OutcomeListModel.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
@@ -481,4 +483,47 @@ TEST_F(CleanSheet, AHiddenWindowGetsTheWholeBrowserAtOnce) {
     ASSERT_TRUE(ReportFixture::waitForScan(*model, 0));
     EXPECT_TRUE(browser->isVisible());
     EXPECT_TRUE(views::find(window, QStringLiteral("where-docker")));
+}
+
+// The History page shows the clean just made, and Put Back brings the emulator back from
+// the Trash, as the window's own button press does it.
+TEST_F(CleanSheet, TheHistoryShowsTheCleanAndPutsBackWhatWentToTheTrash) {
+    const auto home = fixture.cleanHome(QStringLiteral("exit 0"));
+    CleanerModel* model = home.model;
+    const auto emulatorBefore = contents(home.emulator);
+    load(model);
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    model->cleanSession()->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; },
+                                60'000));
+    model->cleanSession()->close();
+    ASSERT_FALSE(QFileInfo::exists(home.emulator));
+
+    // Ctrl+H, as the File menu's History, opens the page.
+    views::press(window, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown("historyView") && model->history()->cleanCount() == 1; }, 60'000));
+    EXPECT_EQ(textOf("windowTitle"), "History");
+    EXPECT_EQ(textOf("windowSubtitle"), model->history()->summary().toStdString());
+    EXPECT_TRUE(textOf("windowSubtitle").starts_with("Freed ")) << textOf("windowSubtitle");
+    EXPECT_EQ(textOf("cleanDate"),
+              model->history()
+                  ->cleanModel()
+                  ->data(model->history()->cleanModel()->index(0), HistoryListModel::DateTextRole)
+                  .toString()
+                  .toStdString());
+
+    const QString button = QStringLiteral("putBack_~/.android/avd/Pixel_8.avd");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(qPrintable(button)); }, 60'000));
+    EXPECT_FALSE(shown("putBack_~/.npm/_cacache")) << "only what is in the Trash";
+    click(qPrintable(button));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(qPrintable(button)); }, 60'000));
+    EXPECT_EQ(textOf("putBackNote_~/.android/avd/Pixel_8.avd"),
+              "Put back at ~/.android/avd/Pixel_8.avd");
+    EXPECT_EQ(contents(home.emulator), emulatorBefore) << "back whole";
+
+    // The sidebar's Overview row goes back to the overview.
+    click("overviewRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("windowTitle") == "Overview"; }, 60'000));
 }

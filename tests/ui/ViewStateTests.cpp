@@ -112,10 +112,19 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
     EXPECT_EQ(text(state.title()), "Yarn cache");
     EXPECT_TRUE(state.subtitle().startsWith("1 item · scanned ")) << text(state.subtitle());
 
+    // The history is a page of its own, whatever the report holds.
+    state.setSidebarSelection("history");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
+    EXPECT_EQ(text(state.shownPage()), "history");
+    EXPECT_EQ(text(state.shownCategory()), "");
+    EXPECT_EQ(text(state.title()), "History");
+    EXPECT_EQ(text(state.subtitle()), "No cleans yet");
+
     // An identifier no group has shows the overview.
     state.setSidebarSelection("docker");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
     EXPECT_EQ(text(state.shownCategory()), "");
+    EXPECT_EQ(text(state.shownPage()), "overview");
     EXPECT_EQ(text(state.title()), "Overview");
     EXPECT_TRUE(state.subtitle().endsWith(" · nothing is cleaned until you choose"))
         << text(state.subtitle());
@@ -356,7 +365,8 @@ TEST(ColorSchemeTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
 
 TEST(Symbols, DrawEveryNamedSymbolInItsColourAndCutFilledOnesOut) {
     for (const char* name : {"clock", "chevron.right", "lock.shield", "arrow.clockwise", "power",
-                             "checkmark.circle.fill", "diamond.fill", "lock.fill", "xmark"}) {
+                             "checkmark.circle.fill", "diamond.fill", "lock.fill", "xmark",
+                             "clock.arrow.circlepath", "arrow.uturn.backward"}) {
         const QImage image = SymbolProvider::render(name, QColor("#E8B155"), 400, {48, 48});
         ASSERT_FALSE(image.isNull()) << name;
         int painted = 0;

@@ -60,6 +60,13 @@ MenuBar {
         onTriggered: bar.state.clean()
     }
     Action {
+        id: historyAction
+        objectName: "historyAction"
+        text: "History"
+        shortcut: "Ctrl+H"
+        onTriggered: bar.state.sidebarSelection = "history"
+    }
+    Action {
         id: anyAgeAction
         objectName: "anyAgeAction"
         text: "Any Age"
@@ -126,6 +133,8 @@ MenuBar {
         title: "&File"
         AppMenuItem { action: scanAction }
         AppMenuItem { action: cleanAction }
+        MenuSeparator {}
+        AppMenuItem { action: historyAction }
     }
     AppMenu {
         id: filterMenu

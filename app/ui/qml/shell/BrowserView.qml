@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Sorvane.App
 
-// The two columns of a report: the sidebar, and the overview or one category with the
-// toolbar above it. While the selection settles the detail column is veiled.
+// The two columns of a report: the sidebar, and the overview, the history or one category
+// with the toolbar above it. While the selection settles the detail column is veiled.
 SplitView {
     id: browser
     objectName: "browser"
@@ -61,7 +61,8 @@ SplitView {
             id: page
             objectName: "detailLoader"
             anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
-            sourceComponent: browser.state.shownCategory === "" ? overview : category
+            sourceComponent: browser.state.shownPage === "history" ? history
+                           : browser.state.shownPage === "category" ? category : overview
         }
 
         Component {
@@ -70,6 +71,12 @@ SplitView {
                 model: browser.model
                 showsRows: browser.rowStage >= 1
                 open: id => browser.state.sidebarSelection = id
+            }
+        }
+        Component {
+            id: history
+            HistoryView {
+                history: browser.model.history
             }
         }
         Component {

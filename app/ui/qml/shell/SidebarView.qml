@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sorvane.App
 
-// The left column: the logo, the overview row, the active age filter, the sections with
-// their categories, and the disk summary at the foot.
+// The left column: the logo, the overview and history rows, the active age filter, the
+// sections with their categories, and the disk summary at the foot.
 Rectangle {
     id: sidebar
     objectName: "sidebar"
@@ -47,35 +47,21 @@ Rectangle {
             width: scroller.width - 20
             spacing: 2
 
-            SidebarButton {
+            SidebarPageRow {
                 objectName: "overviewRow"
                 width: rows.width
-                isActive: sidebar.state.sidebarSelection === "overview"
-                accessibleName: "Overview"
-                onActivated: sidebar.state.sidebarSelection = "overview"
-                contentItem: RowLayout {
-                    spacing: 9
-                    Rectangle {
-                        implicitWidth: 24
-                        implicitHeight: 22
-                        radius: 6
-                        color: parent.parent.isActive ? Theme.accent : Theme.fill
-                        Symbol {
-                            anchors.centerIn: parent
-                            name: "chart.bar.fill"
-                            size: 11
-                            weight: Font.DemiBold
-                            color: parent.parent.parent.isActive ? Theme.textOnAccent : Theme.textSecondary
-                        }
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: "Overview"
-                        font.pointSize: Theme.pt(13.5)
-                        font.weight: Font.Medium
-                        color: Theme.textPrimary
-                    }
-                }
+                state: sidebar.state
+                page: "overview"
+                title: "Overview"
+                symbol: "chart.bar.fill"
+            }
+            SidebarPageRow {
+                objectName: "historyRow"
+                width: rows.width
+                state: sidebar.state
+                page: "history"
+                title: "History"
+                symbol: "clock.arrow.circlepath"
             }
             Item { width: 1; height: 8 }
 

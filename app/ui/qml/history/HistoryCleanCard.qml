@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane.App
+
+// One clean: when it ran, which program ran it and what it freed, above its items in the
+// order they ended.
+Rectangle {
+    id: card
+    required property string dateText
+    required property string programText
+    required property double freedBytes
+    required property int itemCount
+    required property HistoryItemListModel items
+    required property HistorySession history
+
+    implicitHeight: header.height + rows.implicitHeight
+    radius: 12
+    color: Theme.card
+    border.width: 1
+    border.color: Theme.border
+    Accessible.role: Accessible.Grouping
+    Accessible.name: dateText + ", " + programText + ", " + Format.formatBytes(freedBytes) + " freed"
+
+    RowLayout {
+        id: header
+        x: 18
+        width: parent.width - 36
+        height: 46
+        spacing: 6
+        Text {
+            objectName: "cleanDate"
+            text: card.dateText
+            font.pointSize: Theme.pt(13.5)
+            font.weight: Font.DemiBold
+            color: Theme.textPrimary
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "\u00b7 " + card.programText + " \u00b7 " + Format.itemCount(card.itemCount)
+            elide: Text.ElideRight
+            font.pointSize: Theme.pt(12.5)
+            color: Theme.textSecondary
+        }
+        Text {
+            objectName: "cleanFreed"
+            textFormat: Text.StyledText
+            text: "<b>" + Format.formatBytes(card.freedBytes) + "</b><font color=\""
+                  + Theme.textSecondary + "\"> freed</font>"
+            font.pointSize: Theme.pt(12.5)
+            color: Theme.textPrimary
+        }
+    }
+
+    Column {
+        id: rows
+        anchors { left: parent.left; right: parent.right; top: header.bottom }
+        Repeater {
+            model: card.items
+            delegate: HistoryItemRow {
+                width: rows.width
+                history: card.history
+            }
+        }
+    }
+}
