@@ -65,15 +65,21 @@ std::vector<std::string> listDirectory(const std::string& path) {
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit,
                                            Links links) {
+    return readRegularFileAt(AT_FDCWD, path, limit, links);
+}
+
+std::optional<std::string> readRegularFileAt(int folder, const std::string& name,
+                                             std::size_t limit, Links links) {
     struct stat seen {};
-    const int looked =
-        links == Links::follow ? ::stat(path.c_str(), &seen) : ::lstat(path.c_str(), &seen);
-    if (looked != 0 || !S_ISREG(seen.st_mode) || static_cast<std::uint64_t>(seen.st_size) > limit)
+    if (::fstatat(folder, name.c_str(), &seen, links == Links::follow ? 0 : AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !S_ISREG(seen.st_mode) || static_cast<std::uint64_t>(seen.st_size) > limit)
         return std::nullopt;
     // Non-blocking and without a controlling terminal in case it is swapped for something
     // else after the look.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                                 (links == Links::refuse ? O_NOFOLLOW : 0)));
+    const Descriptor fd(::openat(folder, name.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                     (links == Links::refuse ? O_NOFOLLOW : 0)));
     struct stat opened {};
     if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||

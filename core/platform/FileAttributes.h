@@ -43,6 +43,9 @@ enum class Links { follow, refuse };
 // for a writer and opening a device can change its state; the file opened must be the one
 // looked at.
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit, Links links);
+// The same for `name` inside the open folder `folder`.
+std::optional<std::string> readRegularFileAt(int folder, const std::string& name,
+                                             std::size_t limit, Links links);
 
 // A small file read as above, symbolic links followed.
 inline std::optional<std::string> readSmallFile(const std::string& path,

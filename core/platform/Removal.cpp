@@ -1,5 +1,6 @@
 #include "platform/Removal.h"
 #include "platform/Descriptor.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -546,33 +547,22 @@ bool isEntryName(const std::string& entry) {
            entry.find('/') == std::string::npos && entry.find('\0') == std::string::npos;
 }
 
-// Reads an info file (a few hundred bytes; anything past 64 KiB is not one of ours).
+// Reads an info file: a regular file of a few hundred bytes (anything past 64 KiB is not
+// one of ours), never through a link.
 std::optional<TrashInfo> readInfo(int info, const std::string& entry) {
-    const Descriptor fd(
-        ::openat(info, (entry + ".trashinfo").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
+    const std::optional<std::string> text =
+        readRegularFileAt(info, entry + ".trashinfo", 64 * 1024, Links::refuse);
+    if (!text)
         return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || text.size() > 65536)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
     TrashInfo result;
     bool inGroup = false;
     bool hasPath = false;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+    while (start < text->size()) {
+        std::size_t end = text->find('\n', start);
         if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
+            end = text->size();
+        std::string_view line(text->data() + start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);

@@ -51,18 +51,11 @@ int appendHistory(char** argv) {
             if (tries == 0)
                 return 1;
         }
-        sorvane::HistoryEntry e;
-        e.clean = "other";
-        e.time = std::chrono::system_clock::now();
-        e.program = "cli";
-        e.path = "/home/u/src/app" + std::to_string(n) + "/node_modules";
-        e.title = "app" + std::to_string(n) + " \u00B7 node_modules";
-        e.category = "project-artifacts";
-        e.action = "delete permanently";
-        e.outcome = "cleaned";
-        e.message = "deleted";
-        e.freedBytes = n;
-        sorvane::CleanHistory::append(file, e);
+        sorvane::CleanHistory::append(
+            file, sorvane::test::historyLine(
+                      "other", "cli", std::chrono::system_clock::now(),
+                      "/home/u/src/app" + std::to_string(n) + "/node_modules",
+                      "app" + std::to_string(n) + " \u00B7 node_modules", "cleaned", n));
     }
     sorvane::test::writeFile(argv[4], "");
     return 0;

@@ -86,18 +86,11 @@ protected:
     void add(const std::string& clean, const std::string& program, int daysAgo,
              const std::string& title, const std::string& outcome, std::int64_t freed,
              const std::string& message) {
-        HistoryEntry e;
-        e.clean = clean;
-        e.time = std::chrono::system_clock::now() - std::chrono::hours(24) * daysAgo;
-        e.program = program;
-        e.path = (place.home / title).string();
-        e.title = title;
-        e.category = "project-artifacts";
-        e.action = "delete permanently";
-        e.outcome = outcome;
-        e.message = message;
-        e.freedBytes = freed;
-        CleanHistory::append(file, e);
+        CleanHistory::append(
+            file,
+            test::historyLine(clean, program,
+                              std::chrono::system_clock::now() - std::chrono::hours(24) * daysAgo,
+                              (place.home / title).string(), title, outcome, freed, message));
     }
 };
 

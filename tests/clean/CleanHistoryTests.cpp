@@ -22,17 +22,12 @@ using namespace sorvane;
 namespace {
 
 HistoryEntry entry(const std::string& clean, int n) {
-    HistoryEntry e;
-    e.clean = clean;
-    e.time = dateFromUnix(1'800'000'000 + n);
-    e.program = "cli";
-    e.path = "/home/u/src/app" + std::to_string(n) + "/node_modules";
-    e.title = "app" + std::to_string(n) + " \u00B7 node_modules";
-    e.category = "project-artifacts";
+    HistoryEntry e =
+        test::historyLine(clean, "cli", dateFromUnix(1'800'000'000 + n),
+                          "/home/u/src/app" + std::to_string(n) + "/node_modules",
+                          "app" + std::to_string(n) + " \u00B7 node_modules", "cleaned", 1000 + n,
+                          "moved to Trash (empty the Trash to free the space)");
     e.action = "move to Trash";
-    e.outcome = "cleaned";
-    e.message = "moved to Trash (empty the Trash to free the space)";
-    e.freedBytes = 1000 + n;
     e.trashEntry = "node_modules." + std::to_string(n);
     return e;
 }

@@ -575,6 +575,12 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
     EXPECT_LE(std::abs(std::difftime(info->deletionDate, std::time(nullptr))), 60.0);
     EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "missing"));
     EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "../info"));
+    // An info file that is no regular file is never opened: a FIFO would wait for a writer.
+    test::writeFile(trash / "files/fifo", "x");
+    ASSERT_EQ(::mkfifo((trash / "info/fifo.trashinfo").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "fifo"));
+    fs::remove(trash / "files/fifo");
+    fs::remove(trash / "info/fifo.trashinfo");
 
     const auto untouched = [&](const std::string& entry) {
         EXPECT_TRUE(fs::exists(trash / "files" / entry)) << entry;

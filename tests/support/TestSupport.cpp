@@ -310,6 +310,24 @@ std::string itemNumber(const ScanReport& report, const std::filesystem::path& pa
     return "";
 }
 
+HistoryEntry historyLine(const std::string& clean, const std::string& program, Date time,
+                         const std::string& path, const std::string& title,
+                         const std::string& outcome, std::int64_t freedBytes,
+                         const std::string& message) {
+    HistoryEntry e;
+    e.clean = clean;
+    e.time = time;
+    e.program = program;
+    e.path = path;
+    e.title = title;
+    e.category = "project-artifacts";
+    e.action = "delete permanently";
+    e.outcome = outcome;
+    e.message = message;
+    e.freedBytes = freedBytes;
+    return e;
+}
+
 std::string sorvaneExecutable() {
     const char* path = std::getenv("SORVANE_BIN");
     if (!path)

@@ -2,6 +2,9 @@
 
 // Helpers shared by the test programs: temporary folders and real processes.
 
+#include "clean/CleanHistory.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -105,6 +108,14 @@ bool processEnded(int pid);
 // The number `sorvane list` gives the finding of `report` at `path`, as the commands
 // take it; empty when the report has none there.
 std::string itemNumber(const ScanReport& report, const std::filesystem::path& path);
+
+// A line of the clean history as a clean of `program` ("cli" or "app") writes it for the
+// item at `path`: a project's dependencies, deleted unless `outcome` and `message` say
+// otherwise, with no Trash entry.
+HistoryEntry historyLine(const std::string& clean, const std::string& program, Date time,
+                         const std::string& path, const std::string& title,
+                         const std::string& outcome = "cleaned", std::int64_t freedBytes = 0,
+                         const std::string& message = "deleted");
 
 // The built `sorvane` executable.
 std::string sorvaneExecutable();
