@@ -35,10 +35,10 @@ int completeCommand(const Arguments& arguments) {
     if (arguments[0] == "restorable") {
         // What `restore` can put back, newest first.
         const std::string home = platform::homeFolder();
-        const TrashRestore trash(home);
         const auto history = CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
+        const auto inTrash = TrashRestore(home).inTrash(history.entries);
         for (auto e = history.entries.rbegin(); e != history.entries.rend(); ++e)
-            if (trash.inTrash(*e))
+            if (inTrash.contains(CleanHistory::itemKey(*e)))
                 std::cout << CleanHistory::restoreID(*e) << "\t"
                           << oneLine(printable(e->title) + " \u00B7 " +
                                      printable(homeRelative(e->path, home)))

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <unordered_set>
 
 namespace sorvane::cli {
 
@@ -37,7 +38,7 @@ const char* mark(const std::string& outcome) {
                                   : "\u2013";
 }
 
-json itemJSON(const HistoryEntry& e, const TrashRestore& trash) {
+json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTrash) {
     json item{{"time", formatISO8601(e.time)},
               {"path", e.path},
               {"title", e.title},
@@ -49,7 +50,7 @@ json itemJSON(const HistoryEntry& e, const TrashRestore& trash) {
     if (e.trashEntry) {
         item["trashEntry"] = *e.trashEntry;
         item["id"] = CleanHistory::restoreID(e);
-        item["inTrash"] = trash.inTrash(e);
+        item["inTrash"] = inTrash.contains(CleanHistory::itemKey(e));
     }
     return item;
 }
@@ -101,13 +102,14 @@ int historyCommand(const Arguments& arguments) {
     for (const CleanHistory::PastClean& c : cleans)
         total += c.freedBytes;
 
-    const TrashRestore trash(platform::homeFolder());
+    const std::unordered_set<std::string> inTrash =
+        TrashRestore(platform::homeFolder()).inTrash(history.entries);
     if (asJSON) {
         json list = json::array();
         for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
             json items = json::array();
             for (const HistoryEntry& e : c->items)
-                items.push_back(itemJSON(e, trash));
+                items.push_back(itemJSON(e, inTrash));
             list.push_back({{"clean", c->id},
                             {"program", c->program},
                             {"started", formatISO8601(c->started)},
@@ -134,7 +136,7 @@ int historyCommand(const Arguments& arguments) {
         for (const HistoryEntry& e : c->items) {
             std::cout << "  " << mark(e.outcome) << " " << printable(e.title) << ": "
                       << printable(e.message) << "\n";
-            if (trash.inTrash(e))
+            if (inTrash.contains(CleanHistory::itemKey(e)))
                 std::cout << "    in the Trash: sorvane restore " << CleanHistory::restoreID(e)
                           << "\n";
         }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_set>
 #include <variant>
 
 namespace sorvane::cli {
@@ -49,9 +50,6 @@ int restoreCommand(const Arguments& arguments) {
                           "name the items to put back by their IDs; `sorvane history` shows them.");
 
     const std::filesystem::path report = ScanStore::defaultURL();
-    const CleanHistory::Contents history = CleanHistory::read(CleanHistory::fileBeside(report));
-    for (const std::string& warning : history.warnings)
-        std::cerr << printable(warning) << "\n";
     // A clean empties the Trash while it runs: nothing is put back from under it.
     std::variant<CleanLock, CleanLock::Held> lock = CleanLock::Held{};
     try {
@@ -65,8 +63,13 @@ int restoreCommand(const Arguments& arguments) {
         return exitFailure;
     }
 
+    // Read under the lock: what a clean that just ended wrote is in it.
+    const CleanHistory::Contents history = CleanHistory::read(CleanHistory::fileBeside(report));
+    for (const std::string& warning : history.warnings)
+        std::cerr << printable(warning) << "\n";
     const std::string home = platform::homeFolder();
     const TrashRestore trash(home);
+    const std::unordered_set<std::string> inTrash = trash.inTrash(history.entries);
     bool allBack = true;
     for (const std::string& id : ids) {
         std::vector<const HistoryEntry*> named;
@@ -75,7 +78,9 @@ int restoreCommand(const Arguments& arguments) {
                 named.push_back(&e);
         // Two lines could share an ID by chance; the one still in the Trash is meant.
         if (named.size() > 1)
-            std::erase_if(named, [&trash](const HistoryEntry* e) { return !trash.inTrash(*e); });
+            std::erase_if(named, [&inTrash](const HistoryEntry* e) {
+                return !inTrash.contains(CleanHistory::itemKey(*e));
+            });
         if (named.size() != 1) {
             allBack = false;
             std::cout << "\u2717 " << id << ": "
@@ -87,7 +92,7 @@ int restoreCommand(const Arguments& arguments) {
         }
         const HistoryEntry& entry = *named.front();
         try {
-            trash.restore(entry);
+            trash.restore(entry, history.entries);
             std::cout << "\u2713 " << printable(entry.title) << ": put back at "
                       << printable(homeRelative(entry.path, home)) << "\n";
         } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
 
 namespace sorvane {
@@ -22,18 +23,13 @@ QString text(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
-// An item among all cleans' items: a clean acts on a path once.
-std::string keyOf(const HistoryEntry& e) {
-    return e.clean + '\n' + e.path;
-}
-
 } // namespace
 
 // One reading of the history, and of the Trash for each item moved there.
 struct HistorySession::Reading {
     std::vector<HistoryEntry> entries;
     std::vector<CleanHistory::PastClean> cleans; // in the order they began
-    std::set<std::string> inTrash;               // keys
+    std::unordered_set<std::string> inTrash;     // item keys
     QStringList warnings;
 };
 
@@ -79,8 +75,8 @@ void HistorySession::follow() {
 // not made yet is watched through the nearest folder above it that is there.
 void HistorySession::watch() {
     std::vector<std::filesystem::path> places{file_, file_.parent_path()};
-    if (const auto trash = UserFolders::forHome(home_).trash()) {
-        const std::filesystem::path folder = joinPath(home_, *trash);
+    if (const auto trash = UserFolders::trashOf(home_)) {
+        const std::filesystem::path folder = *trash;
         places.insert(places.end(), {folder, folder / "files", folder / "info"});
     }
     QStringList paths;
@@ -117,10 +113,7 @@ void HistorySession::read() {
         for (const std::string& warning : contents.warnings)
             reading.warnings.append(text(warning));
         reading.cleans = CleanHistory::cleansOf(contents.entries);
-        const TrashRestore trash(home);
-        for (const HistoryEntry& e : contents.entries)
-            if (e.trashEntry && trash.inTrash(e))
-                reading.inTrash.insert(keyOf(e));
+        reading.inTrash = TrashRestore(home).inTrash(contents.entries);
         reading.entries = std::move(contents.entries);
         post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
     });
@@ -136,7 +129,7 @@ void HistorySession::take(Reading reading) {
             c->id, text(localDay(c->started, now, true)), c->program, c->freedBytes, {}};
         total += c->freedBytes;
         for (HistoryEntry& e : c->items) {
-            const std::string key = keyOf(e);
+            const std::string key = CleanHistory::itemKey(e);
             const bool inTrash = reading.inTrash.contains(key);
             if (!inTrash)
                 putBackErrors_.erase(key); // gone from the Trash: the error no longer holds
@@ -177,8 +170,9 @@ void HistorySession::setBlocked(bool blocked) {
 
 void HistorySession::putBack(const QString& key) {
     const std::string wanted = key.toStdString();
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const HistoryEntry& e) { return keyOf(e) == wanted; });
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const HistoryEntry& e) {
+        return CleanHistory::itemKey(e) == wanted;
+    });
     if (!canPutBack() || found == entries_.end())
         return;
     const HistoryEntry entry = *found;
@@ -194,39 +188,40 @@ void HistorySession::putBack(const QString& key) {
 
     if (restorer_.joinable())
         restorer_.join();
-    restorer_ = std::jthread([this, entry, home = home_, lockFolder = file_.parent_path()] {
-        std::string error;
-        try {
-            // A clean empties the Trash as it goes: nothing is put back from under it.
-            auto lock = CleanLock::tryAcquire(lockFolder, "sorvane-app");
-            if (const auto* held = std::get_if<CleanLock::Held>(&lock))
-                error = TrashRestore::whileCleaning(*held);
-            else
-                TrashRestore(home).restore(entry);
-        } catch (const std::exception& failure) {
-            error = failure.what();
-        }
-        post([this, entry, error = text(error)] {
-            const std::string key = keyOf(entry);
-            puttingBack_ = false;
-            if (error.isEmpty())
-                putBack_.insert(key);
-            else
-                putBackErrors_[key] = error;
-            if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
-                items->change(key, [&](HistoryItemListModel::Item& item) {
-                    item.puttingBack = false;
-                    item.putBackError = error;
-                    if (error.isEmpty()) {
-                        item.inTrash = false;
-                        item.putBack = true;
-                    }
-                });
-            Q_EMIT canPutBackChanged();
-            Q_EMIT putBackFinished(text(key), error);
-            read();
+    restorer_ = std::jthread(
+        [this, entry, history = entries_, home = home_, lockFolder = file_.parent_path()] {
+            std::string error;
+            try {
+                // A clean empties the Trash as it goes: nothing is put back from under it.
+                auto lock = CleanLock::tryAcquire(lockFolder, "sorvane-app");
+                if (const auto* held = std::get_if<CleanLock::Held>(&lock))
+                    error = TrashRestore::whileCleaning(*held);
+                else
+                    TrashRestore(home).restore(entry, history);
+            } catch (const std::exception& failure) {
+                error = failure.what();
+            }
+            post([this, entry, error = text(error)] {
+                const std::string key = CleanHistory::itemKey(entry);
+                puttingBack_ = false;
+                if (error.isEmpty())
+                    putBack_.insert(key);
+                else
+                    putBackErrors_[key] = error;
+                if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
+                    items->change(key, [&](HistoryItemListModel::Item& item) {
+                        item.puttingBack = false;
+                        item.putBackError = error;
+                        if (error.isEmpty()) {
+                            item.inTrash = false;
+                            item.putBack = true;
+                        }
+                    });
+                Q_EMIT canPutBackChanged();
+                Q_EMIT putBackFinished(text(key), error);
+                read();
+            });
         });
-    });
 }
 
 } // namespace sorvane

@@ -57,6 +57,8 @@ public:
     QString summary() const { return summary_; }
     QStringList warnings() const { return warnings_; }
     bool canPutBack() const { return !blocked_ && !puttingBack_; }
+    // A put back holds the clean lock: no clean starts meanwhile.
+    bool isPuttingBack() const { return puttingBack_; }
 
     // Reads the history and follows it from now on; again only reads it once more.
     Q_INVOKABLE void follow();

@@ -73,6 +73,8 @@ void ContentState::setModel(CleanerModel* model) {
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::subtitleChanged);
         connect(model_->history(), &HistorySession::refreshed, this,
                 &ContentState::subtitleChanged);
+        connect(model_->history(), &HistorySession::canPutBackChanged, this,
+                &ContentState::actionsChanged);
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::groupsChanged);
         connect(scan, &ScanSession::reportChanged, this, &ContentState::groupsChanged);
         connect(model_->preferences(), &Preferences::expandedSectionsChanged, this,
@@ -213,7 +215,7 @@ bool ContentState::canScan() const {
 }
 
 bool ContentState::canClean() const {
-    return canScan() && model_->selection()->count() > 0;
+    return canScan() && model_->selection()->count() > 0 && !model_->history()->isPuttingBack();
 }
 
 QString ContentState::cleanLabel() const {

@@ -1,6 +1,7 @@
 #include "clean/CleanHistory.h"
 
 #include "platform/Descriptor.h"
+#include "platform/FileAttributes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sorvane::CleanHistory {
 
@@ -184,6 +185,10 @@ void Recorder::record(const CleanupOutcome& outcome) {
     }
 }
 
+std::string itemKey(const HistoryEntry& entry) {
+    return entry.clean + '\n' + entry.path;
+}
+
 std::string restoreID(const HistoryEntry& entry) {
     if (!entry.trashEntry)
         return {};
@@ -202,7 +207,10 @@ std::string restoreID(const HistoryEntry& entry) {
 std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
     std::vector<PastClean> cleans;
     std::unordered_map<std::string, std::size_t> byID;
+    std::unordered_set<std::string> items;
     for (const HistoryEntry& e : entries) {
+        if (!items.insert(itemKey(e)).second)
+            continue;
         const auto [at, added] = byID.emplace(e.clean, cleans.size());
         if (added)
             cleans.push_back({e.clean, e.program, e.time, 0, {}});
@@ -216,12 +224,27 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
 
 Contents read(const std::filesystem::path& file) {
     Contents contents;
-    std::ifstream in(file);
-    std::string text;
-    for (std::size_t number = 1; std::getline(in, text); ++number) {
-        if (text.empty())
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0)
+        return contents;
+    const std::optional<std::string> text =
+        platform::readRegularFile(file.string(), maxBytes, platform::Links::refuse);
+    if (!text) {
+        contents.warnings.push_back(file.string() +
+                                    " is not a regular file or too large, so it was not read.");
+        return contents;
+    }
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        const std::string line = text->substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (line.empty())
             continue;
-        if (auto entry = decode(text))
+        if (auto entry = decode(line))
             contents.entries.push_back(std::move(*entry));
         else
             contents.warnings.push_back("Line " + std::to_string(number) + " of " + file.string() +

@@ -66,6 +66,10 @@ private:
     std::optional<std::string> failure_;
 };
 
+// What tells an item of the history apart from every other: its clean and its path (a
+// clean acts on a path once).
+std::string itemKey(const HistoryEntry& entry);
+
 // A short name for the line of an item moved to the Trash, the same however the history
 // grows: what `sorvane history` shows and `sorvane restore` takes. Empty for other lines.
 std::string restoreID(const HistoryEntry& entry);
@@ -80,14 +84,17 @@ struct PastClean {
 };
 
 // The cleans of `entries` (in file order) in the order they began; a clean's lines may be
-// spread among another's, when two programs cleaned at once.
+// spread among another's, when two programs cleaned at once. A line that repeats an item of
+// its clean is left out.
 std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries);
 
 struct Contents {
     std::vector<HistoryEntry> entries; // in file order, oldest first
     std::vector<std::string> warnings; // "Line 12 of … is damaged and was skipped."
 };
-// Nothing, without a warning, when there is no history yet.
+// Nothing, without a warning, when there is no history yet. Only a regular file is read,
+// never through a link, and only up to maxBytes.
+inline constexpr std::size_t maxBytes = 8 * keptLines * 256;
 Contents read(const std::filesystem::path& file);
 
 } // namespace CleanHistory

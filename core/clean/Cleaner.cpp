@@ -232,14 +232,13 @@ Cleaner::Done Cleaner::perform(const Finding& finding, const std::string& path,
     switch (finding.action.kind) {
     case CleanupAction::Case::moveToTrash: {
         // Only into the Trash a scan lists, where it can be seen and emptied later.
-        const std::optional<std::string> trash = UserFolders::forHome(safety_.home()).trash();
+        const std::optional<std::string> trash = UserFolders::trashOf(safety_.home());
         if (!trash)
             throw platform::RemovalError(
                 EXDEV, {},
                 "It was left where it is: your Trash ($XDG_DATA_HOME/Trash) is outside your "
                 "home folder, where cleaning can\u2019t see or empty it. Nothing was changed.");
-        std::string entry =
-            platform::moveToTrash(removalTarget(safety_, path), joinPath(safety_.home(), *trash));
+        std::string entry = platform::moveToTrash(removalTarget(safety_, path), *trash);
         return {"moved to Trash (empty the Trash to free the space)", {}, std::move(entry)};
     }
     case CleanupAction::Case::delete_:

@@ -1,10 +1,10 @@
 #include "clean/TrashRestore.h"
 
-#include "model/Paths.h"
 #include "scan/Catalog.h"
 
 #include <cerrno>
 #include <chrono>
+#include <unordered_map>
 
 namespace sorvane {
 
@@ -18,17 +18,31 @@ constexpr std::chrono::seconds sameMove{600};
     throw platform::RemovalError(error, {}, sentence);
 }
 
+// Each Trash entry's name with the newest line of `history` that names it.
+std::unordered_map<std::string, const HistoryEntry*>
+newestClaims(const std::vector<HistoryEntry>& history) {
+    std::unordered_map<std::string, const HistoryEntry*> claims;
+    for (const HistoryEntry& e : history)
+        if (e.trashEntry)
+            claims[*e.trashEntry] = &e;
+    return claims;
+}
+
 } // namespace
 
 TrashRestore::TrashRestore(const std::string& home)
     : guard_(home) {
     if (!guard_.homeProblem())
-        if (const auto trash = UserFolders::forHome(guard_.home()).trash())
-            trash_ = joinPath(guard_.home(), *trash);
+        trash_ = UserFolders::trashOf(guard_.home());
+}
+
+std::string TrashRestore::whileCleaning(const CleanLock::Held& held) {
+    return "A clean is running" + (held.holder ? " (" + *held.holder + ")" : std::string()) +
+           ". Wait for it to finish, then try again. Nothing was changed.";
 }
 
 std::optional<platform::RemovalTarget> TrashRestore::target(const HistoryEntry& entry) const {
-    if (guard_.homeProblem())
+    if (guard_.homeProblem() || entry.path.find('\0') != std::string::npos)
         return std::nullopt;
     // The path as the scan gave it, under the home folder, or as the Trash recorded it,
     // under the home folder's real place.
@@ -42,20 +56,13 @@ std::optional<platform::RemovalTarget> TrashRestore::target(const HistoryEntry& 
 
 bool TrashRestore::isTheCleansEntry(const HistoryEntry& entry, const platform::TrashInfo& info,
                                     const platform::RemovalTarget& target) const {
-    if (info.path != target.path())
+    if (info.path != target.path() || info.deletionDate == 0)
         return false;
-    if (info.deletionDate == 0)
-        return true;
     const auto moved = std::chrono::system_clock::from_time_t(info.deletionDate);
     return moved > entry.time - sameMove && moved < entry.time + sameMove;
 }
 
-std::string TrashRestore::whileCleaning(const CleanLock::Held& held) {
-    return "A clean is running" + (held.holder ? " (" + *held.holder + ")" : std::string()) +
-           ". Wait for it to finish, then try again. Nothing was changed.";
-}
-
-bool TrashRestore::inTrash(const HistoryEntry& entry) const {
+bool TrashRestore::holds(const HistoryEntry& entry) const {
     if (!entry.trashEntry || !trash_)
         return false;
     const auto place = target(entry);
@@ -65,7 +72,19 @@ bool TrashRestore::inTrash(const HistoryEntry& entry) const {
     return info && isTheCleansEntry(entry, *info, *place);
 }
 
-void TrashRestore::restore(const HistoryEntry& entry) const {
+std::unordered_set<std::string>
+TrashRestore::inTrash(const std::vector<HistoryEntry>& history) const {
+    std::unordered_set<std::string> items;
+    if (!trash_)
+        return items;
+    for (const auto& [entry, line] : newestClaims(history))
+        if (holds(*line))
+            items.insert(CleanHistory::itemKey(*line));
+    return items;
+}
+
+void TrashRestore::restore(const HistoryEntry& entry,
+                           const std::vector<HistoryEntry>& history) const {
     if (const auto problem = guard_.homeProblem())
         refuse(EINVAL, problem->description());
     if (!entry.trashEntry)
@@ -77,11 +96,20 @@ void TrashRestore::restore(const HistoryEntry& entry) const {
     if (!place)
         refuse(EINVAL, "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing "
                        "was changed.");
-    // The info file names the same place, but another move made it.
+    // Its name in the Trash was taken by a later move: what is there is that one's.
+    const auto claims = newestClaims(history);
+    const auto claim = claims.find(*entry.trashEntry);
+    const bool later = claim != claims.end() &&
+                       CleanHistory::itemKey(*claim->second) != CleanHistory::itemKey(entry);
     if (const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry);
-        info && info->path == place->path() && !isTheCleansEntry(entry, *info, *place))
-        refuse(ENOENT, "It\u2019s no longer in the Trash: what is there under its name now "
-                       "came from a later clean. Nothing was changed.");
+        info && info->path == place->path()) {
+        if (info->deletionDate == 0)
+            refuse(EEXIST, "Its entry in the Trash doesn\u2019t say when it was moved there, so "
+                           "it was left alone. Nothing was changed.");
+        if (later || !isTheCleansEntry(entry, *info, *place))
+            refuse(ENOENT, "It\u2019s no longer in the Trash: what is there under its name now "
+                           "came from a later clean. Nothing was changed.");
+    }
     platform::restoreFromTrash(*trash_, *entry.trashEntry, *place);
 }
 

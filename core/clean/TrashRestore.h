@@ -7,23 +7,28 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace sorvane {
 
 // Puts back what a clean moved to the Trash, by its line in the history. The history is a
 // file anyone can edit, so a line is trusted only as far as the Trash bears it out: the
-// entry's info file must name the line's path and date from the line's clean. An item
-// goes back only into the home folder, and never over what is in its place now.
+// entry's info file must name the line's path and date from the line's clean, and no later
+// line may name the same entry (a later move of the same name took it). An item goes back
+// only into the home folder, and never over what is in its place now.
 class TrashRestore {
 public:
     explicit TrashRestore(const std::string& home);
 
-    // Whether the line's item is in the Trash still, as its clean left it.
-    bool inTrash(const HistoryEntry& entry) const;
+    // The items of `history` (its lines in file order) that are in the Trash still, as
+    // their cleans left them, by CleanHistory::itemKey.
+    std::unordered_set<std::string> inTrash(const std::vector<HistoryEntry>& history) const;
 
-    // Moves it back where it was. Throws platform::RemovalError, whose what() is one
-    // complete sentence, when it can't; nothing is changed then.
-    void restore(const HistoryEntry& entry) const;
+    // Moves the item of `entry`, a line of `history`, back where it was. Throws
+    // platform::RemovalError, whose what() is one complete sentence, when it can't;
+    // nothing is changed then.
+    void restore(const HistoryEntry& entry, const std::vector<HistoryEntry>& history) const;
 
     // Why nothing is put back while someone's clean holds the lock: a clean empties the
     // Trash as it goes.
@@ -31,6 +36,8 @@ public:
 
 private:
     std::optional<platform::RemovalTarget> target(const HistoryEntry& entry) const;
+    // Whether the Trash holds the entry the line's clean made.
+    bool holds(const HistoryEntry& entry) const;
     bool isTheCleansEntry(const HistoryEntry& entry, const platform::TrashInfo& info,
                           const platform::RemovalTarget& target) const;
 

@@ -180,7 +180,8 @@ std::vector<std::string> componentsOf(const std::string& relative, const char* v
         if (end == std::string::npos)
             end = relative.size();
         std::string component = relative.substr(start, end - start);
-        if (component == "." || component == "..")
+        // A NUL would end the name early: "..\0" is ".." to the kernel.
+        if (component == "." || component == ".." || component.find('\0') != std::string::npos)
             failBefore(verb, EINVAL); // the walk would leave the path it was given
         if (!component.empty())
             components.push_back(std::move(component));
@@ -474,6 +475,20 @@ void createParents(const std::string& folder) {
             failBefore(trashVerb, errno);
 }
 
+// Renames without replacing what is at the new name: 0, or the error number (EEXIST when
+// something is there). A file system without RENAME_NOREPLACE gets a look first.
+int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
+                           const std::string& to) {
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat status;
+    if (::fstatat(toFolder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
 bool writeAll(int fd, const std::string& text) {
     std::size_t written = 0;
     while (written < text.size()) {
@@ -516,7 +531,7 @@ OpenTrash openTrash(const std::string& trashFolder, const char* verb, bool creat
             trashFolderAt(trashFd.get(), "info", trash + "/info", verb, create)};
 }
 
-// Undoes escapedPath; nothing when an escape is malformed.
+// Undoes escapedPath; nothing when an escape is malformed or makes a NUL.
 std::optional<std::string> unescapedPath(std::string_view text) {
     const auto digit = [](char c) -> int {
         return c >= '0' && c <= '9'   ? c - '0'
@@ -526,13 +541,15 @@ std::optional<std::string> unescapedPath(std::string_view text) {
     };
     std::string path;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0')
+            return std::nullopt;
         if (text[i] != '%') {
             path += text[i];
             continue;
         }
         const int high = i + 1 < text.size() ? digit(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? digit(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
+        if (high < 0 || low < 0 || high * 16 + low == 0)
             return std::nullopt;
         path += static_cast<char>(high * 16 + low);
         i += 2;
@@ -782,18 +799,9 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
             failBefore(trashVerb, writeError);
         }
         // A name in files/ without an info file stays as it is: never replaced.
-        int renamed =
-            ::renameat2(parent.get(), name.c_str(), files.get(), entry.c_str(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EINVAL) { // a file system without that flag
-            struct stat status;
-            if (::fstatat(files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-                errno = EEXIST;
-            else
-                renamed = ::renameat(parent.get(), name.c_str(), files.get(), entry.c_str());
-        }
-        if (renamed == 0)
+        const int renameError = renameWithoutReplacing(parent.get(), name, files.get(), entry);
+        if (renameError == 0)
             return entry;
-        const int renameError = errno;
         ::unlinkat(info.get(), infoName.c_str(), 0);
         if (renameError == EEXIST)
             continue;
@@ -850,16 +858,19 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
     std::vector<std::string> components = componentsOf(item.relative, putBackVerb);
     if (components.empty())
         failBefore(putBackVerb, EINVAL);
+    const auto folderGone = [&item] {
+        const std::string path = item.path();
+        throw RemovalError(ENOENT, {},
+                           "The folder it came from, " + path.substr(0, path.rfind('/')) +
+                               ", is gone, so it stays in the Trash. Nothing was changed.");
+    };
     Descriptor parent;
     try {
         parent = openBelowRoot(item, components, components.size() - 1, putBackVerb);
     } catch (const RemovalError& error) {
         if (error.code().value() != ENOENT)
             throw;
-        const std::string& path = item.path();
-        throw RemovalError(ENOENT, {},
-                           "The folder it came from, " + path.substr(0, path.rfind('/')) +
-                               ", is gone, so it stays in the Trash. Nothing was changed.");
+        folderGone();
     }
     const std::string& name = components.back();
     const auto taken = [&item] {
@@ -868,23 +879,20 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
                                " now, so it stays in the Trash. Nothing was changed.");
     };
     // Never over what is there: a name taken since the check is refused by the rename.
-    int renamed =
-        ::renameat2(trash.files.get(), entry.c_str(), parent.get(), name.c_str(), RENAME_NOREPLACE);
-    if (renamed != 0 && errno == EINVAL) { // a file system without that flag
-        if (::fstatat(parent.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (const int error = renameWithoutReplacing(trash.files.get(), entry, parent.get(), name)) {
+        if (error == EEXIST || error == ENOTEMPTY)
             taken();
-        renamed = ::renameat(trash.files.get(), entry.c_str(), parent.get(), name.c_str());
-    }
-    if (renamed != 0) {
-        if (errno == EEXIST || errno == ENOTEMPTY)
-            taken();
-        if (errno == ENOENT)
+        // Gone since the look: the entry, or the folder it goes back to.
+        if (error == ENOENT &&
+            ::fstatat(trash.files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             gone();
-        if (errno == EXDEV)
+        if (error == ENOENT)
+            folderGone();
+        if (error == EXDEV)
             throw RemovalError(EXDEV, {},
                                "Its folder is on another volume than the Trash now, so it stays "
                                "in the Trash. Nothing was changed.");
-        failBefore(putBackVerb, errno);
+        failBefore(putBackVerb, error);
     }
     // The info file goes with it, as a file manager puts an item back. One that stays is
     // an info file without its entry, which the next emptying of the Trash clears.

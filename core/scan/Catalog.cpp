@@ -442,10 +442,11 @@ UserFolders UserFolders::forHome(const std::string& home) {
     return folders;
 }
 
-std::optional<std::string> UserFolders::trash() const {
-    if (dataOutside)
+std::optional<std::string> UserFolders::trashOf(const std::string& home) {
+    const UserFolders folders = forHome(home);
+    if (folders.dataOutside)
         return std::nullopt;
-    return place(".local/share/Trash");
+    return joinPath(home, folders.place(".local/share/Trash"));
 }
 
 std::string UserFolders::place(const std::string& relative) const {

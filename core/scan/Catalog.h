@@ -68,8 +68,9 @@ struct UserFolders {
     static UserFolders forHome(const std::string& home);
     // A catalog path with ".cache" and ".local/share" moved to these folders.
     std::string place(const std::string& relative) const;
-    // The desktop's Trash, relative to the home folder; nothing when it is outside it.
-    std::optional<std::string> trash() const;
+    // Where the desktop's Trash of `home` is (an absolute path); nothing when it is outside
+    // the home folder, where no scan looks.
+    static std::optional<std::string> trashOf(const std::string& home);
 };
 
 // The fixed tables of known locations, built once and shared read-only.

@@ -169,6 +169,9 @@ TEST_F(History, CleansOfEitherProgramNewestFirstFollowedLiveAndPutBackFromTheTra
     cleanTheEmulatorWithTheCommandLine();
     ASSERT_TRUE(test::waitFor(
         [&] { return history().cleanCount() == 4 && item(0, 0, Item::InTrashRole).toBool(); }));
+    EXPECT_FALSE(item(1, 0, Item::InTrashRole).toBool())
+        << "the same name in the Trash is the newer clean's";
+    EXPECT_TRUE(item(1, 0, Item::PutBackRole).toBool());
     const nlohmann::json listed = nlohmann::json::parse(sorvane({"history", "--json"}).out);
     const auto restored =
         sorvane({"restore", listed["cleans"][0]["items"][0]["id"].get<std::string>()});

@@ -125,7 +125,8 @@ TEST(CleanHistory, ALongHistoryKeepsItsNewestLines) {
 
 TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
     // Two cleans whose lines are spread among each other, as two programs write them.
-    std::vector<HistoryEntry> lines{entry("a", 1), entry("b", 2), entry("a", 3)};
+    // A line repeated by hand is left out.
+    std::vector<HistoryEntry> lines{entry("a", 1), entry("b", 2), entry("a", 3), entry("a", 1)};
     lines[1].program = "app";
     const auto cleans = CleanHistory::cleansOf(lines);
     ASSERT_EQ(cleans.size(), 2u);
@@ -149,78 +150,99 @@ TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
 }
 
 // A line is trusted only as far as the Trash bears it out: its entry must be there, name
-// the line's path, and date from the line's clean rather than a later move of the same
-// name; it goes back only into the home folder.
+// the line's path, say when it went there and date from the line's clean, and no later line
+// may name the same entry; it goes back only into the home folder.
 TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
     ::unsetenv("XDG_DATA_HOME");
     const test::TempDir dir;
     const auto home = dir / "home";
     const std::string relative = "src/app/node_modules";
     test::writeFile(home / relative / "x.js", "x");
-    const std::string trashFolder = (home / ".local/share/Trash").string();
+    const std::filesystem::path trashFolder = home / ".local/share/Trash";
     const auto now = std::chrono::system_clock::now();
-    const auto moved = [&](const std::string& clean, Date when) {
+    const auto moved = [&](const std::string& clean) {
         HistoryEntry e = entry(clean, 0);
         e.path = (home / relative).string();
-        e.time = when;
-        e.trashEntry = platform::moveToTrash({home.string(), relative}, trashFolder);
+        e.time = std::chrono::system_clock::now();
+        e.trashEntry = platform::moveToTrash({home.string(), relative}, trashFolder.string());
         return e;
     };
     const TrashRestore trash(home.string());
-    const auto refusal = [&](const HistoryEntry& e) -> std::string {
+    using History = std::vector<HistoryEntry>;
+    const auto held = [&](const History& history, const HistoryEntry& e) {
+        return trash.inTrash(history).contains(CleanHistory::itemKey(e));
+    };
+    const auto refusal = [&](const HistoryEntry& e, const History& history) -> std::string {
         try {
-            trash.restore(e);
+            trash.restore(e, history);
         } catch (const platform::RemovalError& error) {
             return error.what();
         }
         return "put back";
     };
+    const std::string later = "It\u2019s no longer in the Trash: what is there under its name "
+                              "now came from a later clean. Nothing was changed.";
 
-    // Moved two hours ago and put back since, then moved again now: the same name in
-    // the Trash, but only the newer line is what is there.
-    HistoryEntry older = moved("older", now);
-    EXPECT_TRUE(trash.inTrash(older));
-    trash.restore(older);
-    EXPECT_FALSE(trash.inTrash(older));
-    older.time = now - std::chrono::hours(2);
-    const HistoryEntry newer = moved("newer", now);
+    // Moved, put back and moved again seconds later: the same name in the Trash, and only
+    // the newer line is what is there.
+    const HistoryEntry older = moved("older");
+    EXPECT_TRUE(held({older}, older));
+    EXPECT_EQ(refusal(older, {older}), "put back");
+    EXPECT_FALSE(held({older}, older));
+    const HistoryEntry newer = moved("newer");
+    const History both{older, newer};
     EXPECT_EQ(older.trashEntry, newer.trashEntry);
-    EXPECT_FALSE(trash.inTrash(older));
-    EXPECT_TRUE(trash.inTrash(newer));
-    EXPECT_EQ(refusal(older), "It\u2019s no longer in the Trash: what is there under its name "
-                              "now came from a later clean. Nothing was changed.");
+    EXPECT_FALSE(held(both, older));
+    EXPECT_TRUE(held(both, newer));
+    EXPECT_EQ(refusal(older, both), later);
+    // The same when the history no longer has the newer line: the older one is hours off.
+    HistoryEntry hoursOff = older;
+    hoursOff.time = now - std::chrono::hours(2);
+    EXPECT_FALSE(held({hoursOff}, hoursOff));
+    EXPECT_EQ(refusal(hoursOff, {hoursOff}), later);
 
-    // Lines edited to lead elsewhere.
+    // Lines edited to lead elsewhere, and an info file that says no date.
     HistoryEntry outside = newer;
     outside.path = (dir / "elsewhere/node_modules").string();
+    HistoryEntry climbing = newer;
+    climbing.path = (home / "..").string() + std::string(1, '\0') + "/x/node_modules";
     HistoryEntry escaping = newer;
     escaping.trashEntry = "../info/node_modules.trashinfo";
     HistoryEntry deleted = newer;
     deleted.trashEntry.reset();
-    for (const HistoryEntry* e : {&outside, &escaping, &deleted})
-        EXPECT_FALSE(trash.inTrash(*e)) << e->path << " " << e->trashEntry.value_or("");
-    EXPECT_EQ(refusal(outside),
-              "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing was changed.");
-    EXPECT_EQ(refusal(escaping),
-              "It couldn\u2019t be put back (invalid argument). Nothing was changed.");
-    EXPECT_EQ(refusal(deleted),
-              "It wasn\u2019t moved to the Trash, so there is nothing to put back.");
+    const std::string notHome =
+        "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing was changed.";
+    for (const auto& [e, sentence] : std::vector<std::pair<HistoryEntry, std::string>>{
+             {outside, notHome},
+             {climbing, notHome},
+             {escaping, "It couldn\u2019t be put back (invalid argument). Nothing was changed."},
+             {deleted, "It wasn\u2019t moved to the Trash, so there is nothing to put back."}}) {
+        EXPECT_FALSE(held({e}, e)) << e.path << " " << e.trashEntry.value_or("");
+        EXPECT_EQ(refusal(e, {e}), sentence);
+    }
+    const auto info = trashFolder / "info" / (*newer.trashEntry + ".trashinfo");
+    const std::string written = test::readFile(info);
+    test::writeFile(info, written.substr(0, written.find("DeletionDate=")));
+    EXPECT_FALSE(held(both, newer));
+    EXPECT_EQ(refusal(newer, both), "Its entry in the Trash doesn\u2019t say when it was moved "
+                                    "there, so it was left alone. Nothing was changed.");
+    test::writeFile(info, written);
+
     // The desktop's Trash outside the home folder is not one a clean moves to.
     ::setenv("XDG_DATA_HOME", (dir / "elsewhere").c_str(), 1);
     const TrashRestore elsewhere(home.string());
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_FALSE(elsewhere.inTrash(newer));
+    EXPECT_TRUE(elsewhere.inTrash(both).empty());
     try {
-        elsewhere.restore(newer);
+        elsewhere.restore(newer, both);
         ADD_FAILURE() << "put back from a Trash outside the home folder";
     } catch (const platform::RemovalError& error) {
         EXPECT_STREQ(error.what(), "Your Trash ($XDG_DATA_HOME/Trash) is outside your home "
                                    "folder, so nothing is put back from it. Nothing was changed.");
     }
-    EXPECT_TRUE(
-        std::filesystem::exists(std::filesystem::path(trashFolder) / "files" / *newer.trashEntry));
+    EXPECT_TRUE(std::filesystem::exists(trashFolder / "files" / *newer.trashEntry));
 
-    EXPECT_EQ(refusal(newer), "put back");
+    EXPECT_EQ(refusal(newer, both), "put back");
     EXPECT_EQ(test::readFile(home / relative / "x.js"), "x");
-    EXPECT_FALSE(trash.inTrash(newer));
+    EXPECT_FALSE(held(both, newer));
 }

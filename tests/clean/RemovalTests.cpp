@@ -611,6 +611,18 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
          folderGone, [&] { fs::create_directories(home / "y"); }},
         {"the info file names another place", [] {}, fileEntry, "x/file.txt", otherPlace, [] {}},
         {"the name leaves files/", [] {}, "../info", "y/file.txt", invalid, [] {}},
+        {"a NUL would end a name early", [] {}, fileEntry,
+         "y/.." + std::string(1, '\0') + "/file.txt", otherPlace, [] {}},
+        {"the info file is a link",
+         [&] {
+             fs::rename(trash / "info" / (fileEntry + ".trashinfo"), dir / "info");
+             fs::create_symlink(dir / "info", trash / "info" / (fileEntry + ".trashinfo"));
+         },
+         fileEntry, "y/file.txt", otherPlace,
+         [&] {
+             fs::remove(trash / "info" / (fileEntry + ".trashinfo"));
+             fs::rename(dir / "info", trash / "info" / (fileEntry + ".trashinfo"));
+         }},
         {"a folder on the way is a link",
          [&] {
              fs::rename(home / "y", home / "y-real");
@@ -634,6 +646,11 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
         untouched(fileEntry);
     }
     EXPECT_TRUE(fs::is_empty(home / "y")) << "nothing went through the link";
+    // Nor does a walk take "..\0" for a name: the kernel would read "..".
+    EXPECT_EQ(refusal([&] {
+                  platform::removeTree(target("y/.." + std::string(1, '\0') + "/x/file.txt"));
+              }),
+              "It couldn\u2019t be removed (invalid argument). Nothing was changed.");
 
     platform::restoreFromTrash(trash.string(), folderEntry, target("x/" + odd));
     platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 using namespace sorvane;
 using namespace std::chrono_literals;
@@ -79,6 +80,8 @@ TEST(TextFormat, Ages) {
 // Days in local time, in English whatever the locale, with the year only when it is
 // another one; the history's summary line.
 TEST(TextFormat, DaysAndTheFreedSummary) {
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
     ::setenv("TZ", "CET-1", 1); // one hour east of UTC, with no zone files needed
     ::tzset();
     const Date now = dateFromUnix(1'800'000'000);      // 15 January 2027, 09:00 local time
@@ -91,6 +94,11 @@ TEST(TextFormat, DaysAndTheFreedSummary) {
               "Freed 12.40 GB in 9 cleans since 9 March");
     EXPECT_EQ(freedSummary(512, 1, lastYear, now, SmallestUnit::byte),
               "Freed 512 B in 1 clean since 1 January 2026");
+    if (zone)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(TextFormat, CategoryTokens) {

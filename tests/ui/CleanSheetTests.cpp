@@ -6,12 +6,13 @@
 #include "CleanerModel.h"
 #include "Desktop.h"
 #include "Format.h"
-#include "HistoryListModel.h"
 #include "OutcomeListModel.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
 #include "ViewDriver.h"
+#include "clean/CleanHistory.h"
+#include "model/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnection>
@@ -507,15 +508,15 @@ TEST_F(CleanSheet, TheHistoryShowsTheCleanAndPutsBackWhatWentToTheTrash) {
     EXPECT_EQ(textOf("windowTitle"), "History");
     EXPECT_EQ(textOf("windowSubtitle"), model->history()->summary().toStdString());
     EXPECT_TRUE(textOf("windowSubtitle").starts_with("Freed ")) << textOf("windowSubtitle");
+    const CleanHistory::Contents lines =
+        CleanHistory::read(CleanHistory::fileBeside(model->scanSession()->scanFile()));
+    ASSERT_EQ(lines.entries.size(), 3u);
     EXPECT_EQ(textOf("cleanDate"),
-              model->history()
-                  ->cleanModel()
-                  ->data(model->history()->cleanModel()->index(0), HistoryListModel::DateTextRole)
-                  .toString()
-                  .toStdString());
+              localDay(lines.entries.front().time, std::chrono::system_clock::now(), true));
 
     const QString button = QStringLiteral("putBack_~/.android/avd/Pixel_8.avd");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(qPrintable(button)); }, 60'000));
+    ASSERT_TRUE(item("putBack_~/.npm/_cacache"));
     EXPECT_FALSE(shown("putBack_~/.npm/_cacache")) << "only what is in the Trash";
     click(qPrintable(button));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(qPrintable(button)); }, 60'000));

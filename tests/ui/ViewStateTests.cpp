@@ -12,6 +12,9 @@
 #include "ThresholdPreview.h"
 #include "desktop/PrivateBus.h"
 
+#include "clean/CleanHistory.h"
+#include "model/TextFormat.h"
+
 #include <QAbstractItemModelTester>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -112,13 +115,35 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
     EXPECT_EQ(text(state.title()), "Yarn cache");
     EXPECT_TRUE(state.subtitle().startsWith("1 item · scanned ")) << text(state.subtitle());
 
-    // The history is a page of its own, whatever the report holds.
+    // The history is a page of its own, whatever the report holds, with its totals below
+    // the title once it has been read.
     state.setSidebarSelection("history");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
     EXPECT_EQ(text(state.shownPage()), "history");
     EXPECT_EQ(text(state.shownCategory()), "");
     EXPECT_EQ(text(state.title()), "History");
     EXPECT_EQ(text(state.subtitle()), "No cleans yet");
+    HistorySession* history = state.model()->history();
+    const Date cleaned = std::chrono::system_clock::now();
+    CleanHistory::append(CleanHistory::fileBeside(state.model()->scanSession()->scanFile()),
+                         {"c",
+                          cleaned,
+                          "cli",
+                          "/home/u/x",
+                          "x",
+                          "project-artifacts",
+                          "delete permanently",
+                          "cleaned",
+                          "deleted",
+                          2'000'000'000,
+                          {}});
+    QSignalSpy subtitle(&state, &ContentState::subtitleChanged);
+    history->follow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->cleanCount() == 1; }, 60'000));
+    EXPECT_GE(subtitle.count(), 1);
+    EXPECT_EQ(text(state.subtitle()),
+              "Freed 2.00 GB in 1 clean since " +
+                  localDay(cleaned, std::chrono::system_clock::now(), false));
 
     // An identifier no group has shows the overview.
     state.setSidebarSelection("docker");
