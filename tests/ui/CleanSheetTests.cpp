@@ -495,11 +495,14 @@ TEST_F(CleanSheet, TheHistoryShowsTheCleanAndPutsBackWhatWentToTheTrash) {
     load(model);
     model->selection()->select(model->allFindings());
     model->cleanSession()->beginReview();
+    const int scansBefore = model->scanSession()->completedScans();
     model->cleanSession()->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->cleanSession()->phase() == CleanPhase::done; },
                                 60'000));
     model->cleanSession()->close();
     ASSERT_FALSE(QFileInfo::exists(home.emulator));
+    // While the scan after the clean runs, the toolbar tells its progress instead.
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore));
 
     // Ctrl+H, as the File menu's History, opens the page.
     views::press(window, Qt::Key_H, Qt::ControlModifier);
