@@ -5,6 +5,7 @@
 #include "clean/CleanLock.h"
 #include "clean/CleanOptions.h"
 #include "clean/Cleaner.h"
+#include "model/Exclusions.h"
 #include "model/Findings.h"
 #include "model/ScanStore.h"
 #include "model/Text.h"
@@ -194,7 +195,8 @@ int cleanCommand(const Arguments& arguments) {
         return exitFailure;
     }
     ToolRunner runner; // the search path this command was started with
-    Cleaner cleaner(guard, runner);
+    // The list as it is now: what it keeps is refused, whatever the saved scan says.
+    Cleaner cleaner(guard, runner, Exclusions::read(Exclusions::defaultFile(home), home));
     // Cleaned in the order that frees what the plan promises; the numbers go with them.
     std::ranges::stable_sort(choice.indexes, {}, [&report](std::size_t i) {
         return Cleaner::cleaningStep(report.findings[i]);

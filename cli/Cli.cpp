@@ -36,6 +36,8 @@ constexpr Command commands[] = {
      "Show what earlier cleans did and freed, newest first.", historyCommand},
     {"restore", "restore ID...", "Put items that a clean moved to the Trash back where they were.",
      restoreCommand},
+    {"exclude", "exclude add|remove PATH|PATTERN... | exclude list [--json]",
+     "Keep folders out of every scan and clean, or list what is kept out.", excludeCommand},
 };
 
 constexpr const char* exitStatusHelp =

@@ -22,10 +22,12 @@ int cleanCommand(const Arguments& arguments);
 int sizeCommand(const Arguments& arguments);
 int historyCommand(const Arguments& arguments);
 int restoreCommand(const Arguments& arguments);
+int excludeCommand(const Arguments& arguments);
 
 // What the shell completions offer, one "value<TAB>description" line each:
 // `categories` gives every category id, `items` the numbers of the saved scan's findings
-// that `clean` can act on, `restorable` the IDs of what `restore` can put back. Prints nothing and
+// that `clean` can act on, `restorable` the IDs of what `restore` can put back,
+// `exclusions` the entries `exclude remove` takes. Prints nothing and
 // fails quietly when there is nothing to offer.
 int completeCommand(const Arguments& arguments);
 
@@ -41,5 +43,9 @@ std::string outputFailure();
 // A path argument: absolute, or relative to a current folder that exists. Throws
 // ArgumentError (`what` names the argument in the message) otherwise.
 std::string absolutePathArgument(const std::string& what, const std::string& path);
+
+// An exclusions entry argument as the list writes it: a relative path made absolute, the
+// home folder written "~". Throws ArgumentError, saying why, when it is no entry.
+std::string exclusionArgument(const std::string& given, const std::string& home);
 
 } // namespace sorvane::cli

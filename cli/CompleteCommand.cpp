@@ -3,6 +3,7 @@
 
 #include "clean/CleanHistory.h"
 #include "clean/TrashRestore.h"
+#include "model/Exclusions.h"
 #include "model/ScanStore.h"
 #include "model/TextFormat.h"
 #include "platform/Files.h"
@@ -30,6 +31,14 @@ int completeCommand(const Arguments& arguments) {
     if (arguments[0] == "categories") {
         for (const CategoryInfo& category : Catalog::allCategories())
             std::cout << category.id << "\t" << oneLine(category.title) << "\n";
+        return exitOK;
+    }
+    if (arguments[0] == "exclusions") {
+        const std::string home = platform::homeFolder();
+        const Exclusions list = Exclusions::read(Exclusions::defaultFile(home), home);
+        for (const Exclusions::Rule& rule : list.rules())
+            std::cout << oneLine(printable(rule.text)) << "\t"
+                      << (rule.pattern ? "pattern" : "path") << "\n";
         return exitOK;
     }
     if (arguments[0] == "restorable") {

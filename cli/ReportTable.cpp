@@ -516,6 +516,10 @@ void printReport(std::ostream& out, const ScanReport& report, Date now, const st
         if (!inUse.empty())
             out << "\nIn use when scanned (cleaning leaves these alone while they are):\n" << inUse;
     }
+    if (report.excludedCount > 0)
+        out << "\nYour exclusions kept " << report.excludedCount
+            << (report.excludedCount == 1 ? " item" : " items")
+            << " out of this scan (`sorvane exclude list` shows them).\n";
     if (!report.warnings.empty()) {
         out << "\nWarnings:\n";
         for (const std::string& warning : report.warnings)

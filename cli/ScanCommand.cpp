@@ -17,12 +17,15 @@ namespace sorvane::cli {
 namespace {
 
 constexpr const char* scanUsage =
-    "Usage: sorvane scan [--min-size MB] [--root DIR]... [--json]\n\n"
+    "Usage: sorvane scan [--min-size MB] [--root DIR]... [--exclude PATTERN]... [--json]\n\n"
     "Scans the home folder for space that developer tools take, prints what it found and\n"
-    "saves the report for `sorvane list` and `sorvane clean`. Nothing is changed.\n"
-    "  --min-size MB   leave out items smaller than this many megabytes (default 10)\n"
-    "  --root DIR      search this folder for projects instead of the usual ones (repeatable)\n"
-    "  --json          print the report as JSON instead of a table\n";
+    "saves the report for `sorvane list` and `sorvane clean`. Nothing is changed. What\n"
+    "`sorvane exclude` lists is never walked, measured or listed.\n"
+    "  --min-size MB      leave out items smaller than this many megabytes (default 10)\n"
+    "  --root DIR         search this folder for projects instead of the usual ones\n"
+    "                     (repeatable)\n"
+    "  --exclude PATTERN  leave out this path or pattern too, for this scan (repeatable)\n"
+    "  --json             print the report as JSON instead of a table\n";
 
 // One line redrawn in place on a terminal: the phase, the message, and "count of total".
 class LiveProgress {
@@ -64,9 +67,11 @@ int scanCommand(const Arguments& arguments) {
     }
     std::int64_t minimumMB = 10;
     std::optional<std::vector<std::string>> roots;
+    std::vector<std::string> excluded;
+    const std::string home = platform::homeFolder();
     bool asJSON = false;
     try {
-        rejectUnknownFlags(arguments, {"--min-size", "--root", "--json"}, "scan");
+        rejectUnknownFlags(arguments, {"--min-size", "--root", "--exclude", "--json"}, "scan");
         minimumMB = parseMinSizeMB(arguments);
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             const std::string& argument = arguments[i];
@@ -82,6 +87,10 @@ int scanCommand(const Arguments& arguments) {
                 if (!roots)
                     roots.emplace();
                 roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));
+            } else if (argument == "--exclude") {
+                if (i + 1 >= arguments.size())
+                    throw ArgumentError("--exclude needs a path or a pattern.");
+                excluded.push_back(exclusionArgument(arguments[++i], home));
             } else if (argument == "--json") {
                 asJSON = true;
             } else {
@@ -94,7 +103,10 @@ int scanCommand(const Arguments& arguments) {
 
     platform::InterruptWatcher interrupts;
     LiveProgress live(platform::isTerminal(2));
-    const ScanOptions options(platform::homeFolder(), roots, minimumMB * 1'048'576, true, true);
+    ScanOptions options(home, roots, minimumMB * 1'048'576, true, true);
+    options.exclusions = Exclusions::read(Exclusions::defaultFile(home), home);
+    for (const std::string& entry : excluded)
+        options.exclusions.add(entry, home);
     // Started from a shell, the command line has the user's search path already.
     ToolRunner runner;
     const ScanReport report =

@@ -27,6 +27,11 @@ struct InUse : std::runtime_error {
     std::vector<ProcessUse> users;
 };
 
+// An item the user's exclusions keep out.
+struct Excluded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 bool containsAny(const std::string& text, std::initializer_list<const char*> needles) {
     return std::any_of(needles.begin(), needles.end(),
                        [&text](const char* n) { return text.find(n) != std::string::npos; });
@@ -131,13 +136,22 @@ Cleaner::plan(const std::vector<Finding>& findings) const {
     for (const Finding& finding : findings) {
         std::optional<std::string> problem;
         try {
-            safety_.validate(finding);
+            problem = excluded(finding, safety_.validate(finding));
         } catch (const SafetyError& error) {
             problem = error.description();
         }
         result.emplace_back(finding, std::move(problem));
     }
     return result;
+}
+
+std::optional<std::string> Cleaner::excluded(const Finding& finding,
+                                             const std::string& path) const {
+    for (const std::string* place : {&finding.path, &path})
+        if (place->starts_with('/'))
+            if (const Exclusions::Rule* rule = exclusions_.keepingOut(*place))
+                return Exclusions::refusal(*rule, safety_.home());
+    return std::nullopt;
 }
 
 int Cleaner::cleaningStep(const Finding& finding) {
@@ -172,6 +186,8 @@ Cleaner::clean(const std::vector<Finding>& findings,
             std::string path;
             try {
                 path = safety_.validate(finding);
+                if (const auto refusal = excluded(finding, path))
+                    throw Excluded(*refusal);
                 if (finding.waitsForPrograms())
                     if (std::vector<ProcessUse> users =
                             platform::ProcessUsage::read().usersOf(path);
@@ -194,6 +210,8 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 }
             } catch (const CancellationError&) {
                 outcome.message = "cancelled";
+            } catch (const Excluded& refusal) {
+                outcome.message = refusal.what();
             } catch (const InUse& inUse) {
                 outcome.message = inUse.what();
                 outcome.fix = CleanupFix::showProcess(inUse.users.front());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clean/SafetyGuard.h"
+#include "model/Exclusions.h"
 #include "model/Finding.h"
 #include "model/ProcessUse.h"
 #include "model/ToolCommand.h"
@@ -77,12 +78,14 @@ private:
 };
 
 // Removes findings one at a time, each behind the safety guard, and reports one outcome
-// per finding. Holds no state between calls.
+// per finding. Holds no state between calls. What the user's exclusions keep out is
+// refused, whatever the report says of it.
 class Cleaner {
 public:
-    Cleaner(SafetyGuard safety, ToolRunning& runner)
+    Cleaner(SafetyGuard safety, ToolRunning& runner, Exclusions exclusions = {})
         : safety_(std::move(safety))
-        , runner_(runner) {}
+        , runner_(runner)
+        , exclusions_(std::move(exclusions)) {}
 
     // For each finding, the guard's refusal (its description), or nothing when it would pass.
     std::vector<std::pair<Finding, std::optional<std::string>>>
@@ -122,8 +125,12 @@ private:
                            std::vector<ToolCommand>& alreadyRun, std::stop_token stop);
     std::string removeWorktree(const std::string& path);
 
+    // The exclusions' refusal of a finding at `path`, or nothing.
+    std::optional<std::string> excluded(const Finding& finding, const std::string& path) const;
+
     SafetyGuard safety_;
     ToolRunning& runner_;
+    Exclusions exclusions_;
 };
 
 // The sentence for a failed item and the fix to offer, as the cleaner chooses them.

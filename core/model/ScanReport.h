@@ -23,6 +23,8 @@ struct ScanReport {
     std::vector<CategoryInfo> categories; // every known category, in catalog order
     std::vector<Finding> findings;        // largest first
     std::vector<std::string> warnings;    // in the order met
+    // How many items the user's exclusions kept out of it.
+    std::int64_t excludedCount = 0;
 
     // True when `now` lies more than `maxAge` after `scannedAt` (exactly `maxAge` is fresh).
     bool isStale(Date now, std::chrono::seconds maxAge = defaultMaxAge) const {

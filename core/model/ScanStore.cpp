@@ -445,6 +445,9 @@ std::string ScanStore::encode(const ScanReport& report) {
         findings.push_back(encodeFinding(f));
     object["findings"] = std::move(findings);
     object["warnings"] = report.warnings;
+    // Left out when nothing was kept out, as reports before the exclusions were written.
+    if (report.excludedCount > 0)
+        object["excludedCount"] = report.excludedCount;
 
     // Objects keep their keys sorted. Text that is not valid UTF-8 (a file name, say)
     // is written with replacement characters rather than failing the whole save; names
@@ -483,6 +486,10 @@ ScanReport ScanStore::decode(std::string_view text) {
     const json& warnings = r.array("warnings");
     for (std::size_t i = 0; i < warnings.size(); ++i)
         report.warnings.push_back(Reader::asString(warnings[i], element("warnings", i)));
+    report.excludedCount =
+        r.optional("excludedCount", [](const json& value, const std::string& at) {
+             return Reader::asInt64(value, at);
+         }).value_or(0);
     return report;
 }
 

@@ -86,6 +86,7 @@ std::string ProjectScanner::tooDeepWarning(const std::string& root, const std::s
 }
 
 ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& roots,
+                                              const Exclusions& exclusions,
                                               const Progress& progress,
                                               std::stop_token stop) const {
     std::unordered_map<std::string, std::vector<const ArtifactRule*>> rulesByName;
@@ -94,6 +95,7 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
 
     Search found;
     std::vector<ProjectHit>& hits = found.hits;
+    std::int64_t& excluded = found.excluded;
     std::unordered_set<std::string> projects;
     auto record = [&](ProjectHit hit) {
         projects.insert(parentPath(hit.path));
@@ -110,6 +112,10 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
         // as a link and not followed.
         if (!platform::exists(root))
             continue;
+        if (exclusions.excluding(root)) {
+            ++excluded;
+            continue;
+        }
         platform::FileTreeWalk walk(root);
         bool tooDeep = false;
         while (const auto entry = walk.next()) {
@@ -122,6 +128,11 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                 if (entry->level < 1)
                     continue;
                 const std::string name(entry->name);
+                if (!exclusions.empty() && exclusions.excluding(entry->path)) {
+                    walk.skipChildren();
+                    ++excluded;
+                    continue;
+                }
                 if (const auto found = rulesByName.find(name); found != rulesByName.end()) {
                     Candidate candidate(entry->path);
                     const ArtifactRule* matched = nullptr;
@@ -132,7 +143,11 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                         }
                     if (matched) {
                         walk.skipChildren();
-                        record({std::string(entry->path), ProjectHit::Artifact{*matched}});
+                        // Removing it would remove what the list keeps.
+                        if (exclusions.inside(entry->path))
+                            ++excluded;
+                        else
+                            record({std::string(entry->path), ProjectHit::Artifact{*matched}});
                         continue;
                     }
                 }
@@ -141,8 +156,12 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                     walk.skipChildren();
             } else if (entry->kind == platform::FileTreeWalk::Kind::file && entry->name == ".git") {
                 const std::string path(entry->path);
-                if (auto gitDir = worktreeGitDir(path))
-                    record({parentPath(path), ProjectHit::Worktree{std::move(*gitDir)}});
+                if (auto gitDir = worktreeGitDir(path)) {
+                    if (exclusions.inside(parentPath(path)))
+                        ++excluded;
+                    else
+                        record({parentPath(path), ProjectHit::Worktree{std::move(*gitDir)}});
+                }
             }
         }
     }

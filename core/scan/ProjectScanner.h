@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Exclusions.h"
 #include "scan/ArtifactRule.h"
 #include "scan/GitPointer.h"
 
@@ -62,14 +63,21 @@ struct ProjectScanner {
         std::vector<ProjectHit> hits;
         // Roots with folders nested too deep to reach by path: what lies there is unknown.
         std::vector<std::string> tooDeepRoots;
+        // Folders the walk met and did not enter, or hits it left out, for the exclusions.
+        std::int64_t excluded = 0;
     };
 
     // The hits under each root in turn, in the order they were found, and the roots that
     // hold folders too deep to search. A root that does not exist or is a symbolic link
     // yields nothing; a folder reached through two roots is reported once per root.
-    // Stops when `stop` is requested and returns what it found so far.
+    // Stops when `stop` is requested and returns what it found so far. What `exclusions`
+    // keep out is never entered, and a hit that holds an excluded path is left out.
+    Search search(const std::vector<std::string>& roots, const Exclusions& exclusions,
+                  const Progress& progress = {}, std::stop_token stop = {}) const;
     Search search(const std::vector<std::string>& roots, const Progress& progress = {},
-                  std::stop_token stop = {}) const;
+                  std::stop_token stop = {}) const {
+        return search(roots, Exclusions(), progress, std::move(stop));
+    }
     // The hits of search() alone.
     std::vector<ProjectHit> scan(const std::vector<std::string>& roots,
                                  const Progress& progress = {}, std::stop_token stop = {}) const {

@@ -253,6 +253,8 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     Run run{progress, {}, {}};
     run.report.scannedAt = std::chrono::system_clock::now();
     run.report.categories = Catalog::allCategories();
+    // The list's own bad lines come first: they say why something was not left out.
+    run.report.warnings = options_.exclusions.warnings();
     ToolItems tools;
     std::jthread toolSide;
     std::size_t catalogItems = 0;
@@ -285,6 +287,7 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     run.report.warnings.insert(run.report.warnings.begin() +
                                    static_cast<std::ptrdiff_t>(catalogWarnings),
                                tools.warnings.begin(), tools.warnings.end());
+    run.report.excludedCount += tools.excluded;
     sizes.merge(tools.sizes);
     assemblyPhase(run, sizes);
     // One look at the running programs for the whole report.
@@ -299,9 +302,20 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
 void Scanner::catalogPhase(Run& run) const {
     run.emit(ScanPhase::cacheLocations, "Checking known cache locations");
     CatalogExpansion expansion = Catalog::expand(options_.home);
+    run.report.excludedCount += leaveOutExcluded(expansion.toMeasure);
+    run.report.excludedCount += leaveOutExcluded(expansion.final);
     run.toMeasure = std::move(expansion.toMeasure);
     run.report.findings = std::move(expansion.final);
-    run.report.warnings = std::move(expansion.warnings);
+    run.report.warnings.insert(run.report.warnings.end(), expansion.warnings.begin(),
+                               expansion.warnings.end());
+}
+
+std::int64_t Scanner::leaveOutExcluded(std::vector<Finding>& findings) const {
+    if (options_.exclusions.empty())
+        return 0;
+    return static_cast<std::int64_t>(std::erase_if(findings, [this](const Finding& f) {
+        return f.path.starts_with('/') && options_.exclusions.keepingOut(f.path);
+    }));
 }
 
 Scanner::ToolItems Scanner::toolPhase(std::stop_token stop) const {
@@ -311,6 +325,7 @@ Scanner::ToolItems Scanner::toolPhase(std::stop_token stop) const {
                       stop),
         options_.home);
     items.toMeasure = std::move(simulators.findings);
+    items.excluded = leaveOutExcluded(items.toMeasure);
     items.warnings = std::move(simulators.warnings);
     ProbeResult snapshots = Probes::localSnapshots(runForOutcome(
         runner_, ToolCommands::tmutil, ToolCommands::tmutilListLocalSnapshots(), stop));
@@ -340,7 +355,7 @@ std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) c
     ProjectScanner::Search walked;
     std::jthread walk([&](std::stop_token walkStop) {
         walked = walker.search(
-            options_.projectRoots,
+            options_.projectRoots, options_.exclusions,
             [&](std::int64_t found, std::int64_t projects) {
                 if (throttle.allow(false))
                     run.emit(ScanPhase::projectFolders,
@@ -354,6 +369,7 @@ std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) c
     walk.join();
     for (const std::string& root : walked.tooDeepRoots)
         run.report.warnings.push_back(ProjectScanner::tooDeepWarning(root, options_.home));
+    run.report.excludedCount += walked.excluded;
     return std::move(walked.hits);
 }
 

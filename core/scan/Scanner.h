@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Exclusions.h"
 #include "model/Finding.h"
 #include "model/ScanReport.h"
 #include "platform/GitRepository.h"
@@ -30,6 +31,8 @@ struct ScanOptions {
     std::int64_t minimumBytes = 0;
     bool includeKnownLocations = true;
     bool includeProjects = true;
+    // What the scan never walks, measures or lists.
+    Exclusions exclusions;
 
     // Without roots, the default project roots of `home` are used.
     ScanOptions(std::string home, std::optional<std::vector<std::string>> projectRoots,
@@ -139,10 +142,13 @@ private:
         std::vector<Finding> final;
         std::vector<std::string> warnings;
         std::map<std::string, SizeResult> sizes;
+        std::int64_t excluded = 0;
     };
 
     // The phases of a scan, in the order they start; the tools' runs beside the others.
     void catalogPhase(Run& run) const;
+    // Removes the findings the exclusions keep out, and gives how many they were.
+    std::int64_t leaveOutExcluded(std::vector<Finding>& findings) const;
     ToolItems toolPhase(std::stop_token stop) const;
     std::vector<ProjectHit> projectsPhase(Run& run, std::stop_token stop) const;
     void gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const;

@@ -12,7 +12,7 @@ _sorvane_values() {
 _sorvane() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands='scan list clean size history restore help'
+    local commands='scan list clean size history restore exclude help'
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
@@ -28,19 +28,19 @@ _sorvane() {
     case ${COMP_WORDS[1]} in
     help)
         ((COMP_CWORD == 2)) &&
-            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size history restore' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'scan list clean size history restore exclude' -- "$cur")
         return 0
         ;;
     scan)
         case $prev in
         --min-size) return 0 ;;
-        --root)
+        --root | --exclude)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return 0
             ;;
         esac
-        options='--min-size --root --json --help'
+        options='--min-size --root --exclude --json --help'
         ;;
     list)
         options='--json --help'
@@ -48,6 +48,33 @@ _sorvane() {
     history)
         [[ $prev == --days ]] && return 0
         options='--json --days --help'
+        ;;
+    exclude)
+        if ((COMP_CWORD == 2)); then
+            if [[ $cur == -* ]]; then
+                mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
+            else
+                mapfile -t COMPREPLY < <(compgen -W 'add remove list' -- "$cur")
+            fi
+            return 0
+        fi
+        case ${COMP_WORDS[2]} in
+        add)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            ;;
+        remove)
+            # Matched by hand: compgen -W would expand the "~" the entries begin with.
+            local entry
+            while IFS= read -r entry; do
+                [[ $entry == "$cur"* ]] && COMPREPLY+=("$entry")
+            done < <(_sorvane_values exclusions)
+            ;;
+        list)
+            mapfile -t COMPREPLY < <(compgen -W '--json --help' -- "$cur")
+            ;;
+        esac
+        return 0
         ;;
     restore)
         options='--help'

@@ -39,10 +39,11 @@ complete -c sorvane -n __sorvane_no_command -a clean -d 'Remove chosen findings 
 complete -c sorvane -n __sorvane_no_command -a size -d 'Measure paths'
 complete -c sorvane -n __sorvane_no_command -a history -d 'Show what earlier cleans did'
 complete -c sorvane -n __sorvane_no_command -a restore -d 'Put back what a clean moved to the Trash'
+complete -c sorvane -n __sorvane_no_command -a exclude -d 'Keep folders out of scans and cleans'
 complete -c sorvane -n __sorvane_no_command -a help -d 'Show the help of a command'
 
 complete -c sorvane -n '__sorvane_command_is help; and test (count (commandline -opc)) -eq 2' \
-    -a 'scan list clean size history restore'
+    -a 'scan list clean size history restore exclude'
 
 complete -c sorvane -n 'not __sorvane_no_command; and not __sorvane_command_is help' \
     -s h -l help -d 'Show the help'
@@ -51,12 +52,31 @@ complete -c sorvane -n '__sorvane_command_is scan' -l min-size -x \
     -d 'Leave out items smaller than this many megabytes'
 complete -c sorvane -n '__sorvane_command_is scan' -l root -x -a '(__fish_complete_directories)' \
     -d 'Search this folder for projects'
+complete -c sorvane -n '__sorvane_command_is scan' -l exclude -x -a '(__fish_complete_directories)' \
+    -d 'Leave this path or pattern out of this scan'
 complete -c sorvane -n '__sorvane_command_is scan' -l json -d 'Print the report as JSON'
 
 complete -c sorvane -n '__sorvane_command_is list' -l json -d 'Print the saved report as JSON'
 complete -c sorvane -n '__sorvane_command_is history' -l json -d 'Print the cleans as JSON'
 complete -c sorvane -n '__sorvane_command_is history' -l days -x -d 'Only cleans of the last N days'
 complete -c sorvane -n '__sorvane_command_is restore' -k -a '(__sorvane_unused restorable)'
+
+# True when `exclude` has no action yet, or has the action ACTION.
+function __sorvane_exclude_action
+    set -l words (commandline -opc)
+    test (count $words) -ge 2; and test "$words[2]" = exclude; or return 1
+    if test (count $argv) -eq 0
+        test (count $words) -eq 2
+    else
+        test (count $words) -ge 3; and test "$words[3]" = $argv[1]
+    end
+end
+complete -c sorvane -n __sorvane_exclude_action -a add -d 'Keep these folders out'
+complete -c sorvane -n __sorvane_exclude_action -a remove -d 'No longer keep these out'
+complete -c sorvane -n __sorvane_exclude_action -a list -d 'Show what is kept out'
+complete -c sorvane -n '__sorvane_exclude_action add' -x -a '(__fish_complete_directories)'
+complete -c sorvane -n '__sorvane_exclude_action remove' -k -a '(__sorvane_unused exclusions)'
+complete -c sorvane -n '__sorvane_exclude_action list' -l json -d 'Print the entries as JSON'
 
 complete -c sorvane -n '__sorvane_command_is clean' -l category -x \
     -a '(__sorvane_values categories)' -d 'Every finding of this category'

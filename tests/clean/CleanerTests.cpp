@@ -136,6 +136,48 @@ TEST_F(CleanerTest, FilesAreDeletedAndFoldersEmptied) {
     EXPECT_TRUE(runner.calls.empty());
 }
 
+// What the exclusions keep is refused as the plan shows it and as the clean reaches it, with
+// the list's line, whatever the report says: an item a pattern matches, one holding a path
+// the list names, and a tool's cache the list names; the rest is cleaned.
+TEST_F(CleanerTest, TheExclusionsKeepTheirItemsFromEveryClean) {
+    const std::string modules = make("work/shop/node_modules");
+    const std::string build = make("work/site/build");
+    make("work/site/build/keep");
+    const std::string cache = make(".npm/_cacache");
+    const std::string other = make("work/blog/node_modules");
+    runner.answers["npm"] = prints("");
+    test::writeFile(dir / "exclusions", "# mine\n~/work/shop/**/node_modules\n"
+                                        "~/work/shop/node_modules\n~/work/site/build/keep\n"
+                                        "~/.npm\n");
+    const Exclusions list = Exclusions::read(dir / "exclusions", home);
+    ASSERT_EQ(list.rules().size(), 4u);
+    Cleaner cleaner(SafetyGuard(home, SafetyGuard::Origins::trusted), runner, list);
+    const std::vector<Finding> items{finding(modules, CleanupAction::delete_()),
+                                     finding(build, CleanupAction::delete_()),
+                                     finding(cache, command(ToolCommand::npmCacheClean)),
+                                     finding(other, CleanupAction::delete_())};
+    const std::string file = (dir / "exclusions").string();
+    const std::vector<std::optional<std::string>> refusals{
+        "Excluded in " + file + ", line 2. Nothing was changed.",
+        "Excluded in " + file + ", line 4. Nothing was changed.",
+        "Excluded in " + file + ", line 5. Nothing was changed.", std::nullopt};
+    const auto plan = cleaner.plan(items);
+    ASSERT_EQ(plan.size(), 4u);
+    const auto outcomes = cleaner.clean(items, {}, {}, {});
+    ASSERT_EQ(outcomes.size(), 4u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(plan[i].second, refusals[i]) << items[i].path;
+        EXPECT_EQ(outcomes[i].succeeded, !refusals[i]) << outcomes[i].message;
+        if (refusals[i]) {
+            EXPECT_EQ(outcomes[i].message, *refusals[i]);
+            EXPECT_FALSE(outcomes[i].fix);
+            EXPECT_TRUE(std::filesystem::exists(items[i].path + "/file")) << items[i].path;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_TRUE(runner.calls.empty()) << "npm never ran";
+}
+
 // A dev server working inside node_modules, a tool holding the cache open: both are left
 // alone, by name and process id, until the program ends; Docker's prune goes through the
 // daemon that always holds its data.

@@ -110,7 +110,7 @@ TEST_F(ScanCommand, BadCommandLines) {
     const auto unknown = sorvane({"scan", "--yes"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, "sorvane scan: unknown flag --yes. Known flags for scan: --min-size, "
-                           "--root, --json, --help.\n");
+                           "--root, --exclude, --json, --help.\n");
     const auto negative = sorvane({"scan", "--min-size", "-5"});
     EXPECT_EQ(negative.status, 2);
     EXPECT_NE(negative.err.find("got '-5'"), std::string::npos);

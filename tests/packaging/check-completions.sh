@@ -50,6 +50,7 @@ bash)
       sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
   }
   folder=$HOME/docs file=$HOME/docs/notes.txt # bash adds a folder's slash when it shows it
+  excluded_docs='~/docs' 
   ;;
 fish)
   offered() {
@@ -58,6 +59,7 @@ fish)
       cut -f1 | sort | tr '\n' ' ' | sed 's/ $//'
   }
   folder=$HOME/docs/ file=$HOME/docs/notes.txt
+  excluded_docs='~/docs'
   ;;
 zsh)
   # zsh completes only inside its line editor: an interactive zsh on a pseudo-terminal
@@ -82,6 +84,7 @@ ZSH
       sed 's/^<<//; s/>>$//' | grep -v -e '^END$' -e '"' | sort -u | tr '\n' ' ' | sed 's/ $//'
   }
   folder=docs file=notes.txt # zsh matches the last part of a path
+  excluded_docs='\~/docs' # quoted, so that the shell hands the "~" on as it is
   ;;
 *)
   echo "usage: check-completions.sh bash|fish|zsh SORVANE COMPLETIONS_DIR" >&2
@@ -98,7 +101,7 @@ expect() { # expect "WORDS…" "OFFERED"
 }
 sorted() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
 
-expect "" "$(sorted clean help history list restore scan size)"
+expect "" "$(sorted clean exclude help history list restore scan size)"
 expect "cl" "clean"
 expect "help c" "clean"
 expect "clean --category " "$(sorted $categories)"
@@ -132,6 +135,14 @@ print(json.load(sys.stdin)["cleans"][0]["items"][0]["id"])')
 expect "restore " "$id"
 expect "restore $id " ""
 expect "restore --" "--help"
+
+# The exclusions: the actions, folders to add, and the entries there are to remove.
+expect "exclude " "$(sorted add list remove)"
+expect "exclude add $HOME/d" "$folder"
+expect "scan --exclude $HOME/d" "$folder"
+sorvane exclude add "$HOME/docs" >/dev/null || fail "exclude add failed"
+expect "exclude remove " "$excluded_docs"
+expect "exclude list --" "--help --json"
 
 # Without a saved scan there are no numbers to offer, and nothing is written on the line.
 rm -f "$XDG_DATA_HOME/varnel/last-scan.json"

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -214,6 +215,48 @@ TEST_F(ScanFixture, MinimumSizeDropsSmallItemsButKeepsWorktreesAndUnmeasuredOnes
     EXPECT_EQ(paths, (std::set<std::string>{
                          (home / ".android/avd").string(), (dev / "shop-feature").string(),
                          "snapshot:com.apple.TimeMachine.2025-01-05-101010.local"}));
+}
+
+// What the exclusions keep is never listed, and a folder they keep is never entered: the
+// catalog's items, a tool's, artifacts a pattern matches, an artifact holding a path the
+// list names, and everything in a project folder the list names. The report counts what
+// was kept out and starts its warnings with the list's bad entries.
+TEST_F(ScanFixture, WhatTheExclusionsKeepIsNeverListed) {
+    const auto runner = test::runnerLookingFirstIn(bin);
+    ScanOptions options(home.string(), std::nullopt, 0, true, true);
+    const std::string h = home.string();
+    for (const char* entry :
+         {"~/.npm", "~/Developer/**/node_modules", "~/Developer/site/dist/keep",
+          "~/Developer/loose", "~/Library/Developer/CoreSimulator/Devices/AAAA"})
+        ASSERT_TRUE(options.exclusions.add(entry, h)) << entry;
+    EXPECT_FALSE(options.exclusions.add("Developer/relative", h));
+    const ScanReport report = Scanner(options, *runner).scan({});
+    std::set<std::string> paths;
+    for (const Finding& f : report.findings)
+        paths.insert(f.path);
+    const std::string d = dev.string();
+    for (const std::string& kept :
+         {h + "/.npm/_cacache", d + "/shop/node_modules", d + "/shop-feature/node_modules",
+          d + "/site/dist", d + "/loose/build",
+          h + "/Library/Developer/CoreSimulator/Devices/AAAA"})
+        EXPECT_FALSE(paths.contains(kept)) << kept;
+    for (const std::string& listed : {h + "/Library/Developer/Xcode/DerivedData/App-abc",
+                                      d + "/shop/dist", d + "/shop-feature"})
+        EXPECT_TRUE(paths.contains(listed)) << listed;
+    EXPECT_EQ(report.findings.size(), 12u - 6u);
+    // The npm cache, the simulator, both node_modules and loose, met on the way and never
+    // entered, and dist, which holds a path the list names.
+    EXPECT_EQ(report.excludedCount, 6);
+    ASSERT_FALSE(report.warnings.empty());
+    EXPECT_EQ(report.warnings.front(), "--exclude \u201CDeveloper/relative\u201D is not an "
+                                       "absolute path, ~/\u2026 or a pattern on one, so it was "
+                                       "skipped.");
+    // The count goes with the saved report; one without it reads as none kept out.
+    EXPECT_EQ(ScanStore::decode(ScanStore::encode(report)).excludedCount, 6);
+    ScanReport none = report;
+    none.excludedCount = 0;
+    EXPECT_EQ(ScanStore::encode(none).find("excludedCount"), std::string::npos);
+    EXPECT_EQ(ScanStore::decode(ScanStore::encode(none)).excludedCount, 0);
 }
 
 TEST_F(ScanFixture, FailingToolsBecomeWarningsAndNotes) {

@@ -1,0 +1,128 @@
+#include "Cli.h"
+#include "ReportTable.h"
+
+#include "clean/CleanOptions.h"
+#include "model/Exclusions.h"
+#include "platform/Files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace sorvane::cli {
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: sorvane exclude add PATH|PATTERN...\n"
+    "       sorvane exclude remove PATH|PATTERN...\n"
+    "       sorvane exclude list [--json]\n\n"
+    "Keeps folders and files out of every scan and every clean, the app's too. A path keeps\n"
+    "out itself and everything under it; a pattern matches paths, with * within one name\n"
+    "and ** across folders (~/work/**/node_modules), and keeps out what it matches. The\n"
+    "list is a plain file, one entry a line, that may be edited by hand:\n"
+    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions).\n";
+
+} // namespace
+
+std::string exclusionArgument(const std::string& given, const std::string& home) {
+    // "~user" is not taken for a relative name.
+    const bool rooted =
+        given.starts_with('/') || given.starts_with('~') || given.starts_with("**/");
+    const std::string absolute =
+        rooted ? given
+               : absolutePathArgument("\u201C" + given + "\u201D", given.empty() ? "." : given);
+    const auto parsed = Exclusions::parse(absolute, home);
+    if (const auto* reason = std::get_if<std::string>(&parsed))
+        throw ArgumentError("\u201C" + given + "\u201D " + *reason + ".");
+    const Exclusions::Rule& rule = std::get<Exclusions::Rule>(parsed);
+    // Written from "~" inside the home folder, so the list reads the same in every home.
+    return rule.text.starts_with("**/") ? rule.text : Exclusions::entryFor(rule.expanded(), home);
+}
+
+int excludeCommand(const Arguments& arguments) {
+    if (isHelpRequest(arguments)) {
+        std::cout << usage;
+        return exitOK;
+    }
+    const std::string home = platform::homeFolder();
+    const std::filesystem::path file = Exclusions::defaultFile(home);
+    const std::string shownFile = Exclusions::entryFor(file.string(), home);
+    const std::string verb = arguments.empty() ? std::string() : arguments[0];
+    const Arguments rest(arguments.empty() ? arguments.end() : arguments.begin() + 1,
+                         arguments.end());
+
+    if (verb == "list") {
+        bool asJSON = false;
+        for (const std::string& argument : rest) {
+            if (argument != "--json")
+                return usageError("exclude", "unknown option \u201C" + printable(argument) +
+                                                 "\u201D for list.");
+            asJSON = true;
+        }
+        const Exclusions list = Exclusions::read(file, home);
+        for (const std::string& warning : list.warnings())
+            std::cerr << printable(warning) << "\n";
+        if (asJSON) {
+            nlohmann::json entries = nlohmann::json::array();
+            for (const Exclusions::Rule& rule : list.rules())
+                entries.push_back(
+                    {{"line", rule.line}, {"entry", rule.text}, {"pattern", rule.pattern}});
+            std::cout << nlohmann::json{{"file", file.string()}, {"entries", std::move(entries)}}
+                             .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << "\n";
+            return outputWritten() ? exitOK : exitFailure;
+        }
+        if (list.empty()) {
+            std::cout << "Nothing is excluded. Keep a folder out of scans and cleans with "
+                         "`sorvane exclude add PATH`.\n";
+            return outputWritten() ? exitOK : exitFailure;
+        }
+        std::cout << "Scans and cleans leave these alone (" << printable(shownFile) << "):\n";
+        for (const Exclusions::Rule& rule : list.rules())
+            std::cout << "  " << printable(rule.text) << "\n";
+        return outputWritten() ? exitOK : exitFailure;
+    }
+    if (verb != "add" && verb != "remove")
+        return usageError("exclude", verb.empty()
+                                         ? std::string("name what to do: add, remove or list.")
+                                         : "unknown action \u201C" + printable(verb) +
+                                               "\u201D; use add, remove or list.");
+    if (rest.empty())
+        return usageError("exclude", verb + " needs a path or a pattern.");
+    std::vector<std::string> entries;
+    try {
+        for (const std::string& argument : rest) {
+            if (argument.starts_with("-"))
+                throw ArgumentError("unknown option \u201C" + argument + "\u201D.");
+            entries.push_back(exclusionArgument(argument, home));
+        }
+    } catch (const ArgumentError& error) {
+        return usageError("exclude", printable(error.message()));
+    }
+
+    int status = exitOK;
+    for (const std::string& entry : entries) {
+        try {
+            if (verb == "add") {
+                const auto [line, added] = Exclusions::addTo(file, entry, home);
+                std::cout << (added ? "Excluded " : "Already excluded: ") << printable(entry)
+                          << (added ? ": scans and cleans leave it alone from now on.\n"
+                                    : " (line " + std::to_string(line) + ").\n");
+            } else if (Exclusions::removeFrom(file, entry, home) > 0) {
+                std::cout << "No longer excluded: " << printable(entry) << ".\n";
+            } else {
+                std::cout << printable(entry) << " is not in the exclusions ("
+                          << printable(shownFile) << ").\n";
+                status = exitFailure;
+            }
+        } catch (const std::exception& error) {
+            std::cerr << "The exclusions could not be changed (" << printable(error.what())
+                      << ").\n";
+            return exitFailure;
+        }
+    }
+    return outputWritten() ? status : exitFailure;
+}
+
+} // namespace sorvane::cli

@@ -1,0 +1,332 @@
+#include "model/Exclusions.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/FileSystem.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace sorvane {
+
+namespace {
+
+// A list longer than this is no list of folders to leave alone.
+constexpr std::size_t largestFile = 1 << 20;
+
+std::vector<std::string> split(std::string_view path) {
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            segments.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return segments;
+}
+
+bool isPattern(std::string_view segment) {
+    return segment.find_first_of("*?") != std::string_view::npos;
+}
+
+// One name against one segment of a pattern: "*" any run of characters, "?" one.
+bool nameMatches(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// Whether the whole of `path` matches the pattern; "**" stands for any number of names.
+bool segmentsMatch(const std::vector<std::string>& pattern, std::size_t p,
+                   const std::vector<std::string_view>& path, std::size_t n) {
+    for (; p < pattern.size(); ++p, ++n) {
+        if (pattern[p] == "**") {
+            for (std::size_t skip = n; skip <= path.size(); ++skip)
+                if (segmentsMatch(pattern, p + 1, path, skip))
+                    return true;
+            return false;
+        }
+        if (n == path.size() || !nameMatches(pattern[p], path[n]))
+            return false;
+    }
+    return n == path.size();
+}
+
+std::vector<std::string_view> splitView(std::string_view path) {
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            segments.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return segments;
+}
+
+std::string shown(const std::string& path, const std::string& home) {
+    if (!home.empty() && home != "/" && path.starts_with(home + "/"))
+        return "~" + path.substr(home.size());
+    return path;
+}
+
+} // namespace
+
+std::string Exclusions::Rule::expanded() const {
+    std::string path;
+    for (const std::string& segment : segments)
+        path += "/" + segment;
+    return path.empty() ? "/" : path;
+}
+
+std::filesystem::path Exclusions::defaultFile(const std::string& home) {
+    const std::optional<std::string> config = platform::environmentValue("XDG_CONFIG_HOME");
+    const std::filesystem::path base = config && config->starts_with('/')
+                                           ? std::filesystem::path(*config)
+                                           : std::filesystem::path(home) / ".config";
+    return base / "sorvane" / "exclusions";
+}
+
+std::variant<Exclusions::Rule, std::string> Exclusions::parse(const std::string& text,
+                                                              const std::string& home) {
+    std::string_view entry = text;
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t' || entry.back() == '\r'))
+        entry.remove_suffix(1);
+    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+        entry.remove_prefix(1);
+    std::string absolute;
+    if (entry == "~" || entry.starts_with("~/"))
+        absolute = home + std::string(entry.substr(1));
+    else if (entry.starts_with('/'))
+        absolute = entry;
+    else if (entry.starts_with("**/")) // anywhere
+        absolute = "/" + std::string(entry);
+    else
+        return std::string("is not an absolute path, ~/\u2026 or a pattern on one");
+    if (absolute.find('\0') != std::string::npos)
+        return std::string("holds a NUL character");
+    Rule rule;
+    rule.text = std::string(entry);
+    rule.segments = split(absolute);
+    for (std::string& segment : rule.segments) {
+        if (segment == "." || segment == "..")
+            return "holds \u201C" + segment + "\u201D, which a path to leave alone needs not";
+        // "**" inside a name is a "*" there.
+        if (segment != "**")
+            while (segment.find("**") != std::string::npos)
+                segment.erase(segment.find("**"), 1);
+        rule.pattern = rule.pattern || isPattern(segment);
+    }
+    if (rule.segments.empty() ||
+        (rule.pattern &&
+         std::ranges::all_of(rule.segments, [](const auto& s) { return s == "**" || s == "*"; })))
+        return std::string("would leave out everything");
+    return rule;
+}
+
+Exclusions Exclusions::read(const std::filesystem::path& file, const std::string& home) {
+    Exclusions list;
+    if (!platform::exists(file.string()))
+        return list;
+    const std::optional<std::string> text =
+        platform::readRegularFile(file.string(), largestFile, platform::Links::follow);
+    const std::string name = shown(file.string(), home);
+    if (!text) {
+        list.warnings_.push_back("The exclusions in " + name +
+                                 " could not be read, so none of them applied.");
+        return list;
+    }
+    int number = 0;
+    for (std::size_t start = 0; start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        const std::string line = text->substr(start, end - start);
+        start = end + 1;
+        ++number;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        auto parsed = parse(line, home);
+        if (auto* rule = std::get_if<Rule>(&parsed)) {
+            rule->source = file.string();
+            rule->line = number;
+            list.rules_.push_back(std::move(*rule));
+        } else {
+            list.warnings_.push_back("Line " + std::to_string(number) + " of " + name + " (\u201C" +
+                                     line.substr(first) + "\u201D) " +
+                                     std::get<std::string>(parsed) + ", so it was skipped.");
+        }
+    }
+    return list;
+}
+
+bool Exclusions::add(const std::string& text, const std::string& home) {
+    auto parsed = parse(text, home);
+    if (auto* rule = std::get_if<Rule>(&parsed)) {
+        rule->source = "--exclude";
+        rules_.push_back(std::move(*rule));
+        return true;
+    }
+    warnings_.push_back("--exclude \u201C" + text + "\u201D " + std::get<std::string>(parsed) +
+                        ", so it was skipped.");
+    return false;
+}
+
+const Exclusions::Rule* Exclusions::excluding(std::string_view path) const {
+    if (rules_.empty())
+        return nullptr;
+    const std::vector<std::string_view> segments = splitView(path);
+    for (const Rule& rule : rules_) {
+        if (!rule.pattern) {
+            if (rule.segments.size() <= segments.size() &&
+                std::equal(rule.segments.begin(), rule.segments.end(), segments.begin()))
+                return &rule;
+            continue;
+        }
+        // The path itself or a folder above it.
+        for (std::size_t length = 1; length <= segments.size(); ++length) {
+            const std::vector<std::string_view> prefix(
+                segments.begin(), segments.begin() + static_cast<long>(length));
+            if (segmentsMatch(rule.segments, 0, prefix, 0))
+                return &rule;
+        }
+    }
+    return nullptr;
+}
+
+const Exclusions::Rule* Exclusions::inside(std::string_view folder) const {
+    const std::vector<std::string_view> segments = splitView(folder);
+    for (const Rule& rule : rules_)
+        if (!rule.pattern && rule.segments.size() > segments.size() &&
+            std::equal(segments.begin(), segments.end(), rule.segments.begin()))
+            return &rule;
+    return nullptr;
+}
+
+const Exclusions::Rule* Exclusions::keepingOut(std::string_view path) const {
+    if (const Rule* rule = excluding(path))
+        return rule;
+    return inside(path);
+}
+
+std::string Exclusions::entryFor(const std::string& path, const std::string& home) {
+    return shown(path, home);
+}
+
+namespace {
+
+// The lines of the list in `file`, and the rule each one makes (none for comments, blank
+// and bad lines).
+struct Lines {
+    std::vector<std::string> text;
+    std::vector<std::optional<Exclusions::Rule>> rules;
+};
+
+Lines linesOf(const std::filesystem::path& file, const std::string& home) {
+    Lines lines;
+    if (!platform::exists(file.string()))
+        return lines;
+    const std::optional<std::string> text =
+        platform::readRegularFile(file.string(), largestFile, platform::Links::follow);
+    if (!text)
+        throw std::system_error(std::make_error_code(std::errc::io_error),
+                                "Cannot read " + file.string());
+    for (std::size_t start = 0; start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        lines.text.push_back(text->substr(start, end - start));
+        start = end + 1;
+        const std::string& line = lines.text.back();
+        const auto first = line.find_first_not_of(" \t\r");
+        auto parsed = first == std::string::npos || line[first] == '#'
+                          ? std::variant<Exclusions::Rule, std::string>(std::string())
+                          : Exclusions::parse(line, home);
+        lines.rules.push_back(std::holds_alternative<Exclusions::Rule>(parsed)
+                                  ? std::optional(std::get<Exclusions::Rule>(parsed))
+                                  : std::nullopt);
+    }
+    return lines;
+}
+
+void write(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    platform::writeFileAtomically(file, text);
+}
+
+Exclusions::Rule ruleOf(const std::string& entry, const std::string& home) {
+    auto parsed = Exclusions::parse(entry, home);
+    if (const auto* reason = std::get_if<std::string>(&parsed))
+        throw std::invalid_argument("\u201C" + entry + "\u201D " + *reason + ".");
+    return std::get<Exclusions::Rule>(parsed);
+}
+
+bool sameRule(const Exclusions::Rule& a, const Exclusions::Rule& b) {
+    return a.segments == b.segments;
+}
+
+} // namespace
+
+std::pair<int, bool> Exclusions::addTo(const std::filesystem::path& file, const std::string& entry,
+                                       const std::string& home) {
+    const Rule rule = ruleOf(entry, home);
+    Lines lines = linesOf(file, home);
+    for (std::size_t i = 0; i < lines.rules.size(); ++i)
+        if (lines.rules[i] && sameRule(*lines.rules[i], rule))
+            return {static_cast<int>(i) + 1, false};
+    lines.text.push_back(rule.text);
+    write(file, lines.text);
+    return {static_cast<int>(lines.text.size()), true};
+}
+
+int Exclusions::removeFrom(const std::filesystem::path& file, const std::string& entry,
+                           const std::string& home) {
+    const Rule rule = ruleOf(entry, home);
+    Lines lines = linesOf(file, home);
+    std::vector<std::string> kept;
+    int removed = 0;
+    for (std::size_t i = 0; i < lines.text.size(); ++i) {
+        if (lines.rules[i] && sameRule(*lines.rules[i], rule))
+            ++removed;
+        else
+            kept.push_back(lines.text[i]);
+    }
+    if (removed > 0)
+        write(file, kept);
+    return removed;
+}
+
+std::string Exclusions::refusal(const Rule& rule, const std::string& home) {
+    if (rule.line == 0)
+        return "Excluded by --exclude " + rule.text + ". Nothing was changed.";
+    return "Excluded in " + shown(rule.source, home) + ", line " + std::to_string(rule.line) +
+           ". Nothing was changed.";
+}
+
+} // namespace sorvane

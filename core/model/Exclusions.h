@@ -1,0 +1,84 @@
+#pragma once
+
+// The user's list of what scans and cleans leave alone, shared by the command line and the
+// app: a plain text file, one entry a line. An entry is a folder or file (absolute, or
+// "~/…" in the home folder), which keeps out it and everything under it, or a pattern on
+// paths ("*" within one name, "**" across folders: "~/work/**/node_modules"), which keeps
+// out whatever it matches and everything under that ("**/.venv": anywhere). "#" starts a
+// comment line.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace sorvane {
+
+class Exclusions {
+public:
+    struct Rule {
+        std::string text;   // as written
+        std::string source; // the file it came from, or "--exclude"
+        int line = 0;       // its line in the file; 0 for one given on the command line
+        std::vector<std::string> segments; // the absolute path or pattern, split at "/"
+        bool pattern = false;
+
+        // The rule as a path or pattern with the home folder expanded.
+        std::string expanded() const;
+    };
+
+    // $XDG_CONFIG_HOME/sorvane/exclusions, or ~/.config/sorvane/exclusions when it is
+    // unset, empty or not absolute.
+    static std::filesystem::path defaultFile(const std::string& home);
+
+    // The rule an entry makes, or why it is none (a sentence's end: "is not an absolute
+    // path, ~/… or a pattern").
+    static std::variant<Rule, std::string> parse(const std::string& text, const std::string& home);
+
+    // Reads the list in `file`: every bad line is left out with a warning that names it.
+    // No file, no rules and no warning.
+    static Exclusions read(const std::filesystem::path& file, const std::string& home);
+
+    // Adds one entry given for a single run; false, with a warning, when it is bad.
+    bool add(const std::string& text, const std::string& home);
+
+    // The rule that keeps `path` out (an absolute path): one that names it or a folder
+    // above it, or whose pattern matches either; nothing when none does.
+    const Rule* excluding(std::string_view path) const;
+    // A rule naming something strictly inside `folder` by its path: removing the folder
+    // would remove what the list keeps. Patterns say nothing about what a folder holds.
+    const Rule* inside(std::string_view folder) const;
+    // excluding(), else inside(): what keeps a scan from listing, or a clean from
+    // touching, `path`.
+    const Rule* keepingOut(std::string_view path) const;
+
+    // The entry for an absolute path: "~/…" inside `home`, else the path.
+    static std::string entryFor(const std::string& path, const std::string& home);
+    // Adds `entry` to the list in `file` (made when missing) as its last line, unless a
+    // line names the same already. Gives the number of the line that names it and
+    // whether it was added. Throws std::invalid_argument (what(): why it is no entry) or
+    // std::system_error.
+    static std::pair<int, bool> addTo(const std::filesystem::path& file, const std::string& entry,
+                                      const std::string& home);
+    // Removes every line of `file` that names the same as `entry`; gives how many went.
+    // Throws as addTo does.
+    static int removeFrom(const std::filesystem::path& file, const std::string& entry,
+                          const std::string& home);
+
+    // The clean's refusal: "Excluded in ~/.config/sorvane/exclusions, line 3. Nothing was
+    // changed." (the file shown from "~" when it lies in `home`).
+    static std::string refusal(const Rule& rule, const std::string& home);
+
+    const std::vector<Rule>& rules() const { return rules_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    bool empty() const { return rules_.empty(); }
+
+private:
+    std::vector<Rule> rules_;
+    std::vector<std::string> warnings_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,121 @@
+// `sorvane exclude` over a real home: adding, listing and removing entries as the list
+// file keeps them, and the list at work in `scan` (with --exclude for one run) and in a
+// `clean` of a report made before the entry was added.
+
+#include "model/ScanStore.h"
+#include "support/TestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+
+namespace {
+
+class ExcludeCommand : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path home = dir / "home";
+    std::filesystem::path list = home / ".config/sorvane/exclusions";
+
+    void SetUp() override { std::filesystem::create_directories(home / "work"); }
+
+    test::ProcessOutput sorvane(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), test::sorvaneExecutable());
+        return test::runProcess(arguments, {{"HOME", home.string()},
+                                            {"XDG_DATA_HOME", ""},
+                                            {"XDG_CONFIG_HOME", ""},
+                                            {"PWD", (home / "work").string()}});
+    }
+};
+
+} // namespace
+
+TEST_F(ExcludeCommand, AddsListsAndRemovesEntriesOfTheListFile) {
+    EXPECT_EQ(sorvane({"exclude", "list"}).out,
+              "Nothing is excluded. Keep a folder out of scans and cleans with `sorvane "
+              "exclude add PATH`.\n");
+    auto added = sorvane(
+        {"exclude", "add", (home / "work/shop/").string(), "~/work/**/target", "/srv/cache"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "Excluded ~/work/shop: scans and cleans leave it alone from now on.\n"
+                         "Excluded ~/work/**/target: scans and cleans leave it alone from now "
+                         "on.\n"
+                         "Excluded /srv/cache: scans and cleans leave it alone from now on.\n");
+    EXPECT_EQ(sorvane({"exclude", "add", "~/work/shop"}).out,
+              "Already excluded: ~/work/shop (line 1).\n");
+    // A line written by hand stays as it is, and a bad one is warned of.
+    test::writeFile(list, test::readFile(list) + "# mine\nnot/a/path\n");
+    const auto listed = sorvane({"exclude", "list"});
+    EXPECT_EQ(listed.out, "Scans and cleans leave these alone (~/.config/sorvane/exclusions):\n"
+                          "  ~/work/shop\n  ~/work/**/target\n  /srv/cache\n");
+    EXPECT_EQ(listed.err, "Line 5 of ~/.config/sorvane/exclusions (\u201Cnot/a/path\u201D) is not "
+                          "an absolute path, ~/\u2026 or a pattern on one, so it was skipped.\n");
+    const nlohmann::json document =
+        nlohmann::json::parse(sorvane({"exclude", "list", "--json"}).out);
+    EXPECT_EQ(document["file"], list.string());
+    ASSERT_EQ(document["entries"].size(), 3u);
+    EXPECT_EQ(document["entries"][1]["entry"], "~/work/**/target");
+    EXPECT_EQ(document["entries"][1]["pattern"], true);
+    EXPECT_EQ(document["entries"][2]["line"], 3);
+
+    const auto removed = sorvane({"exclude", "remove", home.string() + "/work/shop", "~/nope"});
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_EQ(removed.out, "No longer excluded: ~/work/shop.\n"
+                           "~/nope is not in the exclusions (~/.config/sorvane/exclusions).\n");
+    EXPECT_EQ(test::readFile(list), "~/work/**/target\n/srv/cache\n# mine\nnot/a/path\n");
+
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"exclude"},
+                                               {"exclude", "drop", "~/x"},
+                                               {"exclude", "add"},
+                                               {"exclude", "add", "~other/x"},
+                                               {"exclude", "add", "/a/../b"},
+                                               {"exclude", "list", "--all"}}) {
+        const auto usage = sorvane(wrong);
+        EXPECT_EQ(usage.status, 2) << wrong.back();
+        EXPECT_TRUE(usage.err.starts_with("sorvane exclude: ")) << usage.err;
+    }
+    EXPECT_EQ(test::readFile(list), "~/work/**/target\n/srv/cache\n# mine\nnot/a/path\n");
+}
+
+TEST_F(ExcludeCommand, ScansLeaveOutAndCleansRefuseWhatTheListKeeps) {
+    for (const char* project : {"shop", "blog"}) {
+        test::writeFile(home / "work" / project / "package.json", "{}");
+        test::writeFile(home / "work" / project / "node_modules/x.js", std::string(9000, 'x'));
+    }
+    const auto once = sorvane({"scan", "--min-size", "0", "--root", (home / "work").string(),
+                               "--exclude", "~/work/blog"});
+    EXPECT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(once.out.find("blog"), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find("work/shop/node_modules"), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find("\nYour exclusions kept 1 item out of this scan (`sorvane exclude "
+                            "list` shows them).\n"),
+              std::string::npos)
+        << once.out;
+    EXPECT_EQ(sorvane({"scan", "--exclude"}).status, 2);
+    EXPECT_EQ(sorvane({"scan", "--exclude", "~nobody/x"}).status, 2);
+
+    // Added after the scan: the saved report lists it, the clean refuses it.
+    const auto scanned =
+        sorvane({"scan", "--min-size", "0", "--root", (home / "work").string(), "--json"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    const ScanReport report = ScanStore::decode(scanned.out);
+    const std::string shop = test::itemNumber(report, home / "work/shop/node_modules");
+    const std::string blog = test::itemNumber(report, home / "work/blog/node_modules");
+    ASSERT_FALSE(shop.empty());
+    ASSERT_FALSE(blog.empty());
+    // One holds a file the list names, the other lies in a folder it names.
+    ASSERT_EQ(sorvane({"exclude", "add", "~/work/shop/node_modules/x.js", "~/work/blog"}).status,
+              0);
+    const auto cleaned = sorvane({"clean", shop, blog, "--yes"});
+    EXPECT_EQ(cleaned.status, 1) << cleaned.out;
+    for (const char* line : {"1", "2"})
+        EXPECT_NE(cleaned.out.find("Excluded in ~/.config/sorvane/exclusions, line " +
+                                   std::string(line) + ". Nothing was changed."),
+                  std::string::npos)
+            << cleaned.out;
+    EXPECT_TRUE(std::filesystem::exists(home / "work/shop/node_modules/x.js"));
+    EXPECT_TRUE(std::filesystem::exists(home / "work/blog/node_modules/x.js"));
+}
