@@ -100,9 +100,11 @@ void CleanSession::start() {
         thread_.join();
     thread_ = std::jthread([this, items = items_, home = scan_.home(),
                             historyFile = CleanHistory::fileBeside(scan_.scanFile()),
+                            exclusionsFile = scan_.exclusionsFile(),
                             runner = &scan_.runner()](std::stop_token stop) {
         const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
-        Cleaner cleaner(SafetyGuard(home), *runner);
+        // The list as it is now: what it keeps is refused, whatever the report says.
+        Cleaner cleaner(SafetyGuard(home), *runner, Exclusions::read(exclusionsFile, home));
         // Written here, off the interface thread, as each item ends.
         CleanHistory::Recorder history(historyFile, "app", std::chrono::system_clock::now());
         std::vector<CleanupOutcome> outcomes = cleaner.clean(

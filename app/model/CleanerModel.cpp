@@ -18,6 +18,16 @@ CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
     cleanSession_ = new CleanSession(*scanSession_, *selection_, *preferences_, this);
     history_ = new HistorySession(CleanHistory::fileBeside(scanSession_->scanFile()),
                                   scanSession_->home(), this);
+    exclusions_ = new ExclusionList(scanSession_->exclusionsFile(), scanSession_->home(), this);
+    // What the list keeps from now on goes from the report with the next scan.
+    // A clean under way scans again when it ends anyway.
+    connect(
+        exclusions_, &ExclusionList::edited, this,
+        [this] {
+            if (!cleanSession_->isCleaning())
+                scanSession_->scan();
+        },
+        Qt::QueuedConnection);
     // The app's own clean holds the lock and empties the Trash: nothing is put back then.
     connect(cleanSession_, &CleanSession::isCleaningChanged, history_,
             [this] { history_->setBlocked(cleanSession_->isCleaning()); });

@@ -3,6 +3,7 @@
 #include "CacheKey.h"
 #include "CategoryGroup.h"
 #include "CleanSession.h"
+#include "ExclusionList.h"
 #include "FindingListModel.h"
 #include "FindingLists.h"
 #include "GroupListModel.h"
@@ -40,7 +41,8 @@ struct CleanerModelOptions : ScanSessionOptions {
 };
 
 // The application's one model. Its parts each keep one concern: the preferences, the scan
-// session with the report, the selection, the clean session and the history of cleans. The model
+// session with the report, the selection, the clean session, the history of cleans and
+// the exclusions. The model
 // itself joins them: the lists derived from the report and the preferences (filtered, sorted,
 // grouped, with their byte totals, cached until the report, the threshold or the sort order
 // changes), the list models over them, and the wiring between the parts: a scan empties
@@ -53,6 +55,7 @@ class CleanerModel : public QObject {
     Q_PROPERTY(sorvane::Selection* selection READ selection CONSTANT)
     Q_PROPERTY(sorvane::CleanSession* cleanSession READ cleanSession CONSTANT)
     Q_PROPERTY(sorvane::HistorySession* history READ history CONSTANT)
+    Q_PROPERTY(sorvane::ExclusionList* exclusions READ exclusions CONSTANT)
 
     Q_PROPERTY(sorvane::GroupListModel* groups READ groupModel CONSTANT)
     Q_PROPERTY(sorvane::SectionListModel* sidebarSections READ sectionModel CONSTANT)
@@ -104,6 +107,7 @@ public:
     Selection* selection() const { return selection_; }
     CleanSession* cleanSession() const { return cleanSession_; }
     HistorySession* history() const { return history_; }
+    ExclusionList* exclusions() const { return exclusions_; }
 
     // The report's findings in report order, and one category's (empty when absent).
     const FindingList& allFindings() const { return allFindings_; }
@@ -177,6 +181,7 @@ private:
     Selection* selection_ = nullptr;
     CleanSession* cleanSession_ = nullptr;
     HistorySession* history_ = nullptr;
+    ExclusionList* exclusions_ = nullptr;
 
     FindingList allFindings_;
 

@@ -43,6 +43,8 @@ ScanSession::ScanSession(ScanSessionOptions options, const Preferences& preferen
         options_.home = platform::homeFolder();
     if (options_.scanFile.empty())
         options_.scanFile = ScanStore::defaultURL();
+    if (options_.exclusionsFile.empty())
+        options_.exclusionsFile = Exclusions::defaultFile(options_.home);
     if (!options_.runner)
         options_.runner = &ToolRunner::shared();
     if (!options_.fullDiskAccessProbe)
@@ -72,11 +74,13 @@ void ScanSession::scan() {
     setIsScanning(true);
     Q_EMIT scanStarted();
 
-    const ScanOptions scanOptions(options_.home, ScanOptions::defaultProjectRoots(options_.home),
-                                  minimumBytes, true, true);
+    ScanOptions scanOptions(options_.home, ScanOptions::defaultProjectRoots(options_.home),
+                            minimumBytes, true, true);
     if (scanThread_.joinable())
         scanThread_.join(); // the last scan has delivered its report already
-    scanThread_ = std::jthread([this, scanOptions](std::stop_token stop) {
+    scanThread_ = std::jthread([this, scanOptions](std::stop_token stop) mutable {
+        // The list as it is when the scan starts.
+        scanOptions.exclusions = Exclusions::read(options_.exclusionsFile, options_.home);
         const Scanner::Progress progress = [this](const ScanProgress& event) {
             post([this, event] { setProgress(event); });
         };

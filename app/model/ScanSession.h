@@ -34,7 +34,9 @@ struct ScanSessionOptions {
 
     std::string home;               // default: the user's home folder
     std::filesystem::path scanFile; // default: ScanStore::defaultURL()
-    ToolRunning* runner = nullptr;  // default: ToolRunner::shared()
+    // What scans and cleans leave alone; default: Exclusions::defaultFile(home).
+    std::filesystem::path exclusionsFile;
+    ToolRunning* runner = nullptr; // default: ToolRunner::shared()
     std::function<bool(const std::string& home)> fullDiskAccessProbe; // default: Probes
     ScanFunction scanFunction;
 };
@@ -58,6 +60,8 @@ class ScanSession : public QObject {
     Q_PROPERTY(bool needsPermission READ needsPermission NOTIFY needsPermissionChanged)
     Q_PROPERTY(QString saveWarning READ saveWarning NOTIFY saveWarningChanged)
     Q_PROPERTY(QStringList warnings READ warnings NOTIFY warningsChanged)
+    // How many items the exclusions kept out of the report.
+    Q_PROPERTY(int excludedCount READ excludedCount NOTIFY reportChanged)
 
 public:
     static constexpr std::int64_t minimumBytes = 10'485'760; // findings below 10 MiB are left out
@@ -74,6 +78,8 @@ public:
 
     const std::string& home() const { return options_.home; }
     const std::filesystem::path& scanFile() const { return options_.scanFile; }
+    const std::filesystem::path& exclusionsFile() const { return options_.exclusionsFile; }
+    int excludedCount() const { return report_ ? static_cast<int>(report_->excludedCount) : 0; }
     ToolRunning& runner() const { return *options_.runner; }
 
     const std::optional<ScanReport>& report() const { return report_; }

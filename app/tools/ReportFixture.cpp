@@ -165,6 +165,7 @@ ScanReport ReportFixture::reportFrom(const QVariantMap& description, const QStri
     }
     for (const QVariant& w : description.value("warnings").toList())
         report.warnings.push_back(w.toString().toStdString());
+    report.excludedCount = description.value("excludedCount", 0).toLongLong();
     return report;
 }
 
@@ -175,6 +176,7 @@ CleanerModelOptions ReportFixture::options(const QVariantMap& description) {
     options.home = (place + QStringLiteral("/home")).toStdString();
     options.scanFile = (place + QStringLiteral("/data/last-scan.json")).toStdString();
     options.settingsFile = place + QStringLiteral("/Sorvane.conf");
+    options.exclusionsFile = (place + QStringLiteral("/config/exclusions")).toStdString();
     const bool access = description.value("fullDiskAccess", true).toBool();
     options.fullDiskAccessProbe = [access](const std::string&) { return access; };
     return options;

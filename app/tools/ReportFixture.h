@@ -16,7 +16,7 @@
 //                           folderDaysAgo, finderMetadataDaysAgo}}]
 //   Paths beginning with "~/" (a finding's path, a context's repositoryPath) lie in the
 //   model's home folder.
-//   volumeTotal, volumeFree, warnings: [text], scannedHoursAgo
+//   volumeTotal, volumeFree, warnings: [text], scannedHoursAgo, excludedCount
 //   unusedDays (a number, or null for any age), fullDiskAccess (default true),
 //   scan (default true: the model has scanned once before it is handed out)
 // Every model works in a temporary folder of its own and is owned by the fixture.

@@ -542,6 +542,9 @@ void shootDescribed(ReportFixture& fixture) {
             const QPointF at = first->mapToScene(QPointF(first->width() / 2, 14));
             QTest::mouseClick(window.window, Qt::RightButton, {}, at.toPoint());
             window.shoot(QStringLiteral("context-menu"));
+            // "Never Show This", and the few seconds to take it back.
+            if (click(window.window, "neverShowItem"))
+                window.shoot(QStringLiteral("never-show-undo"));
         }
     }
 }

@@ -207,6 +207,11 @@ QString ContentState::subtitle(const QDateTime& now) const {
     if (const CategoryGroup* group = shownGroup())
         return Format::itemCount(static_cast<int>(group->findings.size())) +
                QStringLiteral(" · scanned ") + Format::relativeTime(scannedAt, now);
+    // What the exclusions kept out is said where the whole report is.
+    if (const int excluded = scan.excludedCount(); excluded > 0)
+        return QStringLiteral("Scanned ") + Format::relativeTime(scannedAt, now) +
+               QStringLiteral(" · ") + Format::itemCount(excluded) +
+               QStringLiteral(" excluded · nothing is cleaned until you choose");
     return Format::scannedNote(scannedAt, now);
 }
 

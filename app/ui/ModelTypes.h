@@ -7,6 +7,7 @@
 #include "CleanerModel.h"
 #include "FindingListModel.h"
 #include "FindingLists.h"
+#include "ExclusionList.h"
 #include "GroupListModel.h"
 #include "HistoryItemListModel.h"
 #include "HistoryListModel.h"
@@ -57,6 +58,13 @@ struct CleanSessionType {
     QML_FOREIGN(sorvane::CleanSession)
     QML_NAMED_ELEMENT(CleanSession)
     QML_UNCREATABLE("The model's clean session.")
+};
+
+struct ExclusionListType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::ExclusionList)
+    QML_NAMED_ELEMENT(ExclusionList)
+    QML_UNCREATABLE("The model's exclusions.")
 };
 
 struct HistorySessionType {

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,7 @@ public:
         options.home = home.string();
         options.scanFile = dir / "data" / "last-scan.json";
         options.settingsFile = QString::fromStdString((dir / "Sorvane.conf").string());
+        options.exclusionsFile = dir / "exclusions";
         options.runner = runner.get();
         options.fullDiskAccessProbe = [](const std::string&) { return true; };
         return options;

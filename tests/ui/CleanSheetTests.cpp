@@ -4,6 +4,7 @@
 // the History page over what was cleaned, and putting back what went to the Trash.
 
 #include "CleanerModel.h"
+#include "ContentState.h"
 #include "Desktop.h"
 #include "Format.h"
 #include "OutcomeListModel.h"
@@ -530,4 +531,40 @@ TEST_F(CleanSheet, TheHistoryShowsTheCleanAndPutsBackWhatWentToTheTrash) {
     // The sidebar's Overview row goes back to the overview.
     click("overviewRow");
     ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("windowTitle") == "Overview"; }, 60'000));
+}
+
+// "Never Show This" from a row's menu adds its path to the exclusions, says so at the foot
+// of the window, and Undo takes it back.
+TEST_F(CleanSheet, NeverShowThisFromARowsMenuCanBeTakenBack) {
+    CleanerModel* model = fixture.model(
+        {{"categories", QVariantList{QVariantMap{{"id", "npm-cache"}, {"title", "npm cache"}}}},
+         {"findings", QVariantList{QVariantMap{{"category", "npm-cache"},
+                                               {"title", "npm cache"},
+                                               {"path", "~/.npm/_cacache"},
+                                               {"bytes", 2e9}}}}});
+    load(model);
+    model->preferences()->setUnusedDays(std::nullopt);
+    ContentState* state = window->findChild<ContentState*>();
+    ASSERT_TRUE(state);
+    state->setSidebarSelection(QStringLiteral("npm-cache"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("findingRow"); }, 60'000));
+    QQuickItem* row = item("findingRow");
+    ASSERT_TRUE(row);
+    QTest::mouseClick(window, Qt::RightButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, 14)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("neverShowItem"); }, 60'000));
+    click("neverShowItem");
+    const QString file = QString::fromStdString(model->scanSession()->exclusionsFile().string());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), "~/.npm/_cacache\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("undoButton"); }, 60'000));
+    EXPECT_EQ(textOf("undoToastText"), "~/.npm/_cacache won\u2019t be shown again");
+
+    click("undoButton");
+    EXPECT_EQ(model->exclusions()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("undoToast"); }, 60'000));
+    written.close();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), "");
 }

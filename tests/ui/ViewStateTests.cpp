@@ -155,6 +155,18 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
         << text(state.subtitle());
 }
 
+// The overview, which shows the whole report, says what the exclusions kept out of it.
+TEST(ContentStateTest, TheOverviewSaysWhatTheExclusionsKeptOut) {
+    ReportFixture fixture;
+    QVariantMap description = threeCategories();
+    description.insert("excludedCount", 3);
+    ContentState state;
+    state.setModel(fixture.model(description));
+    EXPECT_EQ(
+        text(state.subtitle()),
+        "Scanned just now \u00b7 3 items excluded \u00b7 nothing is cleaned until you choose");
+}
+
 TEST(ContentStateTest, SelectingACategoryExpandsItsSectionAndTogglingStoresTheTitles) {
     ReportFixture fixture;
     CleanerModel* model = fixture.model(threeCategories());

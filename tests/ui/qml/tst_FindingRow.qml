@@ -225,17 +225,21 @@ TestCase {
         const titles = []
         const hints = []
         for (let i = 0; i < menu.count; ++i) {
-            titles.push(menu.itemAt(i).text)
-            hints.push(menu.itemAt(i).shortcutHint)
-            // Each title ends before its shortcut begins.
             const item = menu.itemAt(i)
+            if (item.shortcutHint === undefined)
+                continue // the separator
+            titles.push(item.text)
+            hints.push(item.shortcutHint)
+            if (item.shortcutHint === "")
+                continue
+            // Each title ends before its shortcut begins.
             const hint = part(item, "shortcutHint")
             verify(hint.visible)
             verify(item.contentItem.x + item.contentItem.implicitWidth + 12 <= hint.x,
                    item.text + " runs into " + item.shortcutHint)
         }
-        compare(titles, ["Show in File Manager", "Open", "Copy Path"])
-        compare(hints, ["Ctrl+Alt+R", "Ctrl+O", "Ctrl+Alt+C"])
+        compare(titles, ["Show in File Manager", "Open", "Copy Path", "Never Show This"])
+        compare(hints, ["Ctrl+Alt+R", "Ctrl+O", "Ctrl+Alt+C", ""])
 
         setClipboard("before")
         menu.itemAt(2).triggered()

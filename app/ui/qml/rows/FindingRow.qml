@@ -5,7 +5,8 @@ import Sorvane.App
 // One finding of a list: its line, wide or compact, and under it, when expanded, the
 // details panel. The row's data come from the finding list's roles (FindingListModel),
 // the selection and the threshold from `model`; whether it is expanded and compact is
-// the list's to say. Right-clicking a row with a real path offers the location actions.
+// the list's to say. Right-clicking a row with a real path offers the location actions and
+// "Never Show This", which adds the path to the exclusions.
 Item {
     id: root
     objectName: "findingRow"
@@ -172,6 +173,15 @@ Item {
                 text: "Copy Path"
                 shortcutHint: root.copyPathKeys
                 onTriggered: root.copyItemPath()
+            }
+            PullDownMenuSeparator {}
+            PullDownMenuItem {
+                objectName: "neverShowItem"
+                text: "Never Show This"
+                onTriggered: {
+                    if (root.model)
+                        root.model.exclusions.neverShow(root.path)
+                }
             }
         }
     }

@@ -87,6 +87,12 @@ SplitView {
             }
         }
 
+        UndoToast {
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 20 }
+            z: 2
+            exclusions: browser.model.exclusions
+        }
+
         // Covers the column until the selection settles.
         Rectangle {
             objectName: "switchingVeil"
