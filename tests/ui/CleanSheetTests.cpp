@@ -552,7 +552,13 @@ TEST_F(CleanSheet, NeverShowThisFromARowsMenuCanBeTakenBack) {
     ASSERT_TRUE(row);
     QTest::mouseClick(window, Qt::RightButton, {},
                       row->mapToScene(QPointF(row->width() / 2, 14)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("neverShowItem"); }, 60'000));
+    // Clicked once the menu has come in: while it opens, its items are not where they end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* menu = row->property("contextMenu").value<QObject*>();
+            return menu && menu->property("opened").toBool();
+        },
+        60'000));
     click("neverShowItem");
     const QString file = QString::fromStdString(model->scanSession()->exclusionsFile().string());
     QFile written(file);
