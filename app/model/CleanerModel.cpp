@@ -7,6 +7,7 @@ namespace sorvane {
 CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
     : QObject(parent) {
     preferences_ = new Preferences(options.settingsFile, this);
+    watch_ = new WatchSettings(options.settingsFile, this);
     scanSession_ =
         new ScanSession(std::move(static_cast<ScanSessionOptions&>(options)), *preferences_, this);
     selection_ = new Selection(this);

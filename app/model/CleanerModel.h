@@ -14,6 +14,7 @@
 #include "SectionListModel.h"
 #include "Selection.h"
 #include "SidebarSection.h"
+#include "WatchSettings.h"
 
 #include "model/Findings.h"
 #include "model/ScanReport.h"
@@ -56,6 +57,7 @@ class CleanerModel : public QObject {
     Q_PROPERTY(sorvane::CleanSession* cleanSession READ cleanSession CONSTANT)
     Q_PROPERTY(sorvane::HistorySession* history READ history CONSTANT)
     Q_PROPERTY(sorvane::ExclusionList* exclusions READ exclusions CONSTANT)
+    Q_PROPERTY(sorvane::WatchSettings* watch READ watch CONSTANT)
 
     Q_PROPERTY(sorvane::GroupListModel* groups READ groupModel CONSTANT)
     Q_PROPERTY(sorvane::SectionListModel* sidebarSections READ sectionModel CONSTANT)
@@ -108,6 +110,7 @@ public:
     CleanSession* cleanSession() const { return cleanSession_; }
     HistorySession* history() const { return history_; }
     ExclusionList* exclusions() const { return exclusions_; }
+    WatchSettings* watch() const { return watch_; }
 
     // The report's findings in report order, and one category's (empty when absent).
     const FindingList& allFindings() const { return allFindings_; }
@@ -182,6 +185,7 @@ private:
     CleanSession* cleanSession_ = nullptr;
     HistorySession* history_ = nullptr;
     ExclusionList* exclusions_ = nullptr;
+    WatchSettings* watch_ = nullptr;
 
     FindingList allFindings_;
 

@@ -19,6 +19,7 @@
 #include "SectionListModel.h"
 #include "Selection.h"
 #include "UpdaterService.h"
+#include "WatchSettings.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -58,6 +59,13 @@ struct CleanSessionType {
     QML_FOREIGN(sorvane::CleanSession)
     QML_NAMED_ELEMENT(CleanSession)
     QML_UNCREATABLE("The model's clean session.")
+};
+
+struct WatchSettingsType {
+    Q_GADGET
+    QML_FOREIGN(sorvane::WatchSettings)
+    QML_NAMED_ELEMENT(WatchSettings)
+    QML_UNCREATABLE("The model's background watch settings.")
 };
 
 struct ExclusionListType {
