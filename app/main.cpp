@@ -1,7 +1,10 @@
 // sorvane-app: one model for the life of the process, one main window, one process per
 // session.
 
+#include "BackgroundWatch.h"
 #include "CleanerModel.h"
+#include "ContentState.h"
+#include "DesktopNotifications.h"
 #include "QuitOnSignals.h"
 #include "SingleInstance.h"
 #include "Tray.h"
@@ -58,6 +61,8 @@ std::optional<int> answerInformationRequest(int argc, char** argv) {
                        "The Sorvane desktop app: find the disk space developer tools take, and\n"
                        "reclaim it safely. It runs once per session: a second start brings the\n"
                        "open window forward and leaves.\n\n"
+                       "  --background     Start in the tray without a window and scan quietly,\n"
+                       "                   as \"Start at login\" does.\n"
                        "  -h, --help       Show this help.\n"
                        "  -V, --version    Show the version.\n\n"
                        "Qt's standard options, such as -platform NAME, are taken too.\n"
@@ -97,6 +102,12 @@ int main(int argc, char** argv) {
     QObject::connect(&quitOnSignals, &sorvane::QuitOnSignals::quitRequested, &app,
                      &QCoreApplication::quit);
 
+    // Started at login: the tray only, and a quiet scan.
+    const bool background = QApplication::arguments().contains(QStringLiteral("--background"));
+    const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (background && !hasTray)
+        return 0; // nothing to keep an eye from
+
     sorvane::SingleInstance instance(QDBusConnection::sessionBus());
     if (instance.claim() == sorvane::SingleInstance::Claim::Activated)
         return 0;
@@ -110,8 +121,11 @@ int main(int argc, char** argv) {
     sorvane::UpdaterService updater;
     QQmlApplicationEngine engine;
     sorvane::setUpEngine(engine);
-    engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)},
-                                 {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
+    QVariantMap initial{{QStringLiteral("model"), QVariant::fromValue(&model)},
+                        {QStringLiteral("updater"), QVariant::fromValue(&updater)}};
+    if (background)
+        initial.insert(QStringLiteral("visible"), false);
+    engine.setInitialProperties(initial);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
@@ -119,6 +133,8 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
+    // The watch's preferences apply only where it can run.
+    window->setProperty("hasTray", hasTray);
     auto* windowReturn = new sorvane::WindowReturn(*window);
     QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, windowReturn,
                      &sorvane::WindowReturn::bringBack);
@@ -126,9 +142,22 @@ int main(int argc, char** argv) {
     // With a tray icon the app lives on when its window is closed, and the icon's menu
     // opens the window again; without one, closing the window quits.
     std::unique_ptr<sorvane::Tray> tray;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    // With the tray, the watch: quiet scans and a notification when cleaning is worth it,
+    // whose Review opens the window on the overview.
+    sorvane::DesktopNotifications notifications;
+    std::unique_ptr<sorvane::BackgroundWatch> watch;
+    if (hasTray) {
         tray = std::make_unique<sorvane::Tray>(engine, *windowReturn, model, updater);
         QApplication::setQuitOnLastWindowClosed(false);
+        watch = std::make_unique<sorvane::BackgroundWatch>(model, notifications,
+                                                           QApplication::applicationFilePath());
+        QObject::connect(watch.get(), &sorvane::BackgroundWatch::reviewRequested, windowReturn,
+                         [window, windowReturn] {
+                             if (auto* state = window->findChild<sorvane::ContentState*>())
+                                 state->setSidebarSelection(QStringLiteral("overview"));
+                             windowReturn->bringBack();
+                         });
+        watch->start(background);
     }
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 
 #include "model/ScanStore.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "scan/DiskUsage.h"
 #include "scan/Probes.h"
 #include "tools/ToolRunner.h"
@@ -69,8 +70,16 @@ ScanSession::~ScanSession() {
 }
 
 void ScanSession::scan() {
+    startScan(false);
+}
+
+bool ScanSession::scanQuietly() {
+    return startScan(true);
+}
+
+bool ScanSession::startScan(bool quietly) {
     if (isScanning_)
-        return;
+        return false;
     setIsScanning(true);
     Q_EMIT scanStarted();
 
@@ -78,7 +87,10 @@ void ScanSession::scan() {
                             minimumBytes, true, true);
     if (scanThread_.joinable())
         scanThread_.join(); // the last scan has delivered its report already
-    scanThread_ = std::jthread([this, scanOptions](std::stop_token stop) mutable {
+    scanThread_ = std::jthread([this, scanOptions, quietly](std::stop_token stop) mutable {
+        // Its workers and the tools it runs inherit the priority.
+        if (quietly)
+            platform::lowerThreadPriority();
         // The list as it is when the scan starts.
         scanOptions.exclusions = Exclusions::read(options_.exclusionsFile, options_.home);
         const Scanner::Progress progress = [this](const ScanProgress& event) {
@@ -102,6 +114,7 @@ void ScanSession::scan() {
             installReport(std::move(*finished), std::move(*index), saveFailure);
         });
     });
+    return true;
 }
 
 void ScanSession::installReport(ScanReport report, std::optional<ExclusiveBytesIndex> index,

@@ -98,6 +98,9 @@ public:
 
     // Starts a scan unless one runs; the report arrives later on this thread.
     Q_INVOKABLE void scan();
+    // The same at the lowest processor and disk priority, for a scan nobody waits for;
+    // false when one runs already.
+    bool scanQuietly();
     // Asks the probe again; access newly granted starts a scan.
     Q_INVOKABLE void refreshFullDiskAccess();
     // The volume holding the home folder as it is now, not as the last scan saw it:
@@ -128,6 +131,7 @@ private:
     double qmlVolumeFreeBytes() const;
     QVariant qmlProgress() const;
 
+    bool startScan(bool quietly);
     void installReport(ScanReport report, std::optional<ExclusiveBytesIndex> index,
                        std::optional<std::string> saveFailure);
     void setIsScanning(bool scanning);

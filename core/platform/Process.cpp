@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -339,6 +340,31 @@ void runThreadInBackground() {
     // A new process takes the policy of the thread that starts it.
     const sched_param idle{};
     ::sched_setscheduler(0, SCHED_IDLE, &idle);
+}
+
+namespace {
+
+// <linux/ioprio.h> is not in every set of kernel headers; these values are the kernel's.
+constexpr int ioprioWhoProcess = 1;
+constexpr int ioprioClassIdle = 3;
+constexpr int ioprioClassShift = 13;
+
+} // namespace
+
+bool lowerThreadPriority() {
+    const auto thread = static_cast<id_t>(::gettid());
+    const bool niced = ::setpriority(PRIO_PROCESS, thread, 19) == 0;
+    const bool idle = ::syscall(SYS_ioprio_set, ioprioWhoProcess, static_cast<int>(thread),
+                                ioprioClassIdle << ioprioClassShift) == 0;
+    return niced && idle;
+}
+
+std::pair<int, bool> threadPriority() {
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    const long io = ::syscall(SYS_ioprio_get, ioprioWhoProcess, static_cast<int>(thread));
+    return {nice, io >= 0 && (io >> ioprioClassShift) == ioprioClassIdle};
 }
 
 std::string loginShell() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvane::platform {
@@ -48,6 +49,14 @@ bool isExecutableFile(const std::string& path);
 // wants the processor (SCHED_IDLE). There is no way back for the thread: give it work that
 // may wait.
 void runThreadInBackground();
+
+// From now on the calling thread, and every thread and process it starts, runs at the
+// lowest priority (nice 19) and in the idle I/O class, which reads and writes only when
+// the disk is otherwise idle: for work nobody is waiting for. False when either could
+// not be set.
+bool lowerThreadPriority();
+// The calling thread's nice value and whether it is in the idle I/O class.
+std::pair<int, bool> threadPriority();
 
 // The user's login shell from the password database, else /bin/sh.
 std::string loginShell();

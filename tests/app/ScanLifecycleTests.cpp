@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "model/ScanStore.h"
+#include "platform/Process.h"
 
 #include <QSettings>
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace sorvane;
 using test::MiB;
@@ -373,4 +375,29 @@ TEST_F(ScanLifecycle, TheScanSessionAnnouncesOnlyADifferentReportAroundItsReplac
         EXPECT_EQ(heard, expected[i]) << "scan " << i + 1;
     }
     EXPECT_EQ(test::readFile(session.scanFile()), ScanStore::encode(different));
+}
+
+// A quiet scan, as the background watch starts, runs at the lowest processor and disk
+// priority, and so do the threads it starts; another scan runs as the app does.
+TEST_F(ScanLifecycle, AQuietScanRunsAtTheLowestPriority) {
+    auto options = place.options();
+    std::vector<std::pair<int, bool>> seen; // the scan thread's, then a worker's, each scan
+    options.scanFunction = [&seen](const ScanOptions&, ToolRunning&, const Scanner::Progress&,
+                                   std::stop_token) {
+        seen.push_back(platform::threadPriority());
+        std::thread([&seen] { seen.push_back(platform::threadPriority()); }).join();
+        return ScanReport{};
+    };
+    CleanerModel model(options);
+    const int before = platform::threadPriority().first;
+    ASSERT_TRUE(model.scanSession()->scanQuietly());
+    EXPECT_FALSE(model.scanSession()->scanQuietly()) << "one scan at a time";
+    ASSERT_TRUE(test::waitFor([&] { return !model.scanSession()->isScanning(); }));
+    test::scanAndWait(model);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::pair(19, true));
+    EXPECT_EQ(seen[1], std::pair(19, true)) << "inherited by the threads it starts";
+    EXPECT_EQ(seen[2], std::pair(before, false));
+    EXPECT_EQ(seen[3], std::pair(before, false));
+    EXPECT_EQ(platform::threadPriority().first, before) << "the app's own thread stays";
 }
