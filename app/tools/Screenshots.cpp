@@ -19,6 +19,7 @@
 #include "ContentState.h"
 #include "Desktop.h"
 #include "FeedServer.h"
+#include "NotificationPicture.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -580,6 +581,8 @@ int main(int argc, char** argv) {
     }
     if (only.isEmpty() || only == "--only-history")
         inBothSchemes(shootHistory);
+    if (only.isEmpty() || only == "--only-notification")
+        inBothSchemes([](ReportFixture& fixture) { shootNotification(fixture, save); });
     if (!only.isEmpty()) {
         if (only == "--only-details")
             inBothSchemes(shootDescribed);
