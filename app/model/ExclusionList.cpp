@@ -1,5 +1,7 @@
 #include "ExclusionList.h"
 
+#include "SettingsPlaces.h"
+
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -67,21 +69,9 @@ QStringList ExclusionList::warnings() const {
     return lines;
 }
 
-// The file and the folders it is in, or would be made in: whichever of them exists.
+// The file and its folder, or the folder above that it would be made in.
 void ExclusionList::watch() {
-    QStringList paths;
-    for (std::filesystem::path place : {file_, file_.parent_path()}) {
-        std::error_code error;
-        while (!std::filesystem::exists(place, error) && place.has_parent_path() &&
-               place != place.parent_path())
-            place = place.parent_path();
-        const QString path = QString::fromStdString(place.string());
-        if (!paths.contains(path) && !watcher_.files().contains(path) &&
-            !watcher_.directories().contains(path))
-            paths.append(path);
-    }
-    if (!paths.isEmpty())
-        watcher_.addPaths(paths);
+    watchPlaces(watcher_, {file_, file_.parent_path()});
 }
 
 void ExclusionList::reload() {

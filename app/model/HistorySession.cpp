@@ -1,6 +1,7 @@
 #include "HistorySession.h"
 
 #include "FindingDetails.h"
+#include "SettingsPlaces.h"
 
 #include "clean/CleanLock.h"
 #include "clean/TrashRestore.h"
@@ -79,19 +80,7 @@ void HistorySession::watch() {
         const std::filesystem::path folder = *trash;
         places.insert(places.end(), {folder, folder / "files", folder / "info"});
     }
-    QStringList paths;
-    for (std::filesystem::path place : places) {
-        std::error_code error;
-        while (!std::filesystem::exists(place, error) && place.has_parent_path() &&
-               place != place.parent_path())
-            place = place.parent_path();
-        const QString path = QString::fromStdString(place.string());
-        if (!paths.contains(path) && !watcher_.files().contains(path) &&
-            !watcher_.directories().contains(path))
-            paths.append(path);
-    }
-    if (!paths.isEmpty())
-        watcher_.addPaths(paths);
+    watchPlaces(watcher_, places);
 }
 
 void HistorySession::scheduleRead() {

@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include "SettingsPlaces.h"
+
 #include <QSettings>
 #include <algorithm>
 
@@ -24,11 +26,7 @@ QString text(std::string_view value) {
 
 Preferences::Preferences(const QString& settingsFile, QObject* parent)
     : QObject(parent)
-    , settings_(settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                  QStringLiteral("Sorvane"),
-                                                  QStringLiteral("Sorvane"))
-                    : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat)) {
+    , settings_(openSettings(settingsFile)) {
     // A stored value that is not a number reads as 0, which means any age.
     const QVariant days = settings_->value(unusedDaysKey);
     if (!days.isValid()) {

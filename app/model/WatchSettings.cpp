@@ -2,6 +2,8 @@
 
 #include "model/TextFormat.h"
 
+#include "SettingsPlaces.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -29,11 +31,7 @@ QString knownSchedule(const QString& schedule) {
 
 WatchSettings::WatchSettings(const QString& settingsFile, QObject* parent)
     : QObject(parent)
-    , settings_(settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                  QStringLiteral("Sorvane"),
-                                                  QStringLiteral("Sorvane"))
-                    : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat)) {
+    , settings_(openSettings(settingsFile)) {
     schedule_ = knownSchedule(settings_->value(scheduleKey).toString());
     bool isNumber = false;
     const qlonglong bytes = settings_->value(unusedBytesKey).toLongLong(&isNumber);

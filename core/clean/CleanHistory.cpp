@@ -1,5 +1,6 @@
 #include "clean/CleanHistory.h"
 
+#include "model/Text.h"
 #include "platform/Descriptor.h"
 #include "platform/FileAttributes.h"
 
@@ -235,16 +236,11 @@ Contents read(const std::filesystem::path& file) {
         return contents;
     }
     std::size_t number = 0;
-    for (std::size_t start = 0; start < text->size();) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            end = text->size();
-        const std::string line = text->substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : splitLines(*text)) {
         ++number;
         if (line.empty())
             continue;
-        if (auto entry = decode(line))
+        if (auto entry = decode(std::string(line)))
             contents.entries.push_back(std::move(*entry));
         else
             contents.warnings.push_back("Line " + std::to_string(number) + " of " + file.string() +

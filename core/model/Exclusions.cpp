@@ -1,5 +1,6 @@
 #include "model/Exclusions.h"
 
+#include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -15,15 +16,16 @@ namespace {
 // A list longer than this is no list of folders to leave alone.
 constexpr std::size_t largestFile = 1 << 20;
 
-std::vector<std::string> split(std::string_view path) {
-    std::vector<std::string> segments;
+// The names of a path, without the empty ones its slashes make.
+std::vector<std::string_view> splitView(std::string_view path) {
+    std::vector<std::string_view> segments;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string_view::npos)
             end = path.size();
         if (end > start)
-            segments.emplace_back(path.substr(start, end - start));
+            segments.push_back(path.substr(start, end - start));
         start = end + 1;
     }
     return segments;
@@ -71,20 +73,6 @@ bool segmentsMatch(const std::vector<std::string>& pattern, std::size_t p,
     return n == path.size();
 }
 
-std::vector<std::string_view> splitView(std::string_view path) {
-    std::vector<std::string_view> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
-
 std::string shown(const std::string& path, const std::string& home) {
     if (!home.empty() && home != "/" && path.starts_with(home + "/"))
         return "~" + path.substr(home.size());
@@ -128,7 +116,8 @@ std::variant<Exclusions::Rule, std::string> Exclusions::parse(const std::string&
         return std::string("holds a NUL character");
     Rule rule;
     rule.text = std::string(entry);
-    rule.segments = split(absolute);
+    for (const std::string_view segment : splitView(absolute))
+        rule.segments.emplace_back(segment);
     for (std::string& segment : rule.segments) {
         if (segment == "." || segment == "..")
             return "holds \u201C" + segment + "\u201D, which a path to leave alone needs not";
@@ -158,12 +147,8 @@ Exclusions Exclusions::read(const std::filesystem::path& file, const std::string
         return list;
     }
     int number = 0;
-    for (std::size_t start = 0; start < text->size();) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            end = text->size();
-        const std::string line = text->substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view view : splitLines(*text)) {
+        const std::string line(view);
         ++number;
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
@@ -253,12 +238,8 @@ Lines linesOf(const std::filesystem::path& file, const std::string& home) {
     if (!text)
         throw std::system_error(std::make_error_code(std::errc::io_error),
                                 "Cannot read " + file.string());
-    for (std::size_t start = 0; start < text->size();) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            end = text->size();
-        lines.text.push_back(text->substr(start, end - start));
-        start = end + 1;
+    for (const std::string_view view : splitLines(*text)) {
+        lines.text.emplace_back(view);
         const std::string& line = lines.text.back();
         const auto first = line.find_first_not_of(" \t\r");
         auto parsed = first == std::string::npos || line[first] == '#'

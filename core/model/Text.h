@@ -18,6 +18,10 @@ std::string repairedUTF8(std::string_view bytes);
 // (LF, CR, CR LF, VT, FF, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR), empty ones dropped.
 std::vector<std::string> nonEmptyLines(std::string_view text);
 
+// The lines of a file kept one entry a line, split at "\n" and numbered by their place:
+// empty ones stay, and the newline that ends the last line makes no line of its own.
+std::vector<std::string_view> splitLines(std::string_view text);
+
 // Without white space and newlines (Unicode's, not only ASCII's) at both ends. `text`
 // must be valid UTF-8.
 std::string trimmed(std::string_view text);
