@@ -542,8 +542,8 @@ TEST_F(CleanSheet, NeverShowThisFromARowsMenuCanBeTakenBack) {
                                                {"title", "npm cache"},
                                                {"path", "~/.npm/_cacache"},
                                                {"bytes", 2e9}}}}});
-    load(model);
     model->preferences()->setUnusedDays(std::nullopt);
+    load(model);
     ContentState* state = window->findChild<ContentState*>();
     ASSERT_TRUE(state);
     state->setSidebarSelection(QStringLiteral("npm-cache"));
@@ -552,14 +552,14 @@ TEST_F(CleanSheet, NeverShowThisFromARowsMenuCanBeTakenBack) {
     ASSERT_TRUE(row);
     QTest::mouseClick(window, Qt::RightButton, {},
                       row->mapToScene(QPointF(row->width() / 2, 14)).toPoint());
-    // Clicked once the menu has come in: while it opens, its items are not where they end.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto* menu = row->property("contextMenu").value<QObject*>();
             return menu && menu->property("opened").toBool();
         },
         60'000));
-    click("neverShowItem");
+    // Chosen as a click chooses it; where the menu lies is the menu's own test.
+    ASSERT_TRUE(QMetaObject::invokeMethod(item("neverShowItem"), "triggered"));
     const QString file = QString::fromStdString(model->scanSession()->exclusionsFile().string());
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
