@@ -38,10 +38,15 @@ BackgroundWatch::BackgroundWatch(CleanerModel& model, DesktopNotifications& noti
 
 void BackgroundWatch::start(bool scanNow) {
     watching_ = true;
-    if (scanNow)
+    if (scanNow) {
         due();
-    else
-        plan();
+        return;
+    }
+    // Opened by the user, the window scans itself: the watch's first quiet scan comes a
+    // schedule's length later, never beside that one.
+    if (!model_.watch()->lastWatchScan())
+        model_.watch()->setLastWatchScan(clock_());
+    plan();
 }
 
 std::optional<Date> BackgroundWatch::nextScan() const {
@@ -73,6 +78,8 @@ void BackgroundWatch::due() {
 
 void BackgroundWatch::scanned() {
     const bool quiet = std::exchange(quietScanRunning_, false);
+    // Any scan is a look at the disk: the next quiet one is a schedule's length after it.
+    model_.watch()->setLastWatchScan(clock_());
     const ScanSession& scan = *model_.scanSession();
     if (scan.report()) {
         const FindingList& all = model_.allFindings();
@@ -87,8 +94,7 @@ void BackgroundWatch::scanned() {
             notifications_.notify(notice->summary, notice->body);
         Q_EMIT looked(notice && quiet);
     }
-    if (quiet)
-        plan();
+    plan();
 }
 
 void BackgroundWatch::followStartAtLogin() {

@@ -38,8 +38,8 @@ protected:
     std::optional<DesktopNotifications> notifications;
     ReportFixture fixture;
     // Whole milliseconds, as the settings keep times.
-    Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now());
+    Date now =
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 
     void SetUp() override {
         ASSERT_FALSE(bus.address().isEmpty()) << "no dbus-daemon";
@@ -86,10 +86,12 @@ TEST_F(Watch, NotifiesOnceACrossingAndReviewAsksForTheWindow) {
     EXPECT_TRUE(call.actions.contains(QStringLiteral("review")));
 
     // Above it still: nothing new. Below it from a scan in the window, which never
-    // notifies, then above again: a notification again.
+    // notifies and counts as a look, then above again: a notification again.
     now += std::chrono::hours(25);
     EXPECT_FALSE(lookAfter(watch, [&] { watch.due(); }));
+    now += std::chrono::hours(2);
     EXPECT_FALSE(lookAfter(watch, [&] { model->scanSession()->scan(); }));
+    EXPECT_EQ(watch.nextScan(), now + std::chrono::hours(24));
     now += std::chrono::hours(25);
     EXPECT_TRUE(lookAfter(watch, [&] { watch.due(); }));
     // The free space falls below 10%: the more urgent thing is said.
@@ -102,6 +104,17 @@ TEST_F(Watch, NotifiesOnceACrossingAndReviewAsksForTheWindow) {
     QSignalSpy review(&watch, &BackgroundWatch::reviewRequested);
     server->invokeAction(server->calls().back().id, QStringLiteral("review"));
     ASSERT_TRUE(review.wait(60'000));
+
+    // Started with the window, which scans itself: the first quiet scan a day later.
+    {
+        CleanerModel* fresh = fixture.modelOfScans({unused(1)});
+        ASSERT_FALSE(fresh->watch()->lastWatchScan());
+        BackgroundWatch opened(*fresh, *notifications, QStringLiteral("/usr/bin/sorvane-app"));
+        opened.setClock([this] { return now; });
+        opened.start(false);
+        EXPECT_FALSE(fresh->scanSession()->isScanning());
+        EXPECT_EQ(opened.nextScan(), now + std::chrono::hours(24));
+    }
 
     // Off: no scan is planned.
     model->watch()->setSchedule(QStringLiteral("off"));
