@@ -1,16 +1,17 @@
 // Writes pictures of the real app windows, light and dark, at the default and the minimum
 // size: the permission screen, the scanning screen in the middle of a real scan of $HOME,
 // the browser on the overview and on a category, the clean sheet in each step, the History
-// page, the update check's dialog and the tray icon's panel.
+// page, the update check's dialog, the tray icon's panel and the Preferences window.
 //
 //   sorvane-app-screenshots OUTDIR [--only-update | --only-panel | --only-sheet |
-//                                   --only-history | --only-details]
+//                                   --only-history | --only-details | --only-preferences]
 //
 // With --only-update, just the update check's dialog, in all its states; with
 // --only-panel, just the tray icon's panel before the first scan and with a report; with
 // --only-sheet, just the clean sheet; with --only-history, just the History page; with
 // --only-details, just the screens over described
-// reports (the overview's notices, a row's details and its context menu).
+// reports (the overview's notices, a row's details and its context menu); with
+// --only-preferences, just the Preferences window.
 //
 // Run it on the offscreen platform with the software renderer (scripts/screenshots does).
 
@@ -395,6 +396,60 @@ void shootPanel(ReportFixture& fixture) {
     }
 }
 
+// The Preferences window with three exclusions, a pattern among them, and a line of the
+// file that was skipped, on a desktop with a tray and on one without; with a tray also
+// scrolled to the exclusions at its foot, and with an entry the list refuses.
+void shootPreferences(ReportFixture& fixture) {
+    for (const bool tray : {true, false}) {
+        CleanerModel* model = fixture.model(described(false));
+        // Written as someone editing the file would, so the list follows it.
+        const QString path =
+            QString::fromStdString(model->scanSession()->exclusionsFile().string());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("# Kept out of scans and cleans\n~/work/**/node_modules\n~/src/site/dist\n"
+                       "/opt/android-sdk\nnode_modules\n");
+        file.close();
+        if (!QTest::qWaitFor([&] { return model->exclusions()->count() == 3; }, 10'000))
+            std::fprintf(stderr, "the exclusions did not follow the file\n");
+        Window window(model);
+        window.window->setProperty("hasTray", tray);
+        auto* preferences =
+            window.window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));
+        if (!preferences) {
+            std::fprintf(stderr, "no Preferences window\n");
+            return;
+        }
+        QMetaObject::invokeMethod(preferences, "present");
+        (void)QTest::qWaitForWindowExposed(preferences);
+        QTest::qWait(450); // layouts and the short animations settle
+        const QString name =
+            tray ? QStringLiteral("preferences") : QStringLiteral("preferences-notray");
+        save(preferences, name);
+        QQuickItem* page = views::find(preferences, QStringLiteral("preferencesPage"));
+        QQuickItem* field = views::find(preferences, QStringLiteral("exclusionField"));
+        if (!tray || !page || !field) {
+            preferences->close();
+            continue;
+        }
+        const auto toFoot = [&] {
+            page->setProperty("contentY",
+                              page->property("contentHeight").toDouble() - page->height());
+            QTest::qWait(100);
+        };
+        toFoot();
+        save(preferences, QStringLiteral("preferences-exclusions"));
+        // An entry that the list refuses, and why.
+        field->setProperty("text", QStringLiteral("node_modules"));
+        if (click(preferences, "addExclusion")) {
+            toFoot();
+            save(preferences, QStringLiteral("preferences-refused"));
+        }
+        preferences->close();
+    }
+}
+
 // A real scan of $HOME that holds still once it reaches the disk-usage phase.
 struct Pause {
     std::mutex mutex;
@@ -581,6 +636,8 @@ int main(int argc, char** argv) {
     }
     if (only.isEmpty() || only == "--only-history")
         inBothSchemes(shootHistory);
+    if (only.isEmpty() || only == "--only-preferences")
+        inBothSchemes(shootPreferences);
     if (only.isEmpty() || only == "--only-notification")
         inBothSchemes([](ReportFixture& fixture) { shootNotification(fixture, save); });
     if (!only.isEmpty()) {

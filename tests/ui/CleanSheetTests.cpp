@@ -1,7 +1,9 @@
 // The clean sheet driven like a user drives it, in the real main window over a real home:
 // select three items (one careful), review, clean, stop during the second (a slow `npm`
 // stand-in), read the result and the rescan, and find everything not cleaned intact. Then
-// the History page over what was cleaned, and putting back what went to the Trash.
+// the History page over what was cleaned, and putting back what went to the Trash. And the
+// Preferences window beside the main one: opened, written through to the model, reached
+// from the keyboard, and the exclusions edited in it.
 
 #include "CleanerModel.h"
 #include "ContentState.h"
@@ -15,6 +17,7 @@
 #include "clean/CleanHistory.h"
 #include "model/TextFormat.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDirIterator>
@@ -55,7 +58,8 @@ std::map<QString, QByteArray> contents(const QString& folder) {
 
 class CleanSheet : public ::testing::Test {
 protected:
-    void load(CleanerModel* model) {
+    // `extra`: more of the main window's initial properties (hasTray).
+    void load(CleanerModel* model, QVariantMap extra = {}) {
         setUpEngine(engine);
         // A warning of the views (a name that does not resolve, a binding that throws) is a
         // fault, even where the window still looks right.
@@ -63,8 +67,9 @@ protected:
             for (const QQmlError& warning : warnings)
                 ADD_FAILURE() << warning.toString().toStdString();
         });
-        engine.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)},
-                                     {QStringLiteral("updater"), QVariant::fromValue(&updater)}});
+        extra.insert(QStringLiteral("model"), QVariant::fromValue(model));
+        extra.insert(QStringLiteral("updater"), QVariant::fromValue(&updater));
+        engine.setInitialProperties(extra);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/App/Main.qml")));
         ASSERT_FALSE(engine.rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
@@ -573,4 +578,355 @@ TEST_F(CleanSheet, NeverShowThisFromARowsMenuCanBeTakenBack) {
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().toStdString(), "");
+}
+
+namespace {
+
+// The Preferences window, made with the main window and shown when asked for.
+class PreferencesWindow : public CleanSheet {
+protected:
+    // Opens it as Ctrl+, in the main window does, and waits until it has the focus.
+    void open() {
+        prefs = window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));
+        ASSERT_TRUE(prefs);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 60'000));
+        views::press(window, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return prefs->isVisible() && QGuiApplication::focusWindow() == prefs; }, 60'000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs));
+    }
+    QString focusedName() const {
+        return prefs->activeFocusItem() ? prefs->activeFocusItem()->objectName() : QString();
+    }
+    // Tall enough to show everything, so that a click lands where an item is drawn.
+    void showWhole() {
+        prefs->resize(prefs->width(), prefs->maximumHeight());
+        QQuickItem* page = in("preferencesPage");
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page->height() >= page->property("contentHeight").toDouble(); }, 60'000));
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(prefs, 60'000));
+    }
+    QQuickItem* in(const QString& name) {
+        QQuickItem* found = views::find(prefs, name);
+        EXPECT_TRUE(found) << "no item called " << name.toStdString() << " in the Preferences";
+        return found;
+    }
+    bool shownIn(const QString& name) {
+        QQuickItem* found = views::find(prefs, name);
+        return found && found->isVisible();
+    }
+    void clickIn(const QString& name) {
+        ASSERT_TRUE(views::click(prefs, name)) << name.toStdString();
+    }
+    // Replaces what a field holds as typing does.
+    void type(const QString& field, const QString& text) {
+        clickIn(field);
+        views::press(prefs, Qt::Key_A, Qt::ControlModifier);
+        views::press(prefs, Qt::Key_Backspace);
+        typeOn(text);
+    }
+    void typeOn(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(prefs, c.toLatin1());
+    }
+    static QString accessibleName(QQuickItem* item) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+    std::string exclusionsFile(CleanerModel* model) {
+        QFile file(QString::fromStdString(model->scanSession()->exclusionsFile().string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
+    QQuickWindow* prefs = nullptr;
+};
+
+const QVariantMap noFindings{{"categories", QVariantList{}}, {"findings", QVariantList{}}};
+
+} // namespace
+
+// Ctrl+, opens the one Preferences window, beside the main one, and brings it forward when
+// it is open already; Escape closes it (but an open popover first), and so does Ctrl+W.
+// The Sorvane menu's "Preferences…" opens it too.
+TEST_F(PreferencesWindow, OneWindowOpenedFromTheMainOneAndClosedByEscape) {
+    load(fixture.model(noFindings));
+    open();
+    EXPECT_EQ(prefs->title(), "Preferences");
+    EXPECT_EQ(prefs->transientParent(), window) << "it belongs to the main window";
+    const auto preferenceWindows = [] {
+        int count = 0;
+        for (QWindow* shown : QGuiApplication::topLevelWindows())
+            count += shown->isVisible() && shown->title() == "Preferences";
+        return count;
+    };
+
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 60'000));
+    views::press(window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == prefs; }, 60'000));
+    EXPECT_EQ(preferenceWindows(), 1) << "the open one came forward";
+
+    // The custom-days popover takes the first Escape, the window the second.
+    clickIn("segment-custom");
+    QObject* popover = prefs->findChild<QObject*>(QStringLiteral("customDaysPopover"));
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->property("opened").toBool(); }, 60'000));
+    views::press(prefs, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popover->property("visible").toBool(); }, 60'000));
+    EXPECT_TRUE(prefs->isVisible());
+    views::press(prefs, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prefs->isVisible(); }, 60'000));
+
+    QObject* appMenu = window->findChild<QObject*>(QStringLiteral("appMenu"));
+    ASSERT_TRUE(appMenu);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 60'000));
+    views::press(window, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appMenu->property("opened").toBool(); }, 60'000));
+    // Its items are put in place in the frame after it opens.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window, 60'000));
+    click("preferencesItem");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prefs->isVisible() && QGuiApplication::focusWindow() == prefs; }, 60'000));
+    EXPECT_EQ(preferenceWindows(), 1);
+    views::press(prefs, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prefs->isVisible(); }, 60'000));
+}
+
+// Every choice goes to the model as it is made, and the window follows the model when it
+// changes elsewhere (the Filter menu, another part of the app).
+TEST_F(PreferencesWindow, ChoicesWriteThroughToTheModelAndFollowIt) {
+    CleanerModel* model = fixture.model(noFindings);
+    load(model, {{"hasTray", true}});
+    open();
+    showWhole();
+    WatchSettings* watch = model->watch();
+
+    // Listing.
+    clickIn("segment-30");
+    EXPECT_EQ(model->preferences()->unusedDays(), 30);
+    model->preferences()->setUnusedDays(std::nullopt);
+    EXPECT_TRUE(in("segment-any")->property("chosen").toBool());
+    clickIn("sortOrder-oldest");
+    EXPECT_EQ(model->preferences()->sortOrder(), FindingSort::oldest);
+    model->preferences()->setSortOrder(FindingSort::size);
+    EXPECT_TRUE(in("sortOrder-size")->property("chosen").toBool());
+    EXPECT_FALSE(in("sortOrder-oldest")->property("chosen").toBool());
+
+    // The schedule; while it is off the lines of a notification mean nothing.
+    ASSERT_EQ(watch->schedule(), "daily");
+    for (const char* schedule : {"weekly", "off", "daily"}) {
+        clickIn(QStringLiteral("schedule-") + schedule);
+        EXPECT_EQ(watch->schedule(), schedule);
+        EXPECT_EQ(in("unusedGigabytesField")->isEnabled(), schedule != std::string("off"))
+            << schedule;
+        EXPECT_EQ(in("freePercentPlus")->isEnabled(), schedule != std::string("off")) << schedule;
+    }
+
+    // The unused size, shown and written in whole gigabytes, from 1 to 999.
+    ASSERT_EQ(watch->notifyUnusedBytes(), 5'000'000'000);
+    EXPECT_EQ(in("unusedGigabytesField")->property("text").toString(), "5");
+    clickIn("unusedGigabytesPlus");
+    EXPECT_EQ(watch->notifyUnusedBytes(), 6'000'000'000);
+    type("unusedGigabytesField", "1000"); // the fourth digit is refused
+    EXPECT_EQ(watch->notifyUnusedBytes(), 100'000'000'000);
+    EXPECT_EQ(in("unusedGigabytesField")->property("text").toString(), "100");
+    type("unusedGigabytesField", "0");
+    views::press(prefs, Qt::Key_Tab);
+    EXPECT_EQ(watch->notifyUnusedBytes(), 100'000'000'000) << "0 GB is no line";
+    EXPECT_EQ(in("unusedGigabytesField")->property("text").toString(), "100")
+        << "the field shows the value again once it is left";
+    type("unusedGigabytesField", "1");
+    views::press(prefs, Qt::Key_Return);
+    EXPECT_EQ(watch->notifyUnusedBytes(), 1'000'000'000);
+    EXPECT_FALSE(in("unusedGigabytesMinus")->isEnabled()) << "at the least already";
+    views::press(prefs, Qt::Key_Up); // the field still has the focus
+    EXPECT_EQ(watch->notifyUnusedBytes(), 2'000'000'000);
+    watch->setNotifyUnusedBytes(42'400'000'000);
+    EXPECT_EQ(in("unusedGigabytesField")->property("text").toString(), "42");
+
+    // The free share, 1 to 50 percent.
+    ASSERT_EQ(watch->notifyFreePercent(), 10);
+    clickIn("freePercentMinus");
+    EXPECT_EQ(watch->notifyFreePercent(), 9);
+    type("freePercentField", "50");
+    EXPECT_EQ(watch->notifyFreePercent(), 50);
+    EXPECT_FALSE(in("freePercentPlus")->isEnabled());
+    watch->setNotifyFreePercent(15);
+    EXPECT_EQ(in("freePercentField")->property("text").toString(), "15");
+    EXPECT_TRUE(in("freePercentPlus")->isEnabled());
+
+    // Start at login, from the box and from its words.
+    ASSERT_FALSE(watch->startAtLogin());
+    clickIn("startAtLoginBox");
+    EXPECT_TRUE(watch->startAtLogin());
+    EXPECT_TRUE(in("startAtLoginBox")->property("isOn").toBool());
+    clickIn("startAtLoginLabel");
+    EXPECT_FALSE(watch->startAtLogin());
+}
+
+// Where the desktop has no tray the watch cannot run: its controls are disabled and a line
+// says why, while the listing and the exclusions work as ever. A tray that comes later
+// brings them back.
+TEST_F(PreferencesWindow, WithoutATrayTheWatchIsShownDisabled) {
+    CleanerModel* model = fixture.model(noFindings);
+    load(model);
+    open();
+    showWhole();
+    const QStringList watchControls{
+        "schedule-off",         "schedule-daily",      "schedule-weekly",  "unusedGigabytesMinus",
+        "unusedGigabytesField", "unusedGigabytesPlus", "freePercentMinus", "freePercentField",
+        "freePercentPlus",      "startAtLoginBox"};
+    ASSERT_TRUE(shownIn("noTrayNote"));
+    EXPECT_EQ(in("noTrayNote")->property("text").toString().toStdString(),
+              "The watch runs from the tray icon, which this desktop doesn\u2019t offer.");
+    for (const QString& name : watchControls)
+        EXPECT_FALSE(in(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(views::click(prefs, QStringLiteral("schedule-weekly")));
+    EXPECT_FALSE(views::click(prefs, QStringLiteral("startAtLoginLabel")));
+    EXPECT_EQ(model->watch()->schedule(), "daily");
+    EXPECT_FALSE(model->watch()->startAtLogin());
+    for (const char* name : {"segment-30", "sortOrder-oldest", "exclusionField"})
+        EXPECT_TRUE(in(QLatin1String(name))->isEnabled()) << name;
+
+    window->setProperty("hasTray", true);
+    EXPECT_FALSE(shownIn("noTrayNote"));
+    for (const QString& name : watchControls)
+        EXPECT_TRUE(in(name)->isEnabled()) << name.toStdString();
+}
+
+// Tab goes through every control of the window in reading order, each with a name for
+// assistive technology and its focus ring, scrolled into sight as the focus moves on.
+TEST_F(PreferencesWindow, TabReachesEveryControlInOrderWithARingAndAName) {
+    CleanerModel* model = fixture.model(noFindings);
+    const int scansBefore = model->scanSession()->completedScans();
+    ASSERT_EQ(model->exclusions()->add(QStringLiteral("~/keep")), "");
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore)); // an edit scans again
+    load(model, {{"hasTray", true}});
+    open();
+    in("exclusionField")->setProperty("text", QStringLiteral("/opt")); // so Add can be pressed
+    QQuickItem* page = in("preferencesPage");
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->property("contentHeight").toDouble(), page->height())
+        << "the window scrolls, or this shows nothing about scrolling";
+    const QRectF sight = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+
+    QStringList visited;
+    for (int step = 0; step < 60; ++step) {
+        views::press(prefs, Qt::Key_Tab);
+        QQuickItem* focused = prefs->activeFocusItem();
+        ASSERT_TRUE(focused);
+        if (!visited.isEmpty() && focused->objectName() == visited.first())
+            break;
+        visited.append(focused->objectName());
+        const std::string name = focused->objectName().toStdString();
+        EXPECT_FALSE(accessibleName(focused).isEmpty()) << name;
+        QQuickItem* ring = views::find(focused, QStringLiteral("focusRing"));
+        EXPECT_TRUE(ring && ring->isVisible()) << name << " shows no focus ring";
+        // The page scrolls as it may (no further than its foot), so the item comes into sight.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRectF at =
+                    focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+                return sight.contains(at);
+            },
+            60'000))
+            << name << " is out of sight";
+    }
+    EXPECT_EQ(visited,
+              (QStringList{"segment-any",          "segment-14",          "segment-30",
+                           "segment-90",           "segment-180",         "segment-custom",
+                           "sortOrder-size",       "sortOrder-oldest",    "schedule-off",
+                           "schedule-daily",       "schedule-weekly",     "unusedGigabytesMinus",
+                           "unusedGigabytesField", "unusedGigabytesPlus", "freePercentMinus",
+                           "freePercentField",     "freePercentPlus",     "startAtLoginBox",
+                           "remove-~/keep",        "exclusionField",      "addExclusion"}));
+    EXPECT_EQ(accessibleName(in("remove-~/keep")), "Remove ~/keep");
+    EXPECT_EQ(accessibleName(in("startAtLoginBox")),
+              "Start at login (in the tray, without a window)");
+
+    // The arrow keys move a segmented choice along.
+    in("schedule-daily")->forceActiveFocus(Qt::TabFocusReason);
+    views::press(prefs, Qt::Key_Right);
+    EXPECT_EQ(model->watch()->schedule(), "weekly");
+    EXPECT_EQ(focusedName(), "schedule-weekly");
+    views::press(prefs, Qt::Key_Right); // the last stays
+    EXPECT_EQ(model->watch()->schedule(), "weekly");
+}
+
+// Entries are added with Return or Add and taken off with their button; the file follows
+// at once, and a scan after each change. What the list refuses is said under the field and
+// changes nothing; the file's own bad lines are shown below.
+TEST_F(PreferencesWindow, ExclusionsAreAddedRefusedAndRemoved) {
+    CleanerModel* model = fixture.model(noFindings);
+    load(model);
+    open();
+    showWhole();
+    EXPECT_EQ(in("exclusionsFile")->property("text").toString(),
+              model->exclusions()->property("file").toString());
+    EXPECT_TRUE(shownIn("exclusionsEmpty"));
+    EXPECT_FALSE(in("addExclusion")->isEnabled()) << "nothing to add yet";
+
+    int scans = model->scanSession()->completedScans();
+    type("exclusionField", "~/work/**/node_modules");
+    views::press(prefs, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shownIn("exclusion-~/work/**/node_modules"); }, 60'000));
+    EXPECT_EQ(exclusionsFile(model), "~/work/**/node_modules\n");
+    EXPECT_EQ(in("exclusionField")->property("text").toString(), "");
+    EXPECT_FALSE(shownIn("exclusionsEmpty"));
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scans));
+
+    scans = model->scanSession()->completedScans();
+    type("exclusionField", "/opt/android-sdk");
+    clickIn("addExclusion");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIn("exclusion-/opt/android-sdk"); }, 60'000));
+    EXPECT_EQ(exclusionsFile(model), "~/work/**/node_modules\n/opt/android-sdk\n");
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scans));
+
+    // Refused: said why, nothing added, the text kept to be put right; typing clears it.
+    type("exclusionField", "node_modules");
+    clickIn("addExclusion");
+    ASSERT_TRUE(shownIn("exclusionRefusal"));
+    EXPECT_EQ(in("exclusionRefusal")->property("text").toString().toStdString(),
+              "\u201Cnode_modules\u201D is not an absolute path, ~/\u2026 or a pattern on one.");
+    EXPECT_EQ(model->exclusions()->count(), 2);
+    EXPECT_EQ(exclusionsFile(model), "~/work/**/node_modules\n/opt/android-sdk\n");
+    EXPECT_EQ(in("exclusionField")->property("text").toString(), "node_modules");
+    typeOn(QStringLiteral("/"));
+    EXPECT_FALSE(shownIn("exclusionRefusal"));
+
+    // Removed from the keyboard: the focus goes on to the next row, then to the field.
+    scans = model->scanSession()->completedScans();
+    QQuickItem* first = in("remove-~/work/**/node_modules");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(accessibleName(first), "Remove ~/work/**/node_modules");
+    first->forceActiveFocus(Qt::TabFocusReason);
+    views::press(prefs, Qt::Key_Space);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return focusedName() == "remove-/opt/android-sdk"; }, 60'000));
+    EXPECT_FALSE(views::find(prefs, QStringLiteral("exclusion-~/work/**/node_modules")));
+    EXPECT_EQ(exclusionsFile(model), "/opt/android-sdk\n");
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scans));
+    scans = model->scanSession()->completedScans();
+    views::press(prefs, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "exclusionField"; }, 60'000));
+    EXPECT_EQ(exclusionsFile(model), "");
+    EXPECT_TRUE(shownIn("exclusionsEmpty"));
+    ASSERT_TRUE(ReportFixture::waitForScan(*model, scans));
+
+    // A line written by hand that is no entry is shown as the list reads it.
+    EXPECT_FALSE(shownIn("exclusionWarnings"));
+    {
+        QFile file(QString::fromStdString(model->scanSession()->exclusionsFile().string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("~/keep\nbuild\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIn("exclusionWarnings"); }, 60'000));
+    ASSERT_EQ(model->exclusions()->warnings().size(), 1);
+    EXPECT_EQ(in("exclusionWarning")->property("text").toString(),
+              model->exclusions()->warnings().constFirst());
+    EXPECT_TRUE(shownIn("exclusion-~/keep"));
 }

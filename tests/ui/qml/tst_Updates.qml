@@ -4,8 +4,9 @@ import Sorvane.App
 import Sorvane.Testing
 
 // The update check in the main window: "Check for Updates…" exists only when the app is
-// configured for it, right after "About Sorvane", is disabled while a check runs, and its
-// dialog follows the check from "Checking for updates…" to what the feed said.
+// configured for it, right after "About Sorvane" (and before "Preferences…"), is disabled
+// while a check runs, and its dialog follows the check from "Checking for updates…" to
+// what the feed said.
 Item {
     id: root
     width: 400
@@ -41,12 +42,14 @@ Item {
             const plain = mainWindow(false)
             compare(plain.updater.isConfigured, false)
             compare(plain.updater.canCheckForUpdates, false)
-            compare(names(child(plain.menuBar, "appMenu")), ["aboutItem", "separator", "Quit Sorvane"])
+            compare(names(child(plain.menuBar, "appMenu")),
+                    ["aboutItem", "preferencesItem", "separator", "Quit Sorvane"])
             compare(findChild(plain.menuBar, "checkForUpdatesItem"), null)
 
             const configured = mainWindow(true)
             compare(names(child(configured.menuBar, "appMenu")),
-                    ["aboutItem", "checkForUpdatesItem", "separator", "Quit Sorvane"])
+                    ["aboutItem", "checkForUpdatesItem", "preferencesItem", "separator",
+                     "Quit Sorvane"])
             const item = child(configured.menuBar, "checkForUpdatesItem")
             compare(item.text, "Check for Updates…")
             verify(item.enabled)

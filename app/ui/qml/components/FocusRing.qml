@@ -4,6 +4,7 @@ import Sorvane.App
 // The outline a control shows while it has keyboard focus: 2 units of the focus colour,
 // 2 units outside the control's edge, following its corners.
 Rectangle {
+    objectName: "focusRing"
     property bool shown: false
     property real controlRadius: 0
 

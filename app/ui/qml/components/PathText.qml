@@ -10,9 +10,11 @@ Item {
     objectName: "pathText"
     property string text
     property string fullPath: text
+    property color color: Theme.textSecondary
 
     implicitWidth: shown.implicitWidth
     implicitHeight: shown.implicitHeight
+    baselineOffset: shown.baselineOffset
 
     Accessible.role: Accessible.StaticText
     Accessible.name: fullPath
@@ -27,7 +29,7 @@ Item {
         maximumLineCount: 1
         font.family: Theme.monoFamily
         font.pointSize: Theme.pt(11.5)
-        color: Theme.textSecondary
+        color: pathText.color
     }
     TextInput {
         id: input
@@ -38,7 +40,7 @@ Item {
         selectByMouse: true
         clip: true
         font: shown.font
-        color: Theme.textSecondary
+        color: pathText.color
         selectionColor: Theme.selectionFill
         selectedTextColor: Theme.textPrimary
         onActiveFocusChanged: {

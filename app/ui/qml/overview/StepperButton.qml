@@ -22,7 +22,7 @@ Button {
             name: stepButton.symbol
             size: 11
             weight: Font.DemiBold
-            color: Theme.textSecondary
+            color: stepButton.enabled ? Theme.textSecondary : Theme.textTertiary
         }
     }
     background: Item {

@@ -4,7 +4,7 @@ import Sorvane.App
 
 // The application's menus. Shortcuts belong to the actions, so they work with every
 // menu closed; Ctrl+1 is deliberately free. "Check for Updates…" exists only when the app
-// is configured for update checks.
+// is configured for update checks; it comes between "About Sorvane" and "Preferences…".
 MenuBar {
     id: bar
     required property CleanerModel model
@@ -12,6 +12,7 @@ MenuBar {
     required property UpdaterService updater
     signal aboutRequested()
     signal updateCheckRequested()
+    signal preferencesRequested()
 
     background: Rectangle {
         implicitHeight: 28
@@ -42,6 +43,13 @@ MenuBar {
         text: "Quit Sorvane"
         shortcut: StandardKey.Quit
         onTriggered: Qt.quit()
+    }
+    Action {
+        id: preferencesAction
+        objectName: "preferencesAction"
+        text: "Preferences…"
+        shortcut: "Ctrl+,"
+        onTriggered: bar.preferencesRequested()
     }
     Action {
         id: scanAction
@@ -124,6 +132,10 @@ MenuBar {
             objectName: "aboutItem"
             text: "About Sorvane"
             onTriggered: bar.aboutRequested()
+        }
+        AppMenuItem {
+            objectName: "preferencesItem"
+            action: preferencesAction
         }
         MenuSeparator {}
         AppMenuItem { action: quitAction }

@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvane.App
 
-// The main window: the menus, the content, the About box and the update check's dialog.
+// The main window: the menus, the content, the About box, the update check's dialog and
+// the Preferences window.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
     required property CleanerModel model
     required property UpdaterService updater
+    // Whether the desktop shows a tray icon, from which the background watch runs.
+    property bool hasTray: false
 
     title: "Sorvane"
     width: 1180
@@ -25,6 +28,7 @@ ApplicationWindow {
         state: content.state
         updater: window.updater
         onAboutRequested: about.open()
+        onPreferencesRequested: preferences.present()
         onUpdateCheckRequested: {
             window.showUpdateDialog()
             window.updater.checkForUpdates()
@@ -51,6 +55,12 @@ ApplicationWindow {
         id: updateDialog
         anchors.centerIn: parent
         updater: window.updater
+    }
+
+    PreferencesWindow {
+        id: preferences
+        model: window.model
+        hasTray: window.hasTray
     }
 
     DesktopNotice {}
