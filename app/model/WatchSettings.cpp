@@ -81,7 +81,7 @@ void WatchSettings::setStartAtLogin(bool start) {
 }
 
 std::optional<Date> WatchSettings::nextScan(std::optional<Date> last, Date now) const {
-    if (schedule_ == QLatin1String("off"))
+    if (!scans())
         return std::nullopt;
     if (!last)
         return now;

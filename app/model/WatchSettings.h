@@ -23,6 +23,8 @@ class WatchSettings : public QObject {
     Q_OBJECT
     // "off", "daily" or "weekly".
     Q_PROPERTY(QString schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
+    // Whether the watch scans at all, and so whether its notification lines matter.
+    Q_PROPERTY(bool scans READ scans NOTIFY scheduleChanged)
     Q_PROPERTY(double notifyUnusedBytes READ qmlNotifyUnusedBytes WRITE setQmlNotifyUnusedBytes
                    NOTIFY notifyUnusedBytesChanged)
     Q_PROPERTY(int notifyFreePercent READ notifyFreePercent WRITE setNotifyFreePercent NOTIFY
@@ -43,6 +45,7 @@ public:
     WatchSettings& operator=(const WatchSettings&) = delete;
 
     const QString& schedule() const { return schedule_; }
+    bool scans() const { return schedule_ != QLatin1String("off"); }
     // An unknown value is "daily".
     void setSchedule(const QString& schedule);
     std::int64_t notifyUnusedBytes() const { return notifyUnusedBytes_; }

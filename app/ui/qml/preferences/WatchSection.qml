@@ -51,7 +51,7 @@ Column {
             CardDivider {}
             Column {
                 width: parent.width
-                enabled: section.hasTray && section.watch.schedule !== "off"
+                enabled: section.hasTray && section.watch.scans
                 spacing: 10
                 SettingRow {
                     width: parent.width
