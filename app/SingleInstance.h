@@ -5,8 +5,11 @@
 // show its window and leaves without showing anything of its own.
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace sorvane {
 
@@ -19,17 +22,22 @@ public:
     static constexpr const char* objectPath = "/dev/sorvane/Sorvane";
 
     enum class Claim {
-        Owner,     // this process owns the name: run, and raise the window on Activate()
-        Activated, // another process owns it and was asked to come forward: leave
-        Alone,     // no bus, or an owner that does not answer: run without the name
+        Owner,      // this process owns the name: run, and raise the window on Activate()
+        Activated,  // another process owns it and was asked to come forward: leave
+        Alone,      // no bus, or the name is held by something that is not the app: run
+                    // without the name
+        Unanswered, // an owner that took the call but did not answer in time: leave
     };
 
     explicit SingleInstance(QDBusConnection bus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the name, or activates its owner. Waits at most `timeoutMs` for an owner's
-    // answer.
+    // Takes the name, or activates its owner. Waits at most `timeoutMs` in all, for the
+    // bus and for an owner's answer, whatever either does.
     Claim claim(int timeoutMs = 5000);
+
+    // The process that owns the name, as the bus knows it.
+    std::optional<uint> ownerProcess(int timeoutMs = 2000) const;
 
     // Gives the name up (when the app is on its way out), so that a new launch starts
     // afresh instead of activating a window that is closing.
@@ -43,7 +51,8 @@ Q_SIGNALS:
     void activateRequested();
 
 private:
-    bool registerName();
+    enum class Request { granted, refused, unanswered };
+    Request requestName(const QDeadlineTimer& deadline);
 
     void unexport();
 

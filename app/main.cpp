@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
@@ -33,22 +34,29 @@ namespace {
 
 // Started from a launcher, the app has none of the user's search path, and the login shell
 // that tells it may take seconds. What it said on the last run serves at once; it is asked
-// again in the background, and its answer kept for the next run.
-void learnSearchPath() {
+// again in the background, and its answer kept for the next run, through `app`, which the
+// caller keeps alive until the probe is stopped.
+void learnSearchPath(QApplication& app) {
     const QStringList remembered = QSettings().value(QStringLiteral("searchPath")).toStringList();
     std::vector<std::string> directories;
     for (const QString& directory : remembered)
         directories.push_back(directory.toStdString());
     sorvane::ToolRunner::shared().prepare(
-        std::move(directories), [](const std::vector<std::string>& learned) {
+        std::move(directories), [&app](const std::vector<std::string>& learned) {
             QStringList kept;
             for (const std::string& directory : learned)
                 kept.append(QString::fromStdString(directory));
             QMetaObject::invokeMethod(
-                qApp, [kept] { QSettings().setValue(QStringLiteral("searchPath"), kept); },
+                &app, [kept] { QSettings().setValue(QStringLiteral("searchPath"), kept); },
                 Qt::QueuedConnection);
         });
 }
+
+// Stops the search-path probe and waits for its thread before the application goes, on
+// every way out of main(): the probe's answer is posted to the application.
+struct SearchPathProbeStop {
+    ~SearchPathProbeStop() { sorvane::ToolRunner::shared().stopPreparing(); }
+};
 
 // `--help` and `--version` are answered before QApplication exists: it needs a display, and
 // these must work without one (over ssh, in scripts, while packaging). Every other argument
@@ -88,7 +96,6 @@ int main(int argc, char** argv) {
     sorvane::chooseRenderer();
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
-    learnSearchPath();
     QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("dev.sorvane.Sorvane"));
     QApplication::setWindowIcon(
@@ -109,14 +116,32 @@ int main(int argc, char** argv) {
         return 0; // nothing to keep an eye from
 
     sorvane::SingleInstance instance(QDBusConnection::sessionBus());
-    if (instance.claim() == sorvane::SingleInstance::Claim::Activated)
+    switch (instance.claim()) {
+    case sorvane::SingleInstance::Claim::Activated:
         return 0;
+    case sorvane::SingleInstance::Claim::Unanswered: {
+        const std::optional<uint> owner = instance.ownerProcess();
+        const std::string process = owner ? " (process " + std::to_string(*owner) + ")" : "";
+        std::fprintf(stderr,
+                     "sorvane-app: Sorvane is already running%s but did not answer; it may be "
+                     "busy. Try again in a moment, or end it and start it again.\n",
+                     process.c_str());
+        return 1;
+    }
+    case sorvane::SingleInstance::Claim::Owner:
+    case sorvane::SingleInstance::Claim::Alone:
+        break;
+    }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance,
                      &sorvane::SingleInstance::release);
 
     // The model outlives the engine (its views) and goes before the application; its
     // destructor waits for a running scan or clean.
     sorvane::CleanerModel model;
+    // Only the one instance asks the login shell. It stops asking before the model goes, so
+    // that a scan waiting for the answer is not held, and before the application.
+    const SearchPathProbeStop probeStop;
+    learnSearchPath(app);
     // Configured from the information file compiled into the app.
     sorvane::UpdaterService updater;
     QQmlApplicationEngine engine;

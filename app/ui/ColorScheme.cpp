@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace sorvane {
@@ -23,8 +24,12 @@ ColorScheme::ColorScheme(const QDBusConnection& bus, const QString& service, QOb
 }
 
 ColorScheme* ColorScheme::instance() {
-    static ColorScheme* scheme = new ColorScheme(
-        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Desktop"), qApp);
+    // Owned by the application and gone with it: a later application (as in the tests)
+    // gets a new one, and nothing is left pointing at the old.
+    static QPointer<ColorScheme> scheme;
+    if (!scheme)
+        scheme = new ColorScheme(QDBusConnection::sessionBus(),
+                                 QStringLiteral("org.freedesktop.portal.Desktop"), qApp);
     return scheme;
 }
 

@@ -61,8 +61,11 @@ Desktop::Desktop(const QDBusConnection& bus, const QString& service, QObject* pa
     , service_(service) {}
 
 Desktop* Desktop::instance() {
-    static Desktop* desktop =
-        new Desktop(QDBusConnection::sessionBus(), fileManagerInterface, qApp);
+    // Owned by the application and gone with it: a later application (as in the tests)
+    // gets a new one, and nothing is left pointing at the old.
+    static QPointer<Desktop> desktop;
+    if (!desktop)
+        desktop = new Desktop(QDBusConnection::sessionBus(), fileManagerInterface, qApp);
     return desktop;
 }
 

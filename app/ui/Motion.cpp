@@ -1,6 +1,7 @@
 #include "Motion.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace sorvane {
@@ -13,8 +14,12 @@ Motion::Motion(const QDBusConnection& bus, const QString& service, QObject* pare
 }
 
 Motion* Motion::instance() {
-    static Motion* motion = new Motion(QDBusConnection::sessionBus(),
-                                       QStringLiteral("org.freedesktop.portal.Desktop"), qApp);
+    // Owned by the application and gone with it: a later application (as in the tests)
+    // gets a new one, and nothing is left pointing at the old.
+    static QPointer<Motion> motion;
+    if (!motion)
+        motion = new Motion(QDBusConnection::sessionBus(),
+                            QStringLiteral("org.freedesktop.portal.Desktop"), qApp);
     return motion;
 }
 

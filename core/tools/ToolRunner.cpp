@@ -174,6 +174,12 @@ void ToolRunner::prepare() {
     prepare({}, nullptr);
 }
 
+void ToolRunner::stopPreparing() {
+    probeStop_.request_stop();
+    if (prober_.joinable())
+        prober_.join();
+}
+
 void ToolRunner::prepare(std::vector<std::string> remembered, Learned learned) {
     std::unique_lock lock(searchMutex_);
     if (search_ != Search::unknown)

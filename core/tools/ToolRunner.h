@@ -56,6 +56,9 @@ public:
     // answer, or the remembered directories again when it said nothing.
     using Learned = std::function<void(const std::vector<std::string>&)>;
     void prepare(std::vector<std::string> remembered, Learned learned);
+    // Stops a probe under way (its login shell is ended) and waits for its thread, so
+    // that nothing it calls back runs after this returns. Lookups go on with what is known.
+    void stopPreparing();
     std::optional<std::string> locate(const std::string& tool) override;
     ProcessResult run(const std::string& tool, const std::vector<std::string>& arguments,
                       const std::optional<std::string>& currentDirectory,

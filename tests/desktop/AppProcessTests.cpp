@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 using namespace sorvane;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,16 +37,30 @@ protected:
         observer = bus.connect(QStringLiteral("observer"));
     }
 
-    // Starts the app; `finished` counts its exit.
-    void start(QProcess& app) {
+    // Starts the app, its output shown with the test's unless `captured`, in `home` when
+    // one is given.
+    void start(QProcess& app, bool captured = false, const QString& home = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        if (!home.isEmpty())
+            environment.insert(QStringLiteral("HOME"), home);
         app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(captured ? QProcess::SeparateChannels
+                                           : QProcess::ForwardedChannels);
         app.start(QString::fromLocal8Bit(std::getenv("SORVANE_APP")), {});
         ASSERT_TRUE(app.waitForStarted(10'000));
+    }
+
+    // Waits until the app has taken the bus name, which it does once its signal handlers
+    // are in place.
+    bool ownsTheName(const QProcess& app) {
+        const QDeadlineTimer deadline(60'000);
+        while (!observer.interface()->isServiceRegistered(name).value() && !deadline.hasExpired() &&
+               app.state() == QProcess::Running)
+            QTest::qWait(50);
+        return observer.interface()->isServiceRegistered(name).value();
     }
 
     // Waits for the app to end while this thread keeps answering bus calls.
@@ -78,13 +97,7 @@ TEST_F(AppProcess, ALaunchWhileAnotherRunsActivatesItAndLeaves) {
 TEST_F(AppProcess, TheFirstServesActivateAndQuitsCleanlyOnSigterm) {
     QProcess first;
     start(first);
-    // It claims the name after its signal handlers are in place.
-    const QDeadlineTimer deadline(30'000);
-    while (!observer.interface()->isServiceRegistered(name).value() && !deadline.hasExpired() &&
-           first.state() == QProcess::Running)
-        QTest::qWait(50);
-    ASSERT_TRUE(observer.interface()->isServiceRegistered(name).value())
-        << "the app did not take the bus name";
+    ASSERT_TRUE(ownsTheName(first)) << "the app did not take the bus name";
 
     QProcess second;
     start(second);
@@ -101,6 +114,65 @@ TEST_F(AppProcess, TheFirstServesActivateAndQuitsCleanlyOnSigterm) {
     ASSERT_TRUE(firstQuit) << "SIGTERM did not end the app";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "killed by the signal";
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A first instance that has hung (stopped here) holds a second launch only for its
+// deadline; the second says so and leaves rather than run beside it.
+TEST_F(AppProcess, ALaunchBesideAHungInstanceSaysSoAndLeaves) {
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(ownsTheName(first)) << "the app did not take the bus name";
+    const qint64 firstPid = first.processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(firstPid), SIGSTOP), 0);
+
+    QProcess second;
+    start(second, true);
+    const bool secondLeft = finishes(second, 60'000);
+    stop(second);
+    ::kill(static_cast<pid_t>(firstPid), SIGCONT);
+    first.terminate();
+    const bool firstQuit = finishes(first, 60'000);
+    stop(first);
+
+    ASSERT_TRUE(secondLeft) << "the second launch hung or kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    // Qt may say something of its own first (a missing runtime folder).
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(said.endsWith(
+        QStringLiteral("sorvane-app: Sorvane is already running (process %1) but did not "
+                       "answer; it may be busy. Try again in a moment, or end it and start it "
+                       "again.\n")
+            .arg(firstPid)))
+        << said.toStdString();
+    EXPECT_TRUE(firstQuit);
+}
+
+// SIGTERM while the login shell that tells the search path is still reading a slow profile:
+// the app ends the shell and quits cleanly, with nothing of the probe left to run after the
+// application is gone.
+TEST_F(AppProcess, SigtermWhileTheLoginShellIsStillRunningQuitsCleanly) {
+    test::TempDir home;
+    const std::string started = (home / "profile-started").string();
+    for (const char* profile : {".profile", ".bash_profile", ".zprofile"})
+        test::writeFile(home / profile, "echo $$ > '" + started + "'\nsleep 120\n");
+
+    QProcess app;
+    start(app, false, QString::fromStdString(home.path().string()));
+    ASSERT_TRUE(ownsTheName(app)) << "the app did not take the bus name";
+    const QDeadlineTimer deadline(60'000);
+    while (!fs::exists(started) && !deadline.hasExpired() && app.state() == QProcess::Running)
+        QTest::qWait(50);
+    ASSERT_TRUE(fs::exists(started)) << "the login shell never read the profile";
+
+    app.terminate();
+    const bool quit = finishes(app, 60'000);
+    stop(app);
+    ASSERT_TRUE(quit) << "SIGTERM did not end the app";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(app.exitCode(), 0);
+    const pid_t shell = std::stoi(test::readFile(started));
+    EXPECT_TRUE(::kill(shell, 0) != 0 && errno == ESRCH) << "the login shell outlived the app";
 }
 
 // With no display to open, an app that got as far as QApplication would abort; these must

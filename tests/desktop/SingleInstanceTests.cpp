@@ -4,8 +4,11 @@
 #include "PrivateBus.h"
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +75,8 @@ TEST_F(SingleInstanceTest, ANameGivenUpIsFreeForTheNextLaunch) {
     EXPECT_EQ(activated.count(), 0);
 }
 
-TEST_F(SingleInstanceTest, AnOwnerThatDoesNotAnswerLeavesTheAppToStartAlone) {
-    // Something holds the name but serves no Activate().
+TEST_F(SingleInstanceTest, SomethingElseHoldingTheNameLeavesTheAppToStartAlone) {
+    // Something holds the name but serves no Activate(): the bus says so at once.
     QDBusConnection squatter = bus.connect(QStringLiteral("squatter"));
     ASSERT_TRUE(squatter.registerService(name));
 
@@ -82,6 +85,27 @@ TEST_F(SingleInstanceTest, AnOwnerThatDoesNotAnswerLeavesTheAppToStartAlone) {
     EXPECT_EQ(instance.claim(1000), Claim::Alone);
     EXPECT_EQ(nameOwner(), squatter.baseService());
     EXPECT_EQ(launch.objectRegisteredAt(path), nullptr);
+}
+
+// An owner whose thread never gets to the call (a hung app) holds the launch no longer than
+// its deadline, and the launch leaves rather than run as a second instance.
+TEST_F(SingleInstanceTest, AnOwnerThatNeverAnswersLeavesWithinTheDeadline) {
+    QDBusConnection hungBus = bus.connect(QStringLiteral("hung"));
+    SingleInstance hung(hungBus);
+    ASSERT_EQ(hung.claim(), Claim::Owner);
+    // Calls to it are delivered to a thread that never runs its events.
+    QThread stuck;
+    hung.moveToThread(&stuck);
+
+    QDBusConnection launch = bus.connect(QStringLiteral("launch"));
+    SingleInstance instance(launch);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(instance.claim(1000), Claim::Unanswered);
+    EXPECT_LT(waited.elapsed(), 30'000) << "the deadline did not end the wait";
+    EXPECT_EQ(nameOwner(), hungBus.baseService());
+    EXPECT_EQ(launch.objectRegisteredAt(path), nullptr);
+    EXPECT_EQ(instance.ownerProcess(), QCoreApplication::applicationPid());
 }
 
 TEST(SingleInstanceWithoutBus, StartsAlone) {
