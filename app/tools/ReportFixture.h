@@ -38,9 +38,15 @@ namespace sorvane {
 
 class ReportFixture : public QObject {
     Q_OBJECT
+    // How long a view's test waits for what a background thread does (a scan, a clean, the
+    // update check): ample on a loaded 2-core machine under the sanitizers. A wait still
+    // ends as soon as its event comes.
+    Q_PROPERTY(int workerDeadline READ workerDeadline CONSTANT)
 
 public:
     explicit ReportFixture(QObject* parent = nullptr);
+
+    static int workerDeadline() { return 120'000; }
     ~ReportFixture() override;
 
     // `home` stands for "~" in the described paths.

@@ -335,7 +335,8 @@ TEST_F(ScanFixture, ASlowSearchPathHoldsOnlyTheTools) {
     std::shared_future<void> released = release.get_future().share();
     const std::string tools = bin.string();
     ToolRunner runner(60, [&] {
-        released.wait();
+        // Bounded, so that a failed check below cannot leave the scan waiting forever.
+        released.wait_for(std::chrono::seconds(120));
         return std::vector<std::string>{tools};
     });
     std::mutex lock;

@@ -3,6 +3,7 @@
 #include "model/ScanReport.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -163,8 +164,22 @@ ProcessOutput runProcess(const std::vector<std::string>& arguments,
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     char buffer[65536];
+    // A program that hangs is killed before the test's own time limit, so that the test
+    // fails with what it printed instead of being cut off without a word.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = left.count() > 0 ? ::poll(fds, 2, static_cast<int>(left.count())) : 0;
+        if (ready == 0) {
+            ::kill(pid, SIGKILL);
+            for (pollfd& fd : fds)
+                if (fd.fd >= 0)
+                    ::close(fd.fd);
+            result.err += "\n[killed: still running after 240 s]\n";
+            break;
+        }
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;

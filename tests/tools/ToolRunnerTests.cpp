@@ -57,14 +57,21 @@ pid_t pidFrom(const fs::path& file) {
 }
 
 // Waits for a line the tool writes: the shell creates the file before it writes to it.
-void waitForFile(const fs::path& file) {
+// Waits until `file` holds a whole line, or at most a minute: a tool that never writes it
+// fails its test instead of holding the run.
+bool waitForFile(const fs::path& file) {
     const auto written = [&] {
         std::ifstream in(file);
         std::string line;
         return in && std::getline(in, line) && !in.eof();
     };
-    while (!written())
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!written()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 // Sets an environment variable for one test; tests run one at a time on the main thread.
@@ -278,7 +285,7 @@ touch "$2.finished")");
         std::jthread canceller;
         if (c.cancel)
             canceller = std::jthread([&] {
-                waitForFile(base.string() + ".child");
+                EXPECT_TRUE(waitForFile(base.string() + ".child")) << "the tool never started";
                 stop.request_stop();
             });
 
@@ -343,7 +350,7 @@ TEST_F(ToolRunnerTest, PrepareLearnsTheSearchPathInTheBackground) {
     tool("sv-ok", "exit 0");
     ToolRunner r(20, [&] {
         ++probes;
-        released.wait(); // as long as a slow login shell takes
+        released.wait_for(120s); // as long as a slow login shell takes, within reason
         return std::vector<std::string>{folder};
     });
     r.prepare();
@@ -373,7 +380,7 @@ TEST_F(ToolRunnerTest, RememberedDirectoriesServeUntilTheProbeAnswers) {
     std::shared_future<void> released = release.get_future().share();
     std::promise<std::vector<std::string>> learned;
     ToolRunner r(20, [&] {
-        released.wait();
+        released.wait_for(120s);
         return std::vector<std::string>{fresh.string()};
     });
     r.prepare({old.string()},

@@ -17,9 +17,13 @@ int main(int argc, char** argv) {
     ::setenv("HOME", scratch.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
-    // Also when ctest lists the tests, which runs this without the tests' environment.
+    // The views' tests draw offscreen with the software renderer, in the light scheme and
+    // the controls' basic style, also when ctest lists the tests; a variable already set
+    // wins.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QUICK_BACKEND", "software", 0);
+    ::setenv("SORVANE_COLOR_SCHEME", "light", 0);
+    ::setenv("QT_QUICK_CONTROLS_STYLE", "Basic", 0);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -92,14 +92,14 @@ Item {
             compare(shownTitles(view), ["Open Sorvane", "Scan Now", "Quit Sorvane"])
 
             model.scanSession.scan()
-            tryCompare(model.scanSession, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true, Fixture.workerDeadline)
             compare(item(view, "panelStatus").text, "Scanning your disk…")
             compare(shownTitles(view), ["Open Sorvane", "Scanning… (disabled)", "Quit Sorvane"])
 
             // A finished scan reads the volume again.
             view.capacity = { total: 0, free: 0 }
             Fixture.finishScan()
-            tryCompare(model.scanSession, "hasReport", true)
+            tryCompare(model.scanSession, "hasReport", true, Fixture.workerDeadline)
             verify(view.capacity.total > 0)
             compare(item(view, "panelStatus").visible, false)
             verify(item(view, "panelCleanable").visible)
@@ -148,7 +148,7 @@ Item {
 
             Updates.serveRelease("0.2.1")
             Updates.answerHeld()
-            tryCompare(item(view, "updateAction"), "enabled", true)
+            tryCompare(item(view, "updateAction"), "enabled", true, Fixture.workerDeadline)
             compare(view.updater.state, "newest")
         }
 
@@ -164,7 +164,7 @@ Item {
             mouseClick(scan)
             compare(openSpy.count, 1, "no second scan while one runs")
             Fixture.finishScan()
-            tryCompare(model.scanSession, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false, Fixture.workerDeadline)
             compare(scan.enabled, true)
 
             mouseClick(item(view, "openAction"))
@@ -180,7 +180,7 @@ Item {
             const scan = item(view, "scanAction")
             model.scanSession.scan()
             Fixture.finishScan()
-            tryCompare(model.scanSession, "completedScans", 1)
+            tryCompare(model.scanSession, "completedScans", 1, Fixture.workerDeadline)
             model.listsFor("").selectMatching()
             verify(model.selection.count > 0)
             model.cleanSession.beginReview()
@@ -188,12 +188,12 @@ Item {
             compare(model.cleanSession.isCleaning, true)
             compare(scan.enabled, false)
             compare(scan.title, "Scan Now")
-            tryCompare(model.cleanSession, "isCleaning", false)
+            tryCompare(model.cleanSession, "isCleaning", false, Fixture.workerDeadline)
             // The clean is followed by a scan, which disables it again until it ends.
-            tryCompare(model.scanSession, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true, Fixture.workerDeadline)
             compare(scan.enabled, false)
             Fixture.finishScan()
-            tryCompare(model.scanSession, "completedScans", 2)
+            tryCompare(model.scanSession, "completedScans", 2, Fixture.workerDeadline)
             compare(scan.enabled, true)
             model.cleanSession.close()
         }
@@ -216,7 +216,7 @@ Item {
             compare(Qt.colorEqual(scan.background.color, "transparent"), true)
             compare(item(scan, "actionTitle").color, Theme.textTertiary)
             Fixture.finishScan()
-            tryCompare(model.scanSession, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false, Fixture.workerDeadline)
         }
     }
 }

@@ -48,7 +48,7 @@ TestCase {
 
         for (const [scans, count] of [[2, 3], [3, 2]]) {
             model.scanSession.scan()
-            tryCompare(model.scanSession, "completedScans", scans)
+            tryCompare(model.scanSession, "completedScans", scans, Fixture.workerDeadline)
             compare(probe.reportCount, count)
         }
         compare(probe.checks, ["report 3", "report 2"])

@@ -115,7 +115,7 @@ Item {
 
             mouseClick(item(frame, "scanWhatICanButton"))
             tryCompare(state, "screen", "scanning")
-            tryCompare(model.scanSession, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true, Fixture.workerDeadline)
             item(frame, "scanningView")
             for (let i = 0; i < 4; ++i)
                 compare(item(frame, "phase-" + i).phaseState, "pending", "before any progress")
@@ -150,11 +150,11 @@ Item {
             const frame = make(model)
             const scan = item(frame.menus, "scanAction")
             const clean = item(frame.menus, "cleanAction")
-            tryCompare(model.scanSession, "isScanning", true) // the first scan starts on its own
+            tryCompare(model.scanSession, "isScanning", true, Fixture.workerDeadline) // the first scan starts on its own
             compare(scan.enabled, false)
             compare(clean.enabled, false)
             Fixture.finishScan()
-            tryCompare(model.scanSession, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false, Fixture.workerDeadline)
 
             const scanButton = item(frame, "scanButton")
             const cleanButton = item(frame, "cleanButton")
@@ -175,12 +175,12 @@ Item {
             model.cleanSession.close()
 
             keyClick(Qt.Key_R, Qt.ControlModifier)
-            tryCompare(model.scanSession, "isScanning", true)
+            tryCompare(model.scanSession, "isScanning", true, Fixture.workerDeadline)
             compare(scanButton.enabled, false)
             compare(cleanButton.enabled, false)
             compare(item(frame, "windowSubtitle").text, "Scanning…")
             Fixture.finishScan()
-            tryCompare(model.scanSession, "isScanning", false)
+            tryCompare(model.scanSession, "isScanning", false, Fixture.workerDeadline)
         }
 
         function test_sidebarRowsSectionsAndSwitching() {
