@@ -5,10 +5,12 @@
 #include "platform/Files.h"
 
 #include <git2.h>
-#include <glib.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sorvane::platform {
@@ -18,6 +20,38 @@ namespace {
 constexpr std::int64_t KiB = 1024;
 constexpr std::int64_t MiB = 1024 * KiB;
 constexpr std::int64_t GiB = 1024 * MiB;
+
+// Names and values in git's configuration compare without regard to ASCII case.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// `text` in `encoding` as UTF-8; nothing when the encoding is unknown or the text is not
+// valid in it.
+std::optional<std::string> toUtf8(std::string_view text, const char* encoding) {
+    const iconv_t converter = ::iconv_open("UTF-8", encoding);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted =
+        ::iconv(converter, &in, &inLeft, &next, &outLeft) != static_cast<std::size_t>(-1) &&
+        ::iconv(converter, nullptr, nullptr, &next, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    if (!converted)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
 
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -76,15 +110,15 @@ std::vector<std::string> includedFiles(const std::string& configPath, const std:
         start = end + 1;
         if (line.starts_with("[")) {
             const std::string section = line.substr(1, line.find_first_of(" \t\"]", 1) - 1);
-            inInclude = g_ascii_strcasecmp(section.c_str(), "include") == 0 ||
-                        g_ascii_strcasecmp(section.c_str(), "includeif") == 0;
+            inInclude = equalsIgnoringAsciiCase(section, "include") ||
+                        equalsIgnoringAsciiCase(section, "includeif");
             continue;
         }
         if (!inInclude)
             continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos ||
-            g_ascii_strcasecmp(trimmedLine(line.substr(0, equals)).c_str(), "path") != 0)
+            !equalsIgnoringAsciiCase(trimmedLine(line.substr(0, equals)), "path"))
             continue;
         std::string value = trimmedLine(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -218,9 +252,9 @@ unsigned statusFlags(git_repository* repository) {
     if (git_repository_config_snapshot(&config, repository) == 0) {
         const char* value = nullptr;
         if (git_config_get_string(&value, config, "status.showUntrackedFiles") == 0 && value) {
-            if (g_ascii_strcasecmp(value, "no") == 0)
+            if (equalsIgnoringAsciiCase(value, "no"))
                 flags &= ~GIT_STATUS_OPT_INCLUDE_UNTRACKED;
-            else if (g_ascii_strcasecmp(value, "all") == 0)
+            else if (equalsIgnoringAsciiCase(value, "all"))
                 flags |= GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
         }
         git_config_free(config);
@@ -337,14 +371,10 @@ std::optional<GitCommit> GitRepository::headCommit() {
         found.subject = summary;
         // git shows a message written in another encoding in UTF-8.
         const char* encoding = git_commit_message_encoding(commit);
-        if (encoding && g_ascii_strcasecmp(encoding, "UTF-8") != 0 &&
-            g_ascii_strcasecmp(encoding, "utf8") != 0) {
-            gsize written = 0;
-            if (gchar* converted =
-                    g_convert(summary, -1, "UTF-8", encoding, nullptr, &written, nullptr)) {
-                found.subject.assign(converted, written);
-                g_free(converted);
-            }
+        if (encoding && !equalsIgnoringAsciiCase(encoding, "UTF-8") &&
+            !equalsIgnoringAsciiCase(encoding, "utf8")) {
+            if (std::optional<std::string> converted = toUtf8(summary, encoding))
+                found.subject = std::move(*converted);
         }
     }
     git_object_free(object);

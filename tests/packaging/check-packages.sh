@@ -46,11 +46,11 @@ for deb in "$cli" "$app"; do
 done
 
 depends=$(field "$cli" Depends)
-for library in libc6 libgit2 libglib2.0 libplist; do
+for library in libc6 libgit2 libplist; do
   [[ $depends == *"$library"* ]] || fail "sorvane does not depend on $library: $depends"
 done
 graphical=$(sed 's/, /\n/g' <<<"$depends" |
-  grep -E '^(libqt|qml|libx11|libxcb|libgl1|libegl|libopengl|libwayland|libfontconfig)' || true)
+  grep -E '^(libqt|qml|libx11|libxcb|libgl1|libegl|libopengl|libwayland|libfontconfig|libglib)' || true)
 [ -z "$graphical" ] || fail "sorvane depends on the graphical stack: $graphical"
 [ -z "$(field "$cli" Recommends)" ] || fail "sorvane recommends '$(field "$cli" Recommends)'; it starts no git"
 
