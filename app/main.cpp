@@ -6,6 +6,7 @@
 #include "ContentState.h"
 #include "DesktopNotifications.h"
 #include "QuitOnSignals.h"
+#include "SettingsPlaces.h"
 #include "SingleInstance.h"
 #include "Tray.h"
 #include "UiSetup.h"
@@ -17,7 +18,6 @@
 #include <QDBusConnection>
 #include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
@@ -37,7 +37,8 @@ namespace {
 // again in the background, and its answer kept for the next run, through `app`, which the
 // caller keeps alive until the probe is stopped.
 void learnSearchPath(QApplication& app) {
-    const QStringList remembered = QSettings().value(QStringLiteral("searchPath")).toStringList();
+    const QStringList remembered =
+        sorvane::openSettings({})->value(QStringLiteral("searchPath")).toStringList();
     std::vector<std::string> directories;
     for (const QString& directory : remembered)
         directories.push_back(directory.toStdString());
@@ -47,7 +48,8 @@ void learnSearchPath(QApplication& app) {
             for (const std::string& directory : learned)
                 kept.append(QString::fromStdString(directory));
             QMetaObject::invokeMethod(
-                &app, [kept] { QSettings().setValue(QStringLiteral("searchPath"), kept); },
+                &app,
+                [kept] { sorvane::openSettings({})->setValue(QStringLiteral("searchPath"), kept); },
                 Qt::QueuedConnection);
         });
 }

@@ -1,11 +1,11 @@
 #include "Autostart.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <filesystem>
 #include <system_error>
 
 namespace sorvane::Autostart {
@@ -91,19 +91,14 @@ std::optional<QString> enable(const QString& program) {
         return QStringLiteral("Sorvane doesn’t know where its program is, so it can’t start "
                               "at login.");
     const QString path = entryPath();
-    const QString folder = QFileInfo(path).path();
-    std::error_code error;
-    std::filesystem::create_directories(folder.toStdString(), error);
-    if (error)
-        return QStringLiteral("Sorvane couldn’t create the folder %1 (%2), so it won’t start "
-                              "at login.")
-            .arg(folder, QString::fromStdString(error.message()));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(program).toUtf8()) < 0 ||
-        !file.commit())
+    // Never through a link at the entry's name or on the way, and never over a file that
+    // is not an entry's: such a thing is left as it is, and said.
+    try {
+        platform::writeFileAtomically(path.toStdString(), entryText(program).toStdString());
+    } catch (const std::system_error& error) {
         return QStringLiteral("Sorvane couldn’t write %1 (%2), so it won’t start at login.")
-            .arg(path, file.errorString());
+            .arg(path, QString::fromStdString(error.what()));
+    }
     return std::nullopt;
 }
 

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace sorvane::platform {
 
@@ -35,20 +38,128 @@ std::filesystem::path applicationSupportFolder() {
     return std::filesystem::path(homeFolder()) / ".local" / "share";
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        fail(ec.value(), "Cannot create the folder", folder);
+namespace {
 
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+std::string quoted(const std::filesystem::path& path) {
+    return "\u201C" + path.string() + "\u201D";
+}
+
+// Where a write into `folder` starts following no link: the deepest of the places the user
+// named that holds it (the XDG base folders when set, else the home folder, which may itself
+// be reached through a link, as the user has it), else `folder` itself. Gives that starting
+// folder and the steps below it.
+std::pair<std::filesystem::path, std::vector<std::filesystem::path>>
+anchoredSteps(const std::filesystem::path& folder) {
+    const std::filesystem::path normal = folder.lexically_normal();
+    std::vector<std::filesystem::path> named{std::filesystem::path(homeFolder())};
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        if (const char* value = std::getenv(variable); value && value[0] == '/')
+            named.emplace_back(value);
+    std::optional<std::pair<std::filesystem::path, std::vector<std::filesystem::path>>> best;
+    for (const std::filesystem::path& place : named) {
+        const std::filesystem::path anchor = place.lexically_normal();
+        const std::filesystem::path below = normal.lexically_relative(anchor);
+        if (!anchor.is_absolute() || !normal.is_absolute() || below.empty() ||
+            *below.begin() == "..")
+            continue;
+        std::vector<std::filesystem::path> steps;
+        for (const std::filesystem::path& step : below)
+            if (!step.empty() && step != ".")
+                steps.push_back(step);
+        if (!best || steps.size() < best->second.size())
+            best.emplace(anchor, std::move(steps));
+    }
+    if (best)
+        return *best;
+    return {normal, {}};
+}
+
+// Opens `folder` without following a link below its anchor, making what is missing when
+// `create`. A link or something other than a folder on the way: FileRefused.
+Descriptor openFolderWithoutLinks(const std::filesystem::path& folder, bool create) {
+    const auto [anchor, steps] = anchoredSteps(folder);
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(anchor, ec);
+        if (ec)
+            fail(ec.value(), "Cannot create the folder", anchor);
+    }
+    Descriptor fd(::open(anchor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        fail(errno, "Cannot create a temporary file in", folder);
+        fail(errno, "Cannot open the folder", anchor);
+    std::filesystem::path reached = anchor;
+    for (const std::filesystem::path& step : steps) {
+        reached /= step;
+        Descriptor next(
+            ::openat(fd.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0 && errno == ENOENT && create) {
+            if (::mkdirat(fd.get(), step.c_str(), 0777) != 0 && errno != EEXIST)
+                fail(errno, "Cannot create the folder", reached);
+            next = Descriptor(
+                ::openat(fd.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (next.get() < 0) {
+            const int error = errno;
+            struct stat st {};
+            if (::fstatat(fd.get(), step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(st.st_mode))
+                    throw FileRefused(std::errc::too_many_symbolic_link_levels,
+                                      quoted(reached) + " is a symbolic link, which Sorvane "
+                                                        "does not write through");
+                if (!S_ISDIR(st.st_mode))
+                    throw FileRefused(std::errc::not_a_directory,
+                                      quoted(reached) + " is not a folder");
+            }
+            fail(error, "Cannot open the folder", reached);
+        }
+        fd = std::move(next);
+    }
+    return fd;
+}
+
+// Why the name `name` in `folder` must not be replaced: a link, or not a regular file.
+std::optional<FileRefused> notOurs(int folder, const std::filesystem::path& name,
+                                   const std::filesystem::path& path) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return FileRefused(std::errc::too_many_symbolic_link_levels,
+                           quoted(path) + " is a symbolic link, which Sorvane does not "
+                                          "write through");
+    if (!S_ISREG(st.st_mode))
+        return FileRefused(std::errc::invalid_argument, quoted(path) + " is not a regular file");
+    return std::nullopt;
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    const std::filesystem::path folderPath = path.parent_path().empty() ? "." : path.parent_path();
+    const std::filesystem::path name = path.filename();
+    const Descriptor folder = openFolderWithoutLinks(folderPath, true);
+    if (std::optional<FileRefused> refused = notOurs(folder.get(), name, path))
+        throw *refused;
+
+    // A temporary name of our own, made exclusively: nothing already there is opened.
+    thread_local std::mt19937 random{std::random_device{}()};
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string temporary;
+    Descriptor fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        temporary = "." + name.string() + ".";
+        for (int i = 0; i < 6; ++i)
+            temporary += alphabet[random() % (sizeof alphabet - 1)];
+        fd = Descriptor(::openat(folder.get(), temporary.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0 && errno != EEXIST)
+            fail(errno, "Cannot create a temporary file in", folderPath);
+    }
+    if (fd.get() < 0)
+        fail(EEXIST, "Cannot create a temporary file in", folderPath);
 
     auto abandon = [&](int error, const std::string& what) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
         fail(error, what, path);
     };
 
@@ -68,13 +179,28 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         abandon(errno, "Cannot flush");
     if (::close(fd.release()) != 0)
         abandon(errno, "Cannot write");
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    // Renaming replaces whatever stands at the name (a link put there meanwhile included)
+    // without following it.
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
         abandon(errno, "Cannot replace");
 
     // Make the rename itself durable.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    ::fsync(folder.get());
+}
+
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+    try {
+        const std::filesystem::path folderPath =
+            path.parent_path().empty() ? "." : path.parent_path();
+        const Descriptor folder = openFolderWithoutLinks(folderPath, false);
+        if (std::optional<FileRefused> refused = notOurs(folder.get(), path.filename(), path))
+            return std::string(refused->what());
+    } catch (const FileRefused& refused) {
+        return std::string(refused.what());
+    } catch (const std::system_error&) {
+        // Missing or unreadable on the way: nothing there to write through yet.
+    }
+    return std::nullopt;
 }
 
 std::string readFile(const std::filesystem::path& path, std::uintmax_t limit) {

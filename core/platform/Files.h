@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,7 +21,16 @@ std::filesystem::path applicationSupportFolder();
 // folder is written in full and flushed before it is renamed over the old file. On
 // failure the temporary file is removed, the old file stays, and std::system_error
 // is thrown. Missing parent folders are created.
+//
+// Nothing is written through a link: below the deepest place the user named that holds
+// `path` (an XDG base folder, else the home folder; else `path`'s own folder) no folder on
+// the way may be a symbolic link, and what stands at `path` must be a regular file or
+// nothing. Otherwise FileRefused says which and why.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
+
+// Why writeFileAtomically would refuse `path` (a sentence naming it), or nothing when it
+// may be written.
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path);
 
 // A file that opens but may not be read whole: a std::system_error whose description is a
 // sentence of its own rather than the system's text for the code.

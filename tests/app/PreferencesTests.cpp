@@ -60,6 +60,22 @@ TEST_F(PreferencesTest, ChoicesSurviveARestartButTheSkippedPermissionScreenDoesN
     EXPECT_EQ(Preferences(file).unusedDays(), std::nullopt);
 }
 
+// A link planted at the settings file is read through but never written through: choices
+// last until the app quits, and the file the link leads to keeps what it held.
+TEST_F(PreferencesTest, ALinkAtTheSettingsFileIsNotWrittenThrough) {
+    const std::filesystem::path victim = dir / "authorized_keys";
+    test::writeFile(victim, "[General]\nunusedDays=30\n");
+    std::filesystem::create_symlink(victim, dir / "Sorvane.conf");
+    {
+        Preferences preferences(file);
+        EXPECT_EQ(preferences.unusedDays(), 30) << "read through the link";
+        preferences.setUnusedDays(7);
+        EXPECT_EQ(preferences.unusedDays(), 7);
+    }
+    EXPECT_EQ(test::readFile(victim), "[General]\nunusedDays=30\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Sorvane.conf"));
+}
+
 TEST_F(PreferencesTest, EachPropertyNotifiesOnlyWhenItsValueChanges) {
     Preferences preferences(file);
     QSignalSpy days(&preferences, &Preferences::unusedDaysChanged);

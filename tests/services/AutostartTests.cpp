@@ -231,3 +231,35 @@ TEST_F(AutostartTest, FailuresAreSentences) {
         }
     }
 }
+
+// A link planted at the entry's name or on the way to it is never written through: the
+// file it leads to keeps what it held, and the refusal says so.
+TEST_F(AutostartTest, ALinkAtTheEntryOrOnTheWayIsNotWrittenThrough) {
+    const std::filesystem::path victim = dir / "victim";
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    test::writeFile(victim, "ssh-ed25519 AAAA keep me\n");
+    const struct {
+        const char* why;
+        std::filesystem::path configHome;
+        std::filesystem::path link, target;
+    } cases[] = {
+        {"link at the entry", dir / "at-entry",
+         dir / "at-entry/autostart/dev.sorvane.Sorvane.desktop", victim},
+        {"linked autostart folder", dir / "on-the-way", dir / "on-the-way/autostart", elsewhere},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(c.link.parent_path());
+        std::filesystem::create_symlink(c.target, c.link);
+        ScopedVariable home("HOME", dir.path().string());
+        ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome.string());
+        const auto error = Autostart::enable("/usr/bin/sorvane-app");
+        ASSERT_TRUE(error) << c.why;
+        EXPECT_TRUE(error->startsWith("Sorvane couldn’t write ") &&
+                    error->contains(QStringLiteral("symbolic link")) && error->endsWith("."))
+            << error->toStdString();
+        EXPECT_EQ(test::readFile(victim), "ssh-ed25519 AAAA keep me\n") << c.why;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << c.why;
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link)) << c.why;
+    }
+}
