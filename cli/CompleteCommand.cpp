@@ -68,8 +68,9 @@ int completeCommand(const Arguments& arguments) {
         if (!finding.action.isActionable())
             continue; // `clean` would refuse it
         std::cout << i + 1 << "\t"
-                  << oneLine((finding.isUnreadable() ? std::string("unknown size")
-                                                     : formatBytes(finding.allocatedBytes)) +
+                  << oneLine((finding.isUnreadable()
+                                  ? std::string("unknown size")
+                                  : formatBytes(finding.allocatedBytes, SmallestUnit::byte)) +
                              " \u00B7 " + displayTitle(finding))
                   << "\n";
     }

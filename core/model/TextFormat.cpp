@@ -30,6 +30,17 @@ std::string formatBytes(std::int64_t bytes, SmallestUnit smallest) {
     return printf1("%.0f B", b);
 }
 
+std::string counted(std::int64_t count, std::string_view noun, std::string_view plural) {
+    std::string text = std::to_string(count) + " ";
+    if (count == 1)
+        text += noun;
+    else if (plural.empty())
+        text.append(noun).append("s");
+    else
+        text += plural;
+    return text;
+}
+
 std::string formatBytesShort(std::int64_t bytes) {
     if (bytes <= 0)
         return "0 MB";

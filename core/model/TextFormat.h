@@ -26,6 +26,10 @@ std::string formatBytesShort(std::int64_t bytes);
 // The number and the unit of formatBytes: ("4.20", "GB").
 std::pair<std::string, std::string> splitBytes(std::int64_t bytes);
 
+// "1 item", "0 items", "12 items": `count` and the noun, in the singular for one; `plural`
+// when the noun does not just take an "s".
+std::string counted(std::int64_t count, std::string_view noun, std::string_view plural = {});
+
 // "Any age", "2 weeks", "1 month", "3 months", "6 months" or "N days".
 std::string thresholdLabel(std::optional<std::int64_t> days);
 

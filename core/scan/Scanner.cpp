@@ -1,9 +1,9 @@
 #include "scan/Scanner.h"
 
-#include "model/Format.h"
 #include "model/Paths.h"
 #include "model/Saturating.h"
 #include "model/Text.h"
+#include "model/TextFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessUsage.h"
@@ -67,9 +67,11 @@ Tracking trackingOf(platform::GitRepositories& repositories, const std::string& 
 }
 
 // Applies the git tracking check to an artifact that may be committed.
-void judgeTracking(const Tracking& tracking, Finding& finding) {
+void judgeTracking(const Tracking& tracking, const std::string& regenerateHint, Finding& finding) {
     switch (tracking.kind) {
     case Tracking::Kind::tracked:
+        // Nothing brings committed files back but git itself.
+        std::erase(finding.notes, regenerateHint);
         finding.risk = Risk::review;
         finding.action =
             CleanupAction::reportOnly("committed to git; deleting it would change the repository");
@@ -210,7 +212,7 @@ std::optional<std::string> Scanner::sharingNote(const Finding& finding, std::int
                (reflinkedCopies ? "hard links or reflinked copies" : "hard links") +
                " between a package cache such as bun or pnpm and the projects installed from "
                "it). Removing only this frees " +
-               Format::bytes(finding.exclusiveBytes) +
+               formatBytes(finding.exclusiveBytes, SmallestUnit::byte) +
                "; the rest is freed when every copy is gone.";
     return std::nullopt;
 }
@@ -359,8 +361,8 @@ std::vector<ProjectHit> Scanner::projectsPhase(Run& run, std::stop_token stop) c
             [&](std::int64_t found, std::int64_t projects) {
                 if (throttle.allow(false))
                     run.emit(ScanPhase::projectFolders,
-                             "Found " + std::to_string(found) + " artifacts in " +
-                                 std::to_string(projects) + " projects",
+                             "Found " + counted(found, "artifact") + " in " +
+                                 counted(projects, "project"),
                              found);
             },
             walkStop);
@@ -441,7 +443,7 @@ Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::st
     // named node_modules, say): those are source, whatever the rule expects of the name.
     const Tracking tracking = trackingOf(repositories, hit.path, project);
     if (rule.mayBeCommitted || tracking.kind == Tracking::Kind::tracked)
-        judgeTracking(tracking, finding);
+        judgeTracking(tracking, rule.regenerateHint, finding);
     const std::optional<RepoActivity> repo = reader.activity(project, stop);
     ActivityResolver::Resolution resolved = resolver.resolve(project, repo);
     finding.lastActivity = resolved.lastActivity;
@@ -461,7 +463,7 @@ std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run, std::stop_
             paths.push_back(f.path);
     }
     const auto count = static_cast<std::int64_t>(paths.size());
-    run.emit(ScanPhase::diskUsage, "Measuring " + std::to_string(count) + " items", 0, count);
+    run.emit(ScanPhase::diskUsage, "Measuring " + counted(count, "item"), 0, count);
     ProgressThrottle throttle(0.1);
     LockedCounter found;
     return DiskUsage::measureAll(
@@ -471,8 +473,8 @@ std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run, std::stop_
             const auto finished = static_cast<std::int64_t>(done);
             if (throttle.allow(finished == count))
                 run.emit(ScanPhase::diskUsage,
-                         "Measured " + std::to_string(finished) + " of " + std::to_string(count) +
-                             " items \u00B7 " + Format::bytes(total) + " found so far",
+                         "Measured " + std::to_string(finished) + " of " + counted(count, "item") +
+                             " \u00B7 " + formatBytes(total, SmallestUnit::byte) + " found so far",
                          finished, count);
         },
         stop);

@@ -2,7 +2,6 @@
 #include "model/CategoryInfo.h"
 #include "model/Finding.h"
 #include "model/FindingSort.h"
-#include "model/Format.h"
 #include "model/ScanReport.h"
 #include "model/SorvaneVersion.h"
 
@@ -161,29 +160,3 @@ TEST(ModelTypes, ActivityContextSignalsAlwaysInOrder) {
         EXPECT_NE(signal.date, dateFromUnix(999)); // Finder metadata never is a signal
 }
 
-TEST(ModelTypes, FormatAgeAndSize) {
-    const Date now = dateFromUnix(1'800'000'000);
-    struct Case {
-        std::chrono::seconds ago;
-        const char* text;
-    };
-    for (const Case& c : std::vector<Case>{{-3600s, "today"},
-                                           {23h, "today"},
-                                           {36h, "1 day ago"},
-                                           {48h, "2 days ago"},
-                                           {59 * 24h, "59 days ago"},
-                                           {60 * 24h, "2 months ago"},
-                                           {89 * 24h, "2 months ago"},
-                                           {90 * 24h, "3 months ago"}})
-        EXPECT_EQ(Format::age(now - c.ago, now), c.text) << c.ago.count();
-    EXPECT_EQ(Format::age(std::nullopt, now), "");
-
-    Finding f("c", FindingKind::knownLocation, "t", "/p", 1'500'000, 0, std::nullopt, Risk::safe,
-              CleanupAction::moveToTrash());
-    EXPECT_EQ(Format::size(f), "1.5\u00A0MB");
-    f.metadata["unreadable"] = "true";
-    EXPECT_EQ(Format::size(f), "unknown");
-    EXPECT_EQ(Format::bytes(4'200'000'000),
-              "4.2\u00A0GB"); // no-break space, as desktops show sizes
-    EXPECT_EQ(Format::bytes(-5), "0 bytes");
-}

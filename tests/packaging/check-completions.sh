@@ -32,6 +32,10 @@ import json, sys
 findings = json.load(sys.stdin)["findings"]
 print(" ".join(str(n) for n, f in enumerate(findings, 1) if "reportOnly" not in f["action"]))')
 [ -n "$items" ] || { echo "FAIL: the scan found nothing to clean" >&2; exit 1; }
+# Each item's description gives its size in the unit that fits, as the table does: these
+# are a few hundred kilobytes each, not "0 MB".
+sizes=$(sorvane __complete items | cut -f2 | sed 's/ \xc2\xb7 .*//' | sort -u | tr '\n' ',')
+[[ $sizes =~ ^([0-9]+\ kB,)+$ ]] || fail "item sizes in the completions: $sizes"
 categories=$(sorvane __complete categories | cut -f1 | sort | tr '\n' ' ')
 [[ " $categories " == *" npm-cache "* ]] || fail "no npm-cache among the categories: $categories"
 

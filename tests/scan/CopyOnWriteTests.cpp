@@ -4,8 +4,8 @@
 
 #include "ScratchVolume.h"
 
-#include "model/Format.h"
 #include "model/ScanStore.h"
+#include "model/TextFormat.h"
 #include "platform/Volumes.h"
 #include "scan/DiskUsage.h"
 #include "support/TestSupport.h"
@@ -317,7 +317,8 @@ TEST_P(Sharing, AProjectClonedFromAPackageStoreGetsTheSharingNote) {
                         "Shares most of its data with other copies (hard links or reflinked "
                         "copies between a package cache such as bun or pnpm and the projects "
                         "installed from it). Removing only this frees " +
-                            Format::bytes(own) + "; the rest is freed when every copy is gone."),
+                            formatBytes(own, SmallestUnit::byte) +
+                            "; the rest is freed when every copy is gone."),
               found->notes.end())
         << scanned.out;
 

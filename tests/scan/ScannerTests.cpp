@@ -300,6 +300,8 @@ TEST_F(ScanFixture, ArtifactFoldersHoldingCommittedFilesAreReportedOnly) {
         Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
 
     const Finding& committed = findingAt(report, (repo / "fixtures/app/node_modules").string());
+    EXPECT_EQ(committed.notes, std::vector<std::string>{})
+        << "no package manager brings committed files back";
     EXPECT_EQ(committed.risk, Risk::review);
     EXPECT_EQ(committed.action, CleanupAction::reportOnly(
                                     "committed to git; deleting it would change the repository"));
@@ -384,6 +386,29 @@ TEST(Scanner, WithBothSearchesOffOnlyMeasuringAndDoneAreReported) {
     EXPECT_EQ(report.warnings,
               std::vector<std::string>{std::string(Scanner::fullDiskAccessWarning)});
     EXPECT_GT(report.volumeTotalBytes, 0);
+}
+
+// One of a thing is said in the singular, in every count the progress gives.
+TEST(Scanner, ProgressCountsOfOneAreSingular) {
+    test::TempDir home;
+    test::writeFile(home / "Developer/app/package.json", "{}");
+    test::writeFile(home / "Developer/app/node_modules/dep/index.js", "x");
+    ToolRunner runner(5.0, [] { return std::vector<std::string>{}; });
+    Recorder progress;
+    Scanner(ScanOptions(home.path().string(),
+                        std::vector<std::string>{(home / "Developer").string()}, 0, false, true),
+            runner)
+        .scan(progress.callback());
+    std::vector<std::string> messages;
+    for (const ScanProgress& p : progress.events)
+        messages.push_back(p.message);
+    const auto said = [&](const std::string& start) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.starts_with(start); });
+    };
+    EXPECT_TRUE(said("Found 1 artifact in 1 project")) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(said("Measuring 1 item")) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(said("Measured 1 of 1 item \u00B7 ")) << ::testing::PrintToString(messages);
 }
 
 TEST(Scanner, MeasurementEventsAreThrottledAndTheLastAlwaysComes) {
