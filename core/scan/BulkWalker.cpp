@@ -169,7 +169,8 @@ void BulkWalker::finish(SizeResult& result) {
     families.clear();
 }
 
-void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
+void BulkWalker::enter(int descriptor, std::int64_t allocated,
+                       std::optional<std::uint64_t> listedInode, platform::DirectoryReader& reader,
                        SizeResult& result, const std::stop_token& stop) {
     if (++directoriesVisited % pollInterval == 0 && stop.stop_requested()) {
         wasCancelled = true;
@@ -183,6 +184,7 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::Directo
     frame.names.clear();
     frame.starts.clear();
     frame.allocations.clear();
+    frame.inodes.clear();
     frame.next = 0;
 
     // The folder is claimed before anything in it counts, by what its open descriptor
@@ -194,12 +196,14 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::Directo
     const bool listed = reader.forEachEntry(
         descriptor,
         [&](std::optional<std::uint64_t> self) {
-            // Every folder entered is on the walker's device.
+            // Every folder entered is on the walker's device. The listing's own record
+            // serves when it agrees with what the parent's status said; a file system that
+            // numbers no listing (FUSE's, over sshfs) or a folder swapped since is asked
+            // through the descriptor itself.
             bool first = true;
-            if (self) {
+            if (self && listedInode && *self == *listedInode) {
                 first = entered->enter(device, *self);
             } else {
-                // Not in the first batch of the listing: one more call.
                 std::int32_t folderDevice = 0;
                 std::uint64_t inode = 0;
                 first = !platform::identityOf(descriptor, folderDevice, inode) ||
@@ -224,6 +228,7 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated, platform::Directo
                     frame.starts.push_back(static_cast<std::uint32_t>(frame.names.size()));
                     frame.names.append(name, length + 1);
                     frame.allocations.push_back(status.allocated);
+                    frame.inodes.push_back(status.inode);
                 }
                 return true;
             }
@@ -284,7 +289,7 @@ void BulkWalker::walk(int descriptor, std::int64_t allocated, platform::Director
                       SizeResult& result, std::stop_token stop, Sharing* sharing) {
     const std::size_t base = depth_;
     // Nothing to do when cancelled or already entered.
-    enter(descriptor, allocated, reader, result, stop);
+    enter(descriptor, allocated, std::nullopt, reader, result, stop);
     while (depth_ > base) {
         if (frames_[depth_ - 1].next == frames_[depth_ - 1].end) {
             platform::closeDescriptor(frames_[--depth_].descriptor);
@@ -302,11 +307,12 @@ void BulkWalker::walk(int descriptor, std::int64_t allocated, platform::Director
         }
         Frame& frame = frames_[depth_ - 1];
         const char* name = frame.names.data() + frame.starts[frame.next];
-        const std::int64_t childAllocated = frame.allocations[frame.next++];
+        const std::int64_t childAllocated = frame.allocations[frame.next];
+        const std::uint64_t childInode = frame.inodes[frame.next++];
         int error = 0;
         const int child = platform::openDirectoryAt(frame.descriptor, name, error);
         if (child >= 0)
-            enter(child, childAllocated, reader, result, stop);
+            enter(child, childAllocated, childInode, reader, result, stop);
         else
             unenterable(error, childAllocated, result);
         // A cancelled enter has closed its descriptor; the loop stops at the next check.

@@ -151,6 +151,7 @@ private:
         std::string names; // NUL-separated
         std::vector<std::uint32_t> starts;
         std::vector<std::int64_t> allocations; // of the subfolders, as listed
+        std::vector<std::uint64_t> inodes;     // of the subfolders, as their status said
         std::size_t next = 0;
         std::size_t end = 0;
     };
@@ -160,8 +161,9 @@ private:
     // Counts a file with no clones towards telling whether the volume's private sizes hold.
     void noteLone(const Entry& entry);
     void joinFamily(const Entry& entry);
-    void enter(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
-               SizeResult& result, const std::stop_token& stop);
+    // `listedInode` is what the folder's status said when its parent was read, if known.
+    void enter(int descriptor, std::int64_t allocated, std::optional<std::uint64_t> listedInode,
+               platform::DirectoryReader& reader, SizeResult& result, const std::stop_token& stop);
     // A listed subfolder that did not open.
     void unenterable(int error, std::int64_t allocated, SizeResult& result);
     void share(Sharing& sharing, SizeResult& result);

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <set>
+#include <spawn.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace sorvane;
 namespace fs = std::filesystem;
@@ -31,7 +38,91 @@ std::int64_t duTotal(const fs::path& path, bool nobody = true) {
     return std::stoll(listed.out);
 }
 
+// `source` shown at `at` by a FUSE file system that numbers none of its listings, for the
+// life of the object. Empty `why` once mounted; else why not.
+class UnnumberedMount {
+public:
+    UnnumberedMount(const fs::path& source, const fs::path& at)
+        : at_(at) {
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why = "mounting FUSE needs root and /dev/fuse";
+            return;
+        }
+        fs::create_directories(at);
+        const std::string program = SORVANE_UNNUMBERED_FS;
+        const std::string from = source.string(), to = at.string();
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(from.c_str()),
+                        const_cast<char*>(to.c_str()), nullptr};
+        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            why = "the FUSE file system did not start";
+            return;
+        }
+        // Mounted once the folder is on a volume of its own.
+        struct stat parent {};
+        ::stat(at.parent_path().c_str(), &parent);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (struct stat here{}; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            if (::stat(at.c_str(), &here) == 0 && here.st_dev != parent.st_dev)
+                return;
+        why = "the FUSE file system was not mounted within a minute";
+    }
+    ~UnnumberedMount() {
+        ::umount2(at_.c_str(), MNT_DETACH);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    UnnumberedMount(const UnnumberedMount&) = delete;
+    UnnumberedMount& operator=(const UnnumberedMount&) = delete;
+
+    std::string why;
+
+private:
+    fs::path at_;
+    pid_t pid_ = -1;
+};
+
 } // namespace
+
+// Folders kept where listings number nothing (sshfs and other FUSE file systems give every
+// record, "." included, one unknown inode) are measured as du measures them, by `size` and
+// by a scan of a project kept there.
+TEST(SizeCommand, FoldersOnAFileSystemThatNumbersNoListingAgreeWithDu) {
+    test::TempDir temp;
+    const fs::path source = temp / "source";
+    test::writeFile(source / "web/package.json", "{}");
+    for (int i = 0; i < 6; ++i)
+        test::writeFile(source / "web/node_modules" / ("pkg" + std::to_string(i)) / "lib/index.js",
+                        std::string(20000 + 1000 * i, 'j'));
+    test::writeFile(source / "web/src/main.js", std::string(3000, 's'));
+    const fs::path mounted = temp / "mounted";
+    const UnnumberedMount mount(source, mounted);
+    if (!mount.why.empty())
+        GTEST_SKIP() << mount.why;
+
+    const fs::path project = mounted / "web";
+    const auto sized = run({test::sorvaneExecutable(), "size", "--json", project.string()});
+    ASSERT_EQ(sized.status, 0) << sized.err;
+    const std::int64_t du = duTotal(project, false);
+    EXPECT_GT(du, 140'000);
+    EXPECT_EQ(nlohmann::json::parse(sized.out).at(project.string()).at("allocatedBytes"), du);
+
+    const auto scanned = test::runProcess(
+        {test::sorvaneExecutable(), "scan", "--json", "--min-size", "0", "--root",
+         mounted.string()},
+        {{"HOME", (temp / "home").string()}, {"XDG_DATA_HOME", (temp / "data").string()}});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    bool found = false;
+    const auto report = nlohmann::json::parse(scanned.out);
+    for (const auto& finding : report.at("findings"))
+        if (finding.at("path") == (project / "node_modules").string()) {
+            found = true;
+            EXPECT_EQ(finding.at("allocatedBytes"), duTotal(project / "node_modules", false));
+        }
+    EXPECT_TRUE(found) << scanned.out;
+}
 
 TEST(SizeCommand, AgreesWithDuToTheByte) {
     if (!fs::exists(asNobody[0]))
