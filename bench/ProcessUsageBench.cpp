@@ -1,11 +1,11 @@
 // One look at the running programs, as a scan and each cleaned item take it: reading what
 // every process of the user holds (working folder, root, executable, open and mapped
 // files) from /proc, with a few hundred processes of the user's running; then, as the
-// cleaner does right before an item, the walk of one item's tree (one program's folder)
-// for what they hold in it. readProcesses is the read alone, as a scan takes it once
-// beside its measurement.
+// cleaner does right before an item, the walk of one item's tree (one program's folder,
+// or PATH) for what they hold in it. readProcesses is the read alone, as a scan takes it
+// once beside its measurement.
 //
-//   sorvane-process-usage-bench [--processes N] [Google Benchmark flags]
+//   sorvane-process-usage-bench [--processes N] [--item PATH] [Google Benchmark flags]
 
 #include "platform/ProcessUsage.h"
 #include "scan/DiskUsage.h"
@@ -84,13 +84,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--processes") == 0 && i + 1 < argc)
             count = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--item") == 0 && i + 1 < argc)
+            item = argv[++i];
         else
             rest.push_back(argv[i]);
     const auto root = std::filesystem::temp_directory_path() /
                       ("sorvane-process-bench-" + std::to_string(::getpid()));
     int closeToEnd = -1;
     const std::vector<pid_t> children = startPrograms(count, root, closeToEnd);
-    item = root / "p0";
+    if (item.empty())
+        item = root / "p0";
 
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
