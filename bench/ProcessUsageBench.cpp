@@ -1,10 +1,14 @@
 // One look at the running programs, as a scan and each cleaned item take it: reading what
-// every process of the user uses (working folder, root, executable, open and mapped
-// files) from /proc, with a few hundred processes of the user's running.
+// every process of the user holds (working folder, root, executable, open and mapped
+// files) from /proc, with a few hundred processes of the user's running; then, as the
+// cleaner does right before an item, the walk of one item's tree (one program's folder,
+// or PATH) for what they hold in it. readProcesses is the read alone, as a scan takes it
+// once beside its measurement.
 //
-//   sorvane-process-usage-bench [--processes N] [Google Benchmark flags]
+//   sorvane-process-usage-bench [--processes N] [--item PATH] [Google Benchmark flags]
 
 #include "platform/ProcessUsage.h"
+#include "scan/DiskUsage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,16 +53,28 @@ std::vector<pid_t> startPrograms(int count, const std::filesystem::path& root, i
     return children;
 }
 
+std::filesystem::path item;
+
 void readProcesses(benchmark::State& state) {
     std::size_t processes = 0;
     for (auto _ : state) {
         const auto usage = sorvane::platform::ProcessUsage::read();
         processes = usage.processCount();
-        benchmark::DoNotOptimize(usage.usersOf("/tmp"));
+        benchmark::DoNotOptimize(usage);
     }
     state.counters["processes"] = static_cast<double>(processes);
 }
 BENCHMARK(readProcesses)->Unit(benchmark::kMillisecond);
+
+void lookBeforeAnItem(benchmark::State& state) {
+    std::size_t users = 0;
+    for (auto _ : state) {
+        const auto usage = sorvane::platform::ProcessUsage::read();
+        users = sorvane::DiskUsage::usersOf(item.string(), usage).value().size();
+    }
+    state.counters["users"] = static_cast<double>(users);
+}
+BENCHMARK(lookBeforeAnItem)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -68,12 +84,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--processes") == 0 && i + 1 < argc)
             count = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--item") == 0 && i + 1 < argc)
+            item = argv[++i];
         else
             rest.push_back(argv[i]);
     const auto root = std::filesystem::temp_directory_path() /
                       ("sorvane-process-bench-" + std::to_string(::getpid()));
     int closeToEnd = -1;
     const std::vector<pid_t> children = startPrograms(count, root, closeToEnd);
+    if (item.empty())
+        item = root / "p0";
 
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());

@@ -188,11 +188,14 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 path = safety_.validate(finding);
                 if (const auto refusal = excluded(finding, path))
                     throw Excluded(*refusal);
-                if (finding.waitsForPrograms())
-                    if (std::vector<ProcessUse> users =
-                            platform::ProcessUsage::read().usersOf(path);
-                        !users.empty())
-                        throw InUse(std::move(users));
+                if (finding.waitsForPrograms()) {
+                    std::optional<std::vector<ProcessUse>> users =
+                        DiskUsage::usersOf(path, platform::ProcessUsage::read(), stop);
+                    if (!users)
+                        throw CancellationError();
+                    if (!users->empty())
+                        throw InUse(std::move(*users));
+                }
                 Done done = perform(finding, path, alreadyRun, trashedHere, stop);
                 outcome.message = std::move(done.message);
                 if (done.trashEntry) {

@@ -1,6 +1,7 @@
 #include "platform/DirectoryReader.h"
 
 #include "platform/Descriptor.h"
+#include "platform/FileIdentity.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ int read(int directory, const char* name, FileStatus& status) {
     default:
         status.kind = FileStatus::Kind::other;
     }
-    status.device = static_cast<std::int32_t>(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
+    status.device = deviceNumber(buffer.stx_dev_major, buffer.stx_dev_minor);
     status.inode = buffer.stx_ino;
     status.links = buffer.stx_nlink;
     status.allocated = static_cast<std::int64_t>(buffer.stx_blocks) * 512;
@@ -161,9 +162,13 @@ bool identityOf(int descriptor, std::int32_t& device, std::uint64_t& inode) {
     struct statx buffer;
     if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &buffer) != 0)
         return false;
-    device = static_cast<std::int32_t>(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
+    device = deviceNumber(buffer.stx_dev_major, buffer.stx_dev_minor);
     inode = buffer.stx_ino;
     return true;
+}
+
+std::int32_t deviceNumber(unsigned major, unsigned minor) {
+    return static_cast<std::int32_t>(makedev(major, minor));
 }
 
 bool vanished(int error) {

@@ -10,22 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 
 namespace sorvane::platform {
 
 namespace {
-
-std::optional<std::string> readLink(int folder, const char* name) {
-    char buffer[4096];
-    const ssize_t length = ::readlinkat(folder, name, buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof buffer)
-        return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
 
 // The whole of a small file of /proc (they have no size to ask for).
 std::optional<std::string> readAll(int folder, const char* name) {
@@ -55,18 +47,42 @@ bool isProcessId(const char* name) {
     return true;
 }
 
-// The kernel marks what was deleted while in use.
-std::string_view withoutDeletedMark(std::string_view path) {
-    constexpr std::string_view mark = " (deleted)";
-    if (path.ends_with(mark))
-        path.remove_suffix(mark.size());
-    return path;
+FileIdentity identityOf(const struct stat& st) {
+    return {deviceNumber(major(st.st_dev), minor(st.st_dev)),
+            static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::string_view parentOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string_view::npos ? std::string_view("/")
-                                                         : path.substr(0, slash);
+// Skips the field at the start of `text` and the spaces after it.
+void skipField(std::string_view& text) {
+    const std::size_t space = text.find(' ');
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space);
+    const std::size_t next = text.find_first_not_of(' ');
+    text.remove_prefix(next == std::string_view::npos ? text.size() : next);
+}
+
+// The file a line of maps ("address perms offset major:minor inode path") has mapped:
+// the device in hex, as the kernel prints it, and the inode; nothing for anonymous memory.
+std::optional<FileIdentity> mappedFile(std::string_view line) {
+    for (int field = 0; field < 3; ++field)
+        skipField(line);
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::uint64_t inode = 0;
+    const char* end = line.data() + line.size();
+    auto parsed = std::from_chars(line.data(), end, major, 16);
+    if (parsed.ec != std::errc() || parsed.ptr == end || *parsed.ptr != ':')
+        return std::nullopt;
+    parsed = std::from_chars(parsed.ptr + 1, end, minor, 16);
+    if (parsed.ec != std::errc())
+        return std::nullopt;
+    line.remove_prefix(static_cast<std::size_t>(parsed.ptr - line.data()));
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    parsed = std::from_chars(line.data() + start, end, inode, 10);
+    if (parsed.ec != std::errc() || inode == 0)
+        return std::nullopt;
+    return FileIdentity{deviceNumber(major, minor), inode};
 }
 
 } // namespace
@@ -81,112 +97,128 @@ public:
         struct stat owner {};
         if (!folder.valid() || ::fstat(folder.get(), &owner) != 0 || owner.st_uid != user)
             return;
-        // Its name is read only if it turns out to use an item.
+        // Its name is read only if it turns out to hold something in an item.
         index_ = static_cast<std::uint32_t>(usage_.processes_.size());
         usage_.processes_.push_back({std::strtoll(name, nullptr, 10), {}});
-        walked_.clear();
+        // The way up from a folder depends on the mounts the program sees.
+        struct stat mounts {};
+        namespace_ = ::fstatat(folder.get(), "ns/mnt", &mounts, 0) == 0
+                         ? std::optional<std::uint64_t>(mounts.st_ino)
+                         : std::nullopt;
 
         for (const char* link : {"cwd", "root", "exe"})
-            useLink(folder.get(), link);
+            holdLink(folder.get(), link);
         const Descriptor fdFolder(::openat(folder.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fdFolder.valid())
             if (DIR* entries = ::fdopendir(::dup(fdFolder.get()))) {
                 while (const dirent* entry = ::readdir(entries))
                     if (entry->d_name[0] != '.')
-                        useLink(fdFolder.get(), entry->d_name);
+                        holdLink(fdFolder.get(), entry->d_name);
                 ::closedir(entries);
             }
         if (const std::optional<std::string> maps = readAll(folder.get(), "maps"))
-            useMaps(*maps);
+            holdMapped(*maps);
     }
 
 private:
-    // A link of /proc/<pid>: the path it names. (Looked up by that path, like the folders
-    // above it, so that what many programs use is looked up once; what was deleted is no
-    // item any more, and counts only for the folders it was in.)
-    void useLink(int folder, const char* name) {
-        const std::optional<std::string> target = readLink(folder, name);
-        if (!target || !target->starts_with('/'))
-            return; // a socket, a pipe, an anonymous inode
-        const std::string_view path(*target);
-        use(path == withoutDeletedMark(path) ? folderKey(*target) : std::nullopt, path);
+    struct Step {
+        std::uint64_t mountNamespace = 0;
+        FileIdentity folder;
+        friend bool operator==(const Step&, const Step&) = default;
+    };
+    struct StepHash {
+        std::size_t operator()(const Step& step) const noexcept {
+            return std::hash<FileIdentity>{}(step.folder) ^ step.mountNamespace;
+        }
+    };
+
+    // A link of /proc/<pid>: what it leads to, as the program sees it (stat follows the
+    // link in the program's own namespace; the path text it reads as would be ours).
+    void holdLink(int folder, const char* name) {
+        struct stat st {};
+        if (::fstatat(folder, name, &st, 0) != 0)
+            return; // gone, or not ours to read
+        const mode_t type = st.st_mode & S_IFMT;
+        if (type == S_IFSOCK || type == 0)
+            return; // a socket or an anonymous inode: in no folder
+        const FileIdentity held = identityOf(st);
+        note(held);
+        // A folder removed while in use is in no folder any more.
+        if (type == S_IFDIR && st.st_nlink > 0)
+            holdFoldersAbove(folder, name, held);
     }
 
-    // Lines of "address perms offset major:minor inode path", one per mapped range.
-    void useMaps(std::string_view maps) {
-        std::string_view last;
+    // The folders on the program's way up from the folder the link `name` leads to, to the
+    // top of its mount namespace: each step is `..` taken from the open folder, which the
+    // kernel resolves among the program's mounts. Steps taken once are remembered for the
+    // programs that share the namespace.
+    void holdFoldersAbove(int folder, const char* name, FileIdentity current) {
+        Descriptor at; // the folder `current`, while the walk is there
+        for (int depth = 0; depth < maxDepth; ++depth) {
+            FileIdentity parent;
+            const auto known = namespace_ ? steps_.find({*namespace_, current}) : steps_.end();
+            if (known != steps_.end()) {
+                parent = known->second;
+                at.reset();
+            } else {
+                if (!at.valid()) {
+                    if (depth > 0)
+                        return; // the rest of this way was never taken
+                    at.reset(::openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    struct stat st {};
+                    if (!at.valid() || ::fstat(at.get(), &st) != 0 || identityOf(st) != current)
+                        return; // moved on meanwhile
+                }
+                Descriptor up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                struct stat st {};
+                if (!up.valid() || ::fstat(up.get(), &st) != 0)
+                    return;
+                parent = identityOf(st);
+                if (namespace_)
+                    steps_.emplace(Step{*namespace_, current}, parent);
+                at = std::move(up);
+            }
+            if (parent == current)
+                return; // the top
+            note(parent);
+            current = parent;
+        }
+    }
+
+    void holdMapped(std::string_view maps) {
+        std::optional<FileIdentity> last;
         while (!maps.empty()) {
             const std::size_t end = maps.find('\n');
-            std::string_view line = maps.substr(0, end);
-            maps = end == std::string_view::npos ? std::string_view() : maps.substr(end + 1);
-            std::string_view fields[5];
-            for (std::string_view& field : fields) {
-                const std::size_t start = line.find_first_not_of(' ');
-                if (start == std::string_view::npos) {
-                    line = {};
-                    break;
-                }
-                line.remove_prefix(start);
-                const std::size_t space = line.find(' ');
-                field = line.substr(0, space);
-                line = space == std::string_view::npos ? std::string_view() : line.substr(space);
-            }
-            const std::size_t start = line.find_first_not_of(' ');
-            const std::string_view path =
-                start == std::string_view::npos ? std::string_view() : line.substr(start);
-            if (!path.starts_with('/') || path == last)
-                continue; // anonymous memory, or the next range of the same file
-            last = path;
-            const std::string device(fields[3]);
-            const std::size_t colon = device.find(':');
-            const std::uint64_t inode = std::strtoull(std::string(fields[4]).c_str(), nullptr, 10);
-            std::optional<Key> key;
-            if (colon != std::string::npos && inode != 0)
-                key = Key{static_cast<std::uint64_t>(
-                              makedev(std::strtoul(device.substr(0, colon).c_str(), nullptr, 16),
-                                      std::strtoul(device.substr(colon + 1).c_str(), nullptr, 16))),
-                          inode};
-            use(key, path);
+            const std::optional<FileIdentity> mapped = mappedFile(maps.substr(0, end));
+            maps.remove_prefix(end == std::string_view::npos ? maps.size() : end + 1);
+            // The ranges of one file follow each other.
+            if (mapped && mapped != last)
+                note(*mapped);
+            last = mapped;
         }
     }
 
-    // The process uses the thing `key` at `path`, and so everything above it.
-    void use(std::optional<Key> key, std::string_view path) {
-        if (key)
-            note(*key);
-        std::string_view folder = withoutDeletedMark(path);
-        while (folder != "/") {
-            folder = parentOf(folder);
-            if (!walked_.emplace(folder).second)
-                return; // this process has been seen above here already
-            if (const std::optional<Key> above = folderKey(std::string(folder)))
-                note(*above);
+    void note(const FileIdentity& held) {
+        std::vector<std::uint32_t>& holders = usage_.held_[held];
+        if (holders.empty()) {
+            const std::uint64_t slot = std::hash<FileIdentity>{}(held) >> (64 - filterBits);
+            usage_.filter_[slot / 64] |= std::uint64_t{1} << (slot % 64);
         }
+        if (holders.empty() || holders.back() != index_)
+            holders.push_back(index_);
     }
 
-    std::optional<Key> folderKey(const std::string& path) {
-        const auto known = folders_.find(path);
-        if (known != folders_.end())
-            return known->second;
-        struct stat st {};
-        std::optional<Key> key;
-        if (::stat(path.c_str(), &st) == 0)
-            key = Key{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-        folders_.emplace(path, key);
-        return key;
-    }
-
-    void note(const Key& key) {
-        std::vector<std::uint32_t>& users = usage_.users_[key];
-        if (users.empty() || users.back() != index_)
-            users.push_back(index_);
-    }
+    // Deeper than any path can name.
+    static constexpr int maxDepth = 4096;
 
     ProcessUsage& usage_;
     std::uint32_t index_ = 0;
-    std::unordered_set<std::string> walked_;
-    std::unordered_map<std::string, std::optional<Key>> folders_;
+    std::optional<std::uint64_t> namespace_;
+    std::unordered_map<Step, FileIdentity, StepHash> steps_;
 };
+
+ProcessUsage::ProcessUsage()
+    : filter_((std::size_t{1} << filterBits) / 64) {}
 
 ProcessUsage ProcessUsage::read(const std::string& proc) {
     ProcessUsage usage;
@@ -207,19 +239,18 @@ ProcessUsage ProcessUsage::read(const std::string& proc) {
     return usage;
 }
 
-std::vector<ProcessUse> ProcessUsage::usersOf(const std::string& path) const {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return {};
-    const auto found =
-        users_.find({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
-    if (found == users_.end())
-        return {};
+std::vector<ProcessUse> ProcessUsage::usersOf(const std::vector<FileIdentity>& held) const {
+    std::vector<std::uint32_t> indices;
+    for (const FileIdentity& identity : held)
+        if (const auto found = held_.find(identity); found != held_.end())
+            indices.insert(indices.end(), found->second.begin(), found->second.end());
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     std::vector<ProcessUse> users;
-    for (const std::uint32_t index : found->second) {
+    for (const std::uint32_t index : indices) {
         ProcessUse& process = processes_[index];
         if (process.program.empty()) {
-            // A program that has ended meanwhile uses nothing any more.
+            // A program that has ended meanwhile holds nothing any more.
             const std::string comm = proc_ + '/' + std::to_string(process.pid) + "/comm";
             std::optional<std::string> name = readAll(AT_FDCWD, comm.c_str());
             if (!name || name->empty())

@@ -1,6 +1,7 @@
 #include "scan/BulkWalker.h"
 
 #include "platform/DirectoryReader.h"
+#include "platform/ProcessUsage.h"
 
 #include <algorithm>
 #include <utility>
@@ -104,6 +105,11 @@ void BulkWalker::account(const Entry& raw, SizeResult& result) {
     }
 }
 
+void BulkWalker::noteHeld(const platform::FileStatus& status, SizeResult& result) const {
+    if (programs && programs->holds({status.device, status.inode}))
+        result.held.push_back({status.device, status.inode});
+}
+
 void BulkWalker::accountFolder(std::int64_t allocated, SizeResult& result) {
     result.allocatedBytes += allocated;
     result.exclusiveBytes += allocated;
@@ -114,6 +120,7 @@ void BulkWalker::absorb(BulkWalker&& other, SizeResult& result, const SizeResult
     result.exclusiveBytes += otherResult.exclusiveBytes;
     result.fileCount += otherResult.fileCount;
     result.unreadableCount += otherResult.unreadableCount;
+    result.held.insert(result.held.end(), otherResult.held.begin(), otherResult.held.end());
     if (otherResult.newestModification &&
         (!result.newestModification ||
          *result.newestModification < *otherResult.newestModification))
@@ -222,6 +229,7 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
                     ++result.unreadableCount;
                 return true;
             }
+            noteHeld(status, result);
             if (status.kind == platform::FileStatus::Kind::directory) {
                 // Other volumes and mounts are measured on their own, if at all.
                 if (status.device == device && !status.mountRoot) {

@@ -19,6 +19,7 @@ namespace sorvane {
 namespace platform {
 class DirectoryReader;
 struct FileStatus;
+class ProcessUsage;
 } // namespace platform
 
 // Walks one path and keeps its accounting: storage that several names or clones share
@@ -113,6 +114,12 @@ public:
     std::shared_ptr<EnteredFolders> entered;
     std::size_t directoriesVisited = 0;
     bool wasCancelled = false;
+    // When set, every entry the walk meets that one of these programs holds goes into the
+    // result's `held`.
+    const platform::ProcessUsage* programs = nullptr;
+
+    // Notes the entry with `status` in `result` when a program holds it.
+    void noteHeld(const platform::FileStatus& status, SizeResult& result) const;
 
     // Adds one non-directory entry.
     void account(const Entry& entry, SizeResult& result);

@@ -1,6 +1,7 @@
 #include "scan/DiskUsage.h"
 
 #include "platform/DirectoryReader.h"
+#include "platform/ProcessUsage.h"
 #include "platform/Volumes.h"
 #include "scan/BulkWalker.h"
 
@@ -52,12 +53,14 @@ public:
 
     Engine(const std::vector<std::string>& paths,
            const std::function<bool(const std::string&)>& detectClones, SupportFor supportFor,
-           Deliver deliver, std::size_t width, std::stop_token stop)
+           Deliver deliver, std::size_t width, const platform::ProcessUsage* programs,
+           std::stop_token stop)
         : paths_(paths)
         , detectClones_(detectClones)
         , supportFor_(std::move(supportFor))
         , deliver_(std::move(deliver))
         , width_(width)
+        , programs_(programs)
         , stop_(std::move(stop)) {
         measurements_.reserve(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i)
@@ -165,6 +168,8 @@ private:
         m.walkers.store(1, std::memory_order_relaxed);
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
+        walker.programs = programs_;
+        walker.noteHeld(status, result);
         if (status.kind == FileStatus::Kind::directory) {
             const int descriptor = platform::openDirectory(path.c_str());
             if (descriptor < 0) {
@@ -192,6 +197,7 @@ private:
         Measurement& m = *measurements_[index];
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
+        walker.programs = programs_;
         SizeResult result;
         if (stop_.stop_requested()) {
             walker.wasCancelled = true;
@@ -228,6 +234,7 @@ private:
     SupportFor supportFor_;
     Deliver deliver_;
     const std::size_t width_;
+    const platform::ProcessUsage* programs_;
     const std::stop_token stop_;
     std::vector<std::unique_ptr<Measurement>> measurements_;
 
@@ -261,7 +268,11 @@ std::size_t width() {
     return std::max<std::size_t>(2, std::thread::hardware_concurrency());
 }
 
-SizeResult measure(const std::string& path, bool detectClones, std::stop_token stop) {
+namespace {
+
+// One path on the calling thread.
+SizeResult measureOne(const std::string& path, bool detectClones,
+                      const platform::ProcessUsage* programs, std::stop_token stop) {
     const std::vector<std::string> paths{path};
     const std::function<bool(const std::string&)> detect = [detectClones](const std::string&) {
         return detectClones;
@@ -270,7 +281,7 @@ SizeResult measure(const std::string& path, bool detectClones, std::stop_token s
     Engine engine(
         paths, detect, [](std::int32_t, const std::string& p) { return probe(p); },
         [&measured](std::size_t, SizeResult&& result) { measured = std::move(result); }, 1,
-        std::move(stop));
+        programs, std::move(stop));
     engine.work();
     if (measured)
         return *measured;
@@ -280,10 +291,20 @@ SizeResult measure(const std::string& path, bool detectClones, std::stop_token s
     return nothing;
 }
 
+} // namespace
+
+SizeResult measure(const std::string& path, bool detectClones, std::stop_token stop) {
+    return measureOne(path, detectClones, nullptr, std::move(stop));
+}
+
+namespace {
+
 std::map<std::string, SizeResult>
-measureAll(const std::vector<std::string>& paths,
-           std::function<bool(const std::string&)> detectClones,
-           std::function<void(std::size_t, const SizeResult&)> onEach, std::stop_token stop) {
+measureEach(const std::vector<std::string>& paths,
+            const std::function<bool(const std::string&)>& detectClones,
+            const platform::ProcessUsage* programs,
+            const std::function<void(std::size_t, const SizeResult&)>& onEach,
+            std::stop_token stop) {
     std::vector<std::string> distinct;
     std::unordered_set<std::string> seen;
     for (const std::string& path : paths)
@@ -312,7 +333,7 @@ measureAll(const std::vector<std::string>& paths,
             inbox.results.emplace_back(index, std::move(result));
             inbox.ready.notify_one();
         },
-        workers, stop);
+        workers, programs, stop);
 
     std::vector<std::jthread> pool;
     pool.reserve(workers);
@@ -339,6 +360,31 @@ measureAll(const std::vector<std::string>& paths,
             onEach(results.size(), stored);
     }
     return results;
+}
+
+} // namespace
+
+std::map<std::string, SizeResult>
+measureAll(const std::vector<std::string>& paths,
+           std::function<bool(const std::string&)> detectClones,
+           std::function<void(std::size_t, const SizeResult&)> onEach, std::stop_token stop) {
+    return measureEach(paths, detectClones, nullptr, onEach, std::move(stop));
+}
+
+std::map<std::string, SizeResult>
+measureAll(const platform::ProcessUsage& programs, const std::vector<std::string>& paths,
+           std::function<bool(const std::string&)> detectClones,
+           std::function<void(std::size_t, const SizeResult&)> onEach, std::stop_token stop) {
+    return measureEach(paths, detectClones, &programs, onEach, std::move(stop));
+}
+
+std::optional<std::vector<ProcessUse>>
+usersOf(const std::string& path, const platform::ProcessUsage& programs, std::stop_token stop) {
+    // On this thread alone: starting a pool costs more than most items take to walk.
+    const SizeResult measured = measureOne(path, false, &programs, std::move(stop));
+    if (measured.isPartial)
+        return std::nullopt;
+    return programs.usersOf(measured.held);
 }
 
 std::pair<std::int64_t, std::int64_t> volumeCapacity(const std::string& path) {

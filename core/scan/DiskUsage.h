@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ProcessUse.h"
 #include "scan/SizeResult.h"
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <unordered_map>
@@ -14,6 +16,10 @@
 #include <vector>
 
 namespace sorvane {
+
+namespace platform {
+class ProcessUsage;
+}
 
 // What a volume can report beyond block counts.
 struct VolumeSupport {
@@ -46,6 +52,21 @@ SizeResult measure(const std::string& path, bool detectClones, std::stop_token s
 std::map<std::string, SizeResult> measureAll(
     const std::vector<std::string>& paths, std::function<bool(const std::string&)> detectClones,
     std::function<void(std::size_t, const SizeResult&)> onEach = {}, std::stop_token stop = {});
+
+// As measureAll, and each result's `held` has what of `programs` the walk met in its tree:
+// the path itself, the folders and files in it (each name of a hard-linked file), and the
+// folders it lists but does not enter (other volumes and mounts).
+std::map<std::string, SizeResult>
+measureAll(const platform::ProcessUsage& programs, const std::vector<std::string>& paths,
+           std::function<bool(const std::string&)> detectClones,
+           std::function<void(std::size_t, const SizeResult&)> onEach = {},
+           std::stop_token stop = {});
+
+// The programs of `programs` that hold something in the tree at `path`, as a scan's
+// measurement finds them; none when `path` cannot be read, nothing when `stop` ended the
+// walk first.
+std::optional<std::vector<ProcessUse>>
+usersOf(const std::string& path, const platform::ProcessUsage& programs, std::stop_token stop = {});
 
 // (total, free) bytes of the volume holding `path`; (0, 0) when it cannot be read.
 std::pair<std::int64_t, std::int64_t> volumeCapacity(const std::string& path);

@@ -274,9 +274,18 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     std::stop_callback stopTools(stop, [&toolSide] { toolSide.request_stop(); });
     if (options_.includeProjects)
         gitPhase(run, projectsPhase(run, stop), stop);
-    std::map<std::string, SizeResult> sizes = measurementPhase(run, stop);
+    // One look at the running programs for the whole report: the measurement finds what
+    // they hold in each item's tree as it walks it.
+    const platform::ProcessUsage programs = platform::ProcessUsage::read();
+    std::map<std::string, SizeResult> sizes = measurementPhase(run, programs, stop);
     if (toolSide.joinable())
         toolSide.join();
+    // The tools' items were measured beside the rest, before the look: their trees are
+    // walked for it now.
+    for (auto& [path, size] : tools.sizes)
+        if (auto again = DiskUsage::measureAll(programs, {path}, nullptr, {}, stop);
+            again.contains(path))
+            size.held = std::move(again[path].held);
 
     // The tools' items take the places they would have had found one after another: after
     // the catalog's, before the projects'.
@@ -292,11 +301,10 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     run.report.excludedCount += tools.excluded;
     sizes.merge(tools.sizes);
     assemblyPhase(run, sizes);
-    // One look at the running programs for the whole report.
-    const platform::ProcessUsage programs = platform::ProcessUsage::read();
     for (Finding& f : run.report.findings)
         if (f.waitsForPrograms() && f.path.starts_with('/'))
-            f.inUse = programs.usersOf(f.path);
+            if (const auto size = sizes.find(f.path); size != sizes.end())
+                f.inUse = programs.usersOf(size->second.held);
     run.emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(run.report.findings.size()));
     return std::move(run.report);
 }
@@ -451,7 +459,9 @@ Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::st
     return finding;
 }
 
-std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run, std::stop_token stop) const {
+std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run,
+                                                            const platform::ProcessUsage& programs,
+                                                            std::stop_token stop) const {
     // Every size in one concurrent pass; a path several findings share is measured once.
     std::unordered_set<std::string> detectClones;
     std::vector<std::string> paths;
@@ -467,7 +477,8 @@ std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run, std::stop_
     ProgressThrottle throttle(0.1);
     LockedCounter found;
     return DiskUsage::measureAll(
-        paths, [&detectClones](const std::string& path) { return detectClones.contains(path); },
+        programs, paths,
+        [&detectClones](const std::string& path) { return detectClones.contains(path); },
         [&](std::size_t done, const SizeResult& result) {
             const std::int64_t total = found.add(result.allocatedBytes);
             const auto finished = static_cast<std::int64_t>(done);

@@ -19,6 +19,10 @@
 
 namespace sorvane {
 
+namespace platform {
+class ProcessUsage;
+}
+
 class ActivityResolver;
 class GitActivityReader;
 struct ProjectHit;
@@ -152,7 +156,8 @@ private:
     ToolItems toolPhase(std::stop_token stop) const;
     std::vector<ProjectHit> projectsPhase(Run& run, std::stop_token stop) const;
     void gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const;
-    std::map<std::string, SizeResult> measurementPhase(Run& run, std::stop_token stop) const;
+    std::map<std::string, SizeResult>
+    measurementPhase(Run& run, const platform::ProcessUsage& programs, std::stop_token stop) const;
     void assemblyPhase(Run& run, const std::map<std::string, SizeResult>& sizes) const;
 
     // One project item with what git and the files say about it.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/Date.h"
+#include "platform/FileIdentity.h"
 #include "scan/SharedFileKey.h"
 
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace sorvane {
 
@@ -18,6 +20,8 @@ struct SizeResult {
     std::optional<Date> newestModification; // whole seconds; ".DS_Store" files don't count
     std::unordered_map<SharedFileKey, SharedFileCount> sharedFiles; // shared with the outside
     bool isPartial = false;                                         // cut short by cancellation
+    // What running programs hold in the tree, when the measurement was asked to look.
+    std::vector<platform::FileIdentity> held;
 
     friend bool operator==(const SizeResult&, const SizeResult&) = default;
 };

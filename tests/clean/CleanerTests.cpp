@@ -219,6 +219,51 @@ TEST_F(CleanerTest, WhatARunningProgramUsesIsLeftAloneUntilItEnds) {
     EXPECT_FALSE(std::filesystem::exists(modules));
 }
 
+// A store file that a dev server maps through a project's hard link keeps the store: the
+// store's prune and its removal both wait; the project's copy is the server's too.
+TEST_F(CleanerTest, AFileMappedThroughAnotherHardLinkKeepsItsItem) {
+    const std::string store = make(".local/share/pnpm/store");
+    const std::string stored = store + "/v3/files/3f/1a2b-index.js";
+    test::writeFile(stored, "module.exports = 2\n");
+    const std::string project = make("app/node_modules");
+    const std::string linked = project + "/pkg/index.js";
+    std::filesystem::create_directories(project + "/pkg");
+    std::filesystem::create_hard_link(stored, linked);
+    runner.answers["pnpm"] = prints("");
+
+    test::Holder server(test::Holder::Hold::map, linked);
+    const std::vector<CleanupOutcome> outcomes = clean(
+        {finding(store, command(ToolCommand::pnpmStorePrune)),
+         finding(store, CleanupAction::delete_()), finding(project, CleanupAction::delete_())});
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const CleanupOutcome& outcome : outcomes) {
+        EXPECT_FALSE(outcome.succeeded) << outcome.finding.path;
+        EXPECT_NE(outcome.message.find("(PID " + std::to_string(server.pid()) + ")"),
+                  std::string::npos)
+            << outcome.message;
+    }
+    EXPECT_TRUE(runner.calls.empty()) << "pnpm never ran";
+    EXPECT_TRUE(std::filesystem::exists(stored));
+    EXPECT_TRUE(std::filesystem::exists(linked));
+}
+
+// A program in a mount namespace of its own (a rootless container) that works in the
+// item through a bind mount, at a path that exists only there, keeps the item.
+TEST_F(CleanerTest, AProgramOfAnotherMountNamespaceKeepsTheItemItWorksIn) {
+    if (!test::canMakeMountNamespaces())
+        GTEST_SKIP() << "making a mount namespace needs root and unshare(1)";
+    const std::string busy = make(".cache/busy");
+    std::filesystem::create_directories(busy + "/sub");
+    const auto holder = test::holdThroughBindMount(busy, dir / "mnt", "cd sub");
+    ASSERT_TRUE(holder);
+
+    const std::vector<CleanupOutcome> outcomes = clean({finding(busy, CleanupAction::delete_())});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].succeeded);
+    EXPECT_EQ(outcomes[0].message, inUseMessage({{holder->pid(), "sleep"}}));
+    EXPECT_TRUE(std::filesystem::exists(busy + "/file"));
+}
+
 TEST_F(CleanerTest, SharedCommandsRunOncePerCleanAndPerItemCommandsEachTime) {
     runner.answers["npm"] = prints("");
     runner.answers["xcrun"] = prints("line 1\nline 2\n\nline 3\n");

@@ -121,6 +121,23 @@ TEST_F(CleanCommand, CleansExactlyTheChosenNumbersAndCategories) {
     EXPECT_TRUE(cleaned.out.ends_with("Run `sorvane scan` to refresh the list.\n"));
 }
 
+// A program in a mount namespace of its own that works in an item through a bind mount,
+// at a path that exists only there, keeps `sorvane clean` off the item.
+TEST_F(CleanCommand, AnItemInUseFromAnotherMountNamespaceStays) {
+    if (!test::canMakeMountNamespaces())
+        GTEST_SKIP() << "making a mount namespace needs root and unshare(1)";
+    const auto item = home / "Library/Caches/com.example.app";
+    const auto holder = test::holdThroughBindMount(item, dir / "mnt", "true");
+    ASSERT_TRUE(holder);
+
+    const auto cleaned = sorvane({"clean", number("Library/Caches/com.example.app"), "--yes"});
+    EXPECT_NE(cleaned.out.find("In use by sleep (PID " + std::to_string(holder->pid()) +
+                               "). Quit it, then clean again."),
+              std::string::npos)
+        << cleaned.out;
+    EXPECT_TRUE(std::filesystem::exists(item / "cache.db"));
+}
+
 TEST_F(CleanCommand, WithoutYesNothingChanges) {
     const auto planned = sorvane({"clean", "--risk", "safe"});
     EXPECT_EQ(planned.status, 0);

@@ -330,6 +330,51 @@ TEST_F(ScanFixture, FindingsInUseNameTheirPrograms) {
         EXPECT_TRUE(f.path == used.path || f.inUse.empty()) << f.path;
 }
 
+// A store file that a dev server maps through a project's hard link marks the store as
+// well as the project's node_modules: pnpm's store while the server runs.
+TEST_F(ScanFixture, AStoreFileMappedThroughAHardLinkMarksTheStoreToo) {
+    const auto store = home / ".local/share/pnpm/store";
+    const auto stored = store / "v3/files/3f/1a2b-index.js";
+    test::writeFile(stored, std::string(20'000, 'p'));
+    const auto linked = dev / "shop/node_modules/.pnpm/pkg/index.js";
+    std::filesystem::create_directories(linked.parent_path());
+    std::filesystem::create_hard_link(stored, linked);
+    const test::Holder server(test::Holder::Hold::map, linked.string());
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
+
+    const std::set<std::string> held{store.string(), (dev / "shop/node_modules").string()};
+    for (const Finding& f : report.findings) {
+        SCOPED_TRACE(f.path);
+        if (held.contains(f.path)) {
+            ASSERT_EQ(f.inUse.size(), 1u);
+            EXPECT_EQ(f.inUse.front().pid, server.pid());
+        } else {
+            EXPECT_TRUE(f.inUse.empty());
+        }
+    }
+    EXPECT_NO_THROW(findingAt(report, store.string()));
+}
+
+// A program in a mount namespace of its own (a rootless container) that works in an item
+// through a bind mount, at a path that exists only there, marks the item.
+TEST_F(ScanFixture, AProgramOfAnotherMountNamespaceMarksTheItemItWorksIn) {
+    if (!test::canMakeMountNamespaces())
+        GTEST_SKIP() << "making a mount namespace needs root and unshare(1)";
+    const auto holder =
+        test::holdThroughBindMount(dev / "shop/node_modules", dir / "mnt", "cd pkg");
+    ASSERT_TRUE(holder);
+    const auto runner = test::runnerLookingFirstIn(bin);
+    const ScanReport report =
+        Scanner(ScanOptions(home.string(), std::nullopt, 0, true, true), *runner).scan({});
+
+    const Finding& used = findingAt(report, (dev / "shop/node_modules").string());
+    EXPECT_EQ(used.inUse, (std::vector<ProcessUse>{{holder->pid(), "sleep"}}));
+    for (const Finding& f : report.findings)
+        EXPECT_TRUE(f.path == used.path || f.inUse.empty()) << f.path;
+}
+
 // A search path that takes long to learn (a slow login shell) holds only the tools'
 // items: the walk, git and the measurement go on meanwhile.
 TEST_F(ScanFixture, ASlowSearchPathHoldsOnlyTheTools) {

@@ -111,6 +111,20 @@ std::vector<char*> nullTerminated(const std::vector<std::string>& strings) {
     return pointers;
 }
 
+// Waits up to `seconds` for the child `pid` to end, and reaps it; false when it still runs.
+bool reaped(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::usleep(1'000);
+    }
+}
+
 // Waits for the child `pid` to end; gives its exit status, or 128 + the signal it died of.
 int exitStatusOf(pid_t pid) {
     int status = 0;
@@ -415,16 +429,94 @@ void Holder::end() {
     if (answers_ >= 0)
         ::close(answers_);
     orders_ = answers_ = -1;
-    if (pid_ > 0) {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+    // It leaves once its orders end; one that does not is killed.
+    if (pid_ > 0 && !reaped(pid_, 10)) {
+        ::kill(pid_, SIGKILL);
+        reaped(pid_, 10);
     }
     pid_ = 0;
 }
 
 char Holder::answer() {
+    pollfd ready{answers_, POLLIN, 0};
     char reply = 0;
+    if (::poll(&ready, 1, 30'000) != 1)
+        return 0;
     return ::read(answers_, &reply, 1) == 1 ? reply : 0;
+}
+
+Background::Background(const std::vector<std::string>& arguments) {
+    const std::vector<char*> argv = nullTerminated(arguments);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || ::dup2(null, 0) != 0 || ::close_range(3, ~0U, 0) != 0)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+}
+
+Background::~Background() {
+    end();
+}
+
+bool Background::waitFor(const std::filesystem::path& path, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(path))
+            return true;
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return false;
+        }
+        ::usleep(2'000);
+    }
+    return false;
+}
+
+void Background::end() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reaped(pid_, 10);
+    }
+    pid_ = 0;
+}
+
+bool canMakeMountNamespaces() {
+    static const bool can =
+        ::geteuid() == 0 && std::filesystem::exists("/usr/bin/unshare") &&
+        runProcess({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/true"}).status == 0;
+    return can;
+}
+
+bool nobodyCanMakeNamespaces() {
+    static const bool can =
+        ::geteuid() == 0 && std::filesystem::exists("/usr/bin/unshare") &&
+        runInChild([] {
+            dropToNobody();
+            return std::to_string(runProcess({"/usr/bin/unshare", "-r", "-m", "/bin/true"}).status);
+        }).second == "0";
+    return can;
+}
+
+std::unique_ptr<Background> holdThroughBindMount(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& scratch,
+                                                 const std::string& hold, bool rootless) {
+    std::filesystem::create_directories(scratch);
+    const auto ready = scratch.parent_path() / (scratch.filename().string() + ".ready");
+    auto program = std::make_unique<Background>(std::vector<std::string>{
+        "/usr/bin/unshare", rootless ? "-rm" : "-m", "--propagation", "private", "/bin/sh", "-ec",
+        "mount -t tmpfs sorvane-test \"$2\"; mkdir \"$2/elsewhere\"; "
+        "mount --bind \"$1\" \"$2/elsewhere\"; cd \"$2/elsewhere\"; " +
+            hold + "; touch \"$3\"; exec sleep 300",
+        "sh", folder.string(), scratch.string(), ready.string()});
+    if (!program->waitFor(ready))
+        return nullptr;
+    return program;
 }
 
 } // namespace sorvane::test

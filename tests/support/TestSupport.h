@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,5 +144,42 @@ private:
     int answers_ = -1;
     int orders_ = -1;
 };
+
+// A program started in the background (standard input /dev/null), killed and reaped at
+// the latest when the object goes, so that a test that stops half-way leaves none behind.
+class Background {
+public:
+    explicit Background(const std::vector<std::string>& arguments);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    int pid() const { return pid_; }
+    // Waits up to `seconds` for `path` to exist; false when the time ran out or the
+    // program ended first.
+    bool waitFor(const std::filesystem::path& path, int seconds = 30);
+    // Kills the program and waits for it.
+    void end();
+
+private:
+    int pid_ = 0;
+};
+
+// Whether this process may make mount namespaces of its own (`unshare -m`: root, and a
+// system that allows it).
+bool canMakeMountNamespaces();
+// Whether the unprivileged user "nobody" may make user and mount namespaces of its own
+// (`unshare -rm`), as a rootless container does.
+bool nobodyCanMakeNamespaces();
+
+// A `sleep` in a mount namespace of its own, as a program in a container is: there,
+// `folder` is bind-mounted at a path that exists in no other namespace (below `scratch`, an
+// empty folder here that a tmpfs covers there), and `hold`, a shell command run in the bind
+// mount ("cd sub", "exec 3< file"), takes hold of what it names. `rootless`: in a user
+// namespace of its own too (`unshare -r`), so that an unprivileged user can. Null when the
+// program did not get that far.
+std::unique_ptr<Background> holdThroughBindMount(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& scratch,
+                                                 const std::string& hold, bool rootless = false);
 
 } // namespace sorvane::test
