@@ -1,5 +1,6 @@
 #include "clean/CleanHistory.h"
 
+#include "model/FileText.h"
 #include "model/Text.h"
 #include "platform/Descriptor.h"
 #include "platform/FileAttributes.h"
@@ -32,13 +33,14 @@ using platform::Descriptor;
 }
 
 std::string encode(const HistoryEntry& e) {
-    json line{{"clean", e.clean},     {"time", formatISO8601(e.time)},
-              {"program", e.program}, {"path", e.path},
-              {"title", e.title},     {"category", e.category},
-              {"action", e.action},   {"outcome", e.outcome},
-              {"message", e.message}, {"freedBytes", e.freedBytes}};
+    json line{
+        {"clean", e.clean},     {"time", formatISO8601(e.time)}, {"program", e.program},
+        {"title", e.title},     {"category", e.category},        {"action", e.action},
+        {"outcome", e.outcome}, {"message", e.message},          {"freedBytes", e.freedBytes}};
+    // Byte for byte, as the report keeps paths: an item is put back by them.
+    FileText::put(line, "path", e.path);
     if (e.trashEntry)
-        line["trashEntry"] = *e.trashEntry;
+        FileText::put(line, "trashEntry", *e.trashEntry);
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -52,15 +54,21 @@ std::optional<HistoryEntry> decode(const std::string& text) {
             return std::nullopt;
         e.time = *time;
         e.program = line.at("program").get<std::string>();
-        e.path = line.at("path").get<std::string>();
+        auto path = FileText::get(line, "path");
+        if (!path)
+            return std::nullopt;
+        e.path = std::move(*path);
         e.title = line.at("title").get<std::string>();
         e.category = line.at("category").get<std::string>();
         e.action = line.at("action").get<std::string>();
         e.outcome = line.at("outcome").get<std::string>();
         e.message = line.value("message", std::string());
         e.freedBytes = line.at("freedBytes").get<std::int64_t>();
-        if (line.contains("trashEntry"))
-            e.trashEntry = line.at("trashEntry").get<std::string>();
+        if (line.contains("trashEntry")) {
+            e.trashEntry = FileText::get(line, "trashEntry");
+            if (!e.trashEntry)
+                return std::nullopt;
+        }
         return e;
     } catch (const json::exception&) {
         return std::nullopt;

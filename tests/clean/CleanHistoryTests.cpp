@@ -246,3 +246,40 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
     EXPECT_EQ(test::readFile(home / relative / "x.js"), "x");
     EXPECT_FALSE(held(both, newer));
 }
+
+// A name need not be UTF-8: the history keeps it byte for byte, as the report does, so the
+// item goes back from the Trash by it. Lines written before the exact bytes were kept still
+// read, by their text.
+TEST(CleanHistory, PathsTravelByteForByteAndComeBackFromTheTrash) {
+    ::unsetenv("XDG_DATA_HOME");
+    const test::TempDir dir;
+    const auto home = dir / "home";
+    const std::string relative = ".android/avd/emu\xff\xfe.avd";
+    test::writeFile(home / relative / "disk.img", "x");
+    HistoryEntry moved = entry("a", 0);
+    moved.path = (home / relative).string();
+    moved.time = *parseISO8601(formatISO8601(std::chrono::system_clock::now())); // as kept
+    moved.trashEntry =
+        platform::moveToTrash({home.string(), relative}, (home / ".local/share/Trash").string());
+    EXPECT_EQ(moved.trashEntry, "emu\xff\xfe.avd");
+    const auto file = dir / "history.jsonl";
+    CleanHistory::append(file, moved);
+    const std::string older = R"({"clean":"b","time":"2027-01-15T08:00:00Z","program":"cli",)"
+                              R"("path":"/home/u/caf\u00e9","title":"caf\u00e9","category":"x",)"
+                              R"("action":"delete","outcome":"cleaned","message":"deleted",)"
+                              R"("freedBytes":1})"
+                              "\n";
+    std::ofstream(file, std::ios::app) << older;
+
+    const CleanHistory::Contents history = CleanHistory::read(file);
+    EXPECT_TRUE(history.warnings.empty());
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries[0].path, moved.path);
+    EXPECT_EQ(history.entries[0].trashEntry, moved.trashEntry);
+    EXPECT_EQ(history.entries[0], moved);
+    EXPECT_EQ(history.entries[1].path, "/home/u/caf\u00e9");
+    const TrashRestore trash(home.string());
+    EXPECT_TRUE(trash.inTrash(history.entries).contains(CleanHistory::itemKey(moved)));
+    EXPECT_NO_THROW(trash.restore(history.entries[0], history.entries));
+    EXPECT_EQ(test::readFile(home / relative / "disk.img"), "x");
+}
