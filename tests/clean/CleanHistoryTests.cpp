@@ -8,13 +8,20 @@
 
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace sorvane;
@@ -32,8 +39,15 @@ HistoryEntry entry(const std::string& clean, int n) {
     return e;
 }
 
+// The length of the line of `e`, as written.
+std::size_t lineLength(const HistoryEntry& e) {
+    const test::TempDir dir;
+    CleanHistory::append(dir / "one.jsonl", e);
+    return std::filesystem::file_size(dir / "one.jsonl");
+}
+
 // Two processes, as the command line and the app would be, appending `each` lines apiece.
-void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::size_t keep) {
+void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::size_t limit) {
     std::vector<pid_t> writers;
     for (const char* clean : {"a", "b"}) {
         const pid_t pid = ::fork();
@@ -41,8 +55,9 @@ void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::si
             int status = 0;
             try {
                 for (int n = 0; n < each; ++n)
-                    CleanHistory::append(file, entry(clean, n), keep);
-            } catch (...) {
+                    CleanHistory::append(file, entry(clean, n), limit);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s\n", error.what());
                 status = 1;
             }
             ::_exit(status);
@@ -65,7 +80,7 @@ TEST(CleanHistory, ProgramsAppendingAtOnceNeverInterleaveALine) {
     EXPECT_TRUE(CleanHistory::read(file).entries.empty()) << "no history yet";
 
     constexpr int each = 300;
-    appendFromTwoProcesses(file, each, CleanHistory::keptLines);
+    appendFromTwoProcesses(file, each, CleanHistory::trimAbove);
     const CleanHistory::Contents history = CleanHistory::read(file);
     EXPECT_TRUE(history.warnings.empty());
     ASSERT_EQ(history.entries.size(), 2u * each);
@@ -77,12 +92,13 @@ TEST(CleanHistory, ProgramsAppendingAtOnceNeverInterleaveALine) {
 
     // The same while the file is rewritten to its newest lines again and again.
     const auto small = dir / "small.jsonl";
-    constexpr std::size_t keep = 20;
-    appendFromTwoProcesses(small, each, keep);
+    constexpr std::size_t limit = 20 * 256;
+    appendFromTwoProcesses(small, each, limit);
     const CleanHistory::Contents kept = CleanHistory::read(small);
     EXPECT_TRUE(kept.warnings.empty()) << kept.warnings.front();
-    EXPECT_GE(kept.entries.size(), keep / 2);
-    EXPECT_LE(std::filesystem::file_size(small), keep * 256 + 512);
+    // At least as many as the longest line fits in half the limit.
+    EXPECT_GE(kept.entries.size(), limit / 2 / lineLength(entry("a", each - 1)));
+    EXPECT_LE(std::filesystem::file_size(small), limit + 512);
     for (const auto& left : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(left.path().extension(), ".new") << "no rewrite left behind";
 }
@@ -110,17 +126,125 @@ TEST(CleanHistory, ADamagedLineIsSkippedWithAWarning) {
 TEST(CleanHistory, ALongHistoryKeepsItsNewestLines) {
     const test::TempDir dir;
     const auto file = dir / "history.jsonl";
-    constexpr std::size_t keep = 20; // rotates past 20 × 256 bytes, to the newest 10 lines
+    // Trimmed past 20 × 256 bytes, to the newest lines within half of that.
+    constexpr std::size_t limit = 20 * 256;
     for (int n = 0; n < 100; ++n)
-        CleanHistory::append(file, entry("a", n), keep);
+        CleanHistory::append(file, entry("a", n), limit);
     const CleanHistory::Contents history = CleanHistory::read(file);
     EXPECT_TRUE(history.warnings.empty());
-    EXPECT_LE(std::filesystem::file_size(file), keep * 256 + 512);
-    ASSERT_GE(history.entries.size(), keep / 2);
+    EXPECT_LE(std::filesystem::file_size(file), limit + 512);
+    ASSERT_GE(history.entries.size(), limit / 2 / lineLength(entry("a", 99)));
     EXPECT_EQ(history.entries.back(), entry("a", 99));
     for (std::size_t i = 1; i < history.entries.size(); ++i)
         EXPECT_EQ(history.entries[i].freedBytes, history.entries[i - 1].freedBytes + 1)
             << "consecutive, newest last";
+}
+
+// Trimmed by size whatever it holds: an endless line, a sparse file, damaged lines with
+// few line breaks go, and the newest whole lines stay. Reading and trimming look at the
+// end of the file only, and a file that was never trimmed still shows its newest lines.
+TEST(CleanHistory, ADamagedOrEndlessLineNeverHidesTheNewestLines) {
+    const test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const std::vector<Case> cases{
+        {"one endless line",
+         [](const auto& file) { test::writeFile(file, std::string(30 << 20, 'x')); }},
+        {"a sparse file",
+         [](const auto& file) {
+             test::writeFile(file, "");
+             std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+         }},
+        {"damaged lines with few line breaks",
+         [](const auto& file) {
+             const std::string damaged = "{\"clean\": \"" + std::string(6 << 20, 'y');
+             test::writeFile(file, damaged + "\n" + damaged + "\n" + damaged);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir / "history.jsonl";
+        c.make(file);
+        // Not trimmed yet: what follows the damage is read all the same.
+        CleanHistory::append(file, entry("old", 1), std::uintmax_t{1} << 40);
+        const CleanHistory::Contents untrimmed = CleanHistory::read(file);
+        EXPECT_EQ(untrimmed.entries, std::vector<HistoryEntry>{entry("old", 1)});
+        EXPECT_EQ(untrimmed.warnings,
+                  std::vector<std::string>{
+                      file.string() + " is larger than 5 MB: only its newest lines were read."});
+
+        std::vector<HistoryEntry> appended{entry("old", 1)};
+        for (int n = 0; n < 20; ++n) {
+            appended.push_back(entry("new", n));
+            CleanHistory::append(file, appended.back());
+        }
+        EXPECT_LE(std::filesystem::file_size(file), CleanHistory::trimAbove);
+        const CleanHistory::Contents trimmed = CleanHistory::read(file);
+        EXPECT_TRUE(trimmed.warnings.empty()) << trimmed.warnings.front();
+        EXPECT_EQ(trimmed.entries, appended);
+        std::filesystem::remove(file);
+    }
+}
+
+// A FIFO, a folder, a device or a link is never opened: a FIFO would take the lines and
+// keep none, or block the clean once its buffer is full. A clean says once that the
+// history could not be written, and why.
+TEST(CleanHistory, OnlyARegularFileIsReadOrWritten) {
+    const test::TempDir dir;
+    const auto file = dir / "history.jsonl";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::string kind;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO", [&] { return ::mkfifo(file.c_str(), 0600) == 0; }, "a FIFO"},
+        {"a folder", [&] { return std::filesystem::create_directory(file); }, "a folder"},
+        {"a device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0; },
+         "a device"},
+        {"a link to a regular file",
+         [&] {
+             test::writeFile(dir / "elsewhere", "");
+             std::filesystem::create_symlink(dir / "elsewhere", file);
+             return true;
+         },
+         "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        if (!c.make()) {
+            ADD_FAILURE() << "could not make " << c.what << ": " << std::strerror(errno);
+            continue;
+        }
+        // A reader of the FIFO sees whatever a writer put in.
+        const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string refusal = file.string() + " is " + c.kind + ", not a regular file";
+        try {
+            CleanHistory::append(file, entry("a", 1));
+            ADD_FAILURE() << "written";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.what(), refusal);
+        }
+        CleanHistory::Recorder recorder(file, "cli", std::chrono::system_clock::now());
+        for (int n = 0; n < 2; ++n)
+            recorder.record({Finding("user-caches", FindingKind::knownLocation, "x", "/home/u/x", 1,
+                                     1, std::nullopt, Risk::safe, CleanupAction::delete_()),
+                             true, "deleted", std::nullopt, false, 1, std::nullopt});
+        EXPECT_EQ(recorder.failure(), "The clean history could not be written (" + refusal +
+                                          "), so this clean is missing from it.");
+        EXPECT_EQ(CleanHistory::read(file).warnings,
+                  std::vector<std::string>{refusal + ", so it was not read."});
+        if (c.kind == "a FIFO" && reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+        }
+        if (reader >= 0)
+            ::close(reader);
+    }
+    EXPECT_EQ(test::readFile(dir / "elsewhere"), "") << "nothing went through the link";
 }
 
 TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
