@@ -90,7 +90,8 @@ void CleanSession::start() {
         // Nothing starts: every item is skipped with the reason, and the report stays.
         std::vector<CleanupOutcome> outcomes;
         for (const Finding& item : items_)
-            outcomes.push_back({item, false, *refused, std::nullopt, false, 0, std::nullopt});
+            outcomes.push_back(
+                {item, false, *refused, std::nullopt, false, 0, std::nullopt, std::nullopt});
         const std::int64_t free = DiskUsage::volumeCapacity(scan_.home()).second;
         finish(std::move(outcomes), free, free, /*ran=*/false);
         return;

@@ -23,6 +23,41 @@ namespace {
 
 using nlohmann::json;
 
+using Type = platform::EntryIdentity::Type;
+constexpr std::pair<Type, const char*> typeNames[] = {
+    {Type::folder, "folder"}, {Type::file, "file"}, {Type::link, "link"}, {Type::other, "other"}};
+
+json encodeIdentity(const platform::EntryIdentity& identity) {
+    json object{{"device", identity.device},
+                {"inode", identity.inode},
+                {"size", identity.size},
+                {"allocatedBytes", identity.allocatedBytes}};
+    for (const auto& [type, name] : typeNames)
+        if (type == identity.type)
+            object["type"] = name;
+    if (identity.birthTime)
+        object["birthTime"] = *identity.birthTime;
+    return object;
+}
+
+// Throws json::exception when it is not what encodeIdentity wrote.
+platform::EntryIdentity decodeIdentity(const json& object) {
+    platform::EntryIdentity identity;
+    const std::string type = object.at("type").get<std::string>();
+    const auto named = std::find_if(std::begin(typeNames), std::end(typeNames),
+                                    [&type](const auto& entry) { return type == entry.second; });
+    if (named == std::end(typeNames))
+        throw json::other_error::create(501, "unknown type", &object);
+    identity.type = named->first;
+    identity.device = object.at("device").get<std::uint64_t>();
+    identity.inode = object.at("inode").get<std::uint64_t>();
+    identity.size = object.at("size").get<std::int64_t>();
+    identity.allocatedBytes = object.at("allocatedBytes").get<std::int64_t>();
+    if (object.contains("birthTime"))
+        identity.birthTime = object.at("birthTime").get<std::int64_t>();
+    return identity;
+}
+
 std::string encode(const HistoryEntry& e) {
     json line{
         {"clean", e.clean},     {"time", formatISO8601(e.time)}, {"program", e.program},
@@ -32,6 +67,8 @@ std::string encode(const HistoryEntry& e) {
     FileText::put(line, "path", e.path);
     if (e.trashEntry)
         FileText::put(line, "trashEntry", *e.trashEntry);
+    if (e.trashIdentity)
+        line["trashIdentity"] = encodeIdentity(*e.trashIdentity);
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -60,6 +97,9 @@ std::optional<HistoryEntry> decode(std::string_view text) {
             if (!e.trashEntry)
                 return std::nullopt;
         }
+        // Lines of older versions say nothing of what the entry was.
+        if (line.contains("trashIdentity"))
+            e.trashIdentity = decodeIdentity(line.at("trashIdentity"));
         return e;
     } catch (const json::exception&) {
         return std::nullopt;
@@ -93,7 +133,8 @@ HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
                               : "skipped",
             outcome.message,
             outcome.freedBytes,
-            outcome.trashEntry};
+            outcome.trashEntry,
+            outcome.trashIdentity};
 }
 
 void append(const std::filesystem::path& file, const HistoryEntry& entry, std::size_t limit) {

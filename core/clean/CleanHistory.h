@@ -2,6 +2,7 @@
 
 #include "clean/Cleaner.h"
 #include "model/Date.h"
+#include "platform/Removal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ struct HistoryEntry {
     std::string message;
     std::int64_t freedBytes = 0;
     std::optional<std::string> trashEntry; // its name in the Trash's files/ folder
+    // What that entry was when the clean moved it there; absent from older lines.
+    std::optional<platform::EntryIdentity> trashIdentity;
 
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };

@@ -7,6 +7,9 @@
 #include "platform/Removal.h"
 
 #include "support/TestSupport.h"
+#include "tools/ToolRunner.h"
+
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,7 +235,7 @@ TEST(CleanHistory, OnlyARegularFileIsReadOrWritten) {
         for (int n = 0; n < 2; ++n)
             recorder.record({Finding("user-caches", FindingKind::knownLocation, "x", "/home/u/x", 1,
                                      1, std::nullopt, Risk::safe, CleanupAction::delete_()),
-                             true, "deleted", std::nullopt, false, 1, std::nullopt});
+                             true, "deleted", std::nullopt, false, 1, std::nullopt, std::nullopt});
         EXPECT_EQ(recorder.failure(), "The clean history could not be written (" + refusal +
                                           "), so this clean is missing from it.");
         EXPECT_EQ(CleanHistory::read(file).warnings,
@@ -288,7 +291,10 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
         HistoryEntry e = entry(clean, 0);
         e.path = (home / relative).string();
         e.time = std::chrono::system_clock::now();
-        e.trashEntry = platform::moveToTrash({home.string(), relative}, trashFolder.string());
+        const platform::TrashMove move =
+            platform::moveToTrash({home.string(), relative}, trashFolder.string());
+        e.trashEntry = move.entry;
+        e.trashIdentity = move.identity;
         return e;
     };
     const TrashRestore trash(home.string());
@@ -383,8 +389,10 @@ TEST(CleanHistory, PathsTravelByteForByteAndComeBackFromTheTrash) {
     HistoryEntry moved = entry("a", 0);
     moved.path = (home / relative).string();
     moved.time = *parseISO8601(formatISO8601(std::chrono::system_clock::now())); // as kept
-    moved.trashEntry =
+    const platform::TrashMove move =
         platform::moveToTrash({home.string(), relative}, (home / ".local/share/Trash").string());
+    moved.trashEntry = move.entry;
+    moved.trashIdentity = move.identity;
     EXPECT_EQ(moved.trashEntry, "emu\xff\xfe.avd");
     const auto file = dir / "history.jsonl";
     CleanHistory::append(file, moved);
@@ -406,4 +414,99 @@ TEST(CleanHistory, PathsTravelByteForByteAndComeBackFromTheTrash) {
     EXPECT_TRUE(trash.inTrash(history.entries).contains(CleanHistory::itemKey(moved)));
     EXPECT_NO_THROW(trash.restore(history.entries[0], history.entries));
     EXPECT_EQ(test::readFile(home / relative / "disk.img"), "x");
+}
+
+// A clean's line says what it moved to the Trash, and only that goes back: what has taken
+// its name since (a link out of the home folder, another folder, a file) stays in the
+// Trash with a sentence saying why, and nothing is made at the item's place. Lines of
+// older versions, which say nothing of it, pass a folder or a regular file only.
+TEST(TrashRestore, PutsBackOnlyWhatTheCleanMovedThere) {
+    namespace fs = std::filesystem;
+    ::unsetenv("XDG_DATA_HOME");
+    const test::TempDir dir;
+    const auto home = dir / "home";
+    const auto files = home / ".local/share/Trash/files";
+    const auto historyFile = dir / "history.jsonl";
+    ToolRunner runner;
+    Cleaner cleaner(SafetyGuard(home.string(), SafetyGuard::Origins::trusted), runner);
+    // An emulator moved to the Trash by a clean, and the clean's line as the history has it;
+    // with `older`, the line as versions wrote it that recorded nothing of the entry.
+    const auto cleanEmulator = [&](const std::string& name, bool older) {
+        const auto path = home / ".android/avd" / name;
+        test::writeFile(path / "disk.img", "emulator");
+        fs::remove(historyFile);
+        CleanHistory::Recorder recorder(historyFile, "cli", std::chrono::system_clock::now());
+        const auto outcomes = cleaner.clean(
+            {Finding("android-avd", FindingKind::knownLocation, name, path.string(), 10, 10,
+                     std::nullopt, Risk::careful, CleanupAction::moveToTrash())},
+            {}, [&recorder](const CleanupOutcome& outcome) { recorder.record(outcome); }, {});
+        EXPECT_TRUE(outcomes.at(0).succeeded) << outcomes[0].message;
+        if (older) {
+            nlohmann::json line = nlohmann::json::parse(test::readFile(historyFile));
+            EXPECT_EQ(line.erase("trashIdentity"), 1u);
+            test::writeFile(historyFile, line.dump() + "\n");
+        }
+        return CleanHistory::read(historyFile).entries;
+    };
+    const auto refusal = [&](const std::vector<HistoryEntry>& history) -> std::string {
+        try {
+            TrashRestore(home.string()).restore(history.at(0), history);
+        } catch (const platform::RemovalError& error) {
+            return error.what();
+        }
+        return "put back";
+    };
+    const auto sentence = [](const std::string& what) {
+        return "What is in the Trash under its name is " + what +
+               ", so it was left alone. Nothing was changed.";
+    };
+    const std::string link = sentence("a link, which no clean moves there");
+    const std::string other = sentence("not what the clean moved there");
+    struct Swap {
+        const char* what;
+        bool older;
+        std::function<void(const fs::path& entry)> swap;
+        std::string sentence;
+    };
+    const std::vector<Swap> swaps{
+        {"a link out of the home folder", false,
+         [](const fs::path& entry) { fs::create_directory_symlink("/etc", entry); }, link},
+        {"another folder", false,
+         [](const fs::path& entry) { test::writeFile(entry / "disk.img", "another"); }, other},
+        {"a file", false, [](const fs::path& entry) { test::writeFile(entry, "a file"); }, other},
+        {"a link, for an older line", true,
+         [](const fs::path& entry) { fs::create_directory_symlink("/etc", entry); }, link},
+        {"a FIFO, for an older line", true,
+         [](const fs::path& entry) { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); },
+         sentence("neither a folder nor a file, which no clean moves there")},
+    };
+    int n = 0;
+    for (const Swap& s : swaps) {
+        SCOPED_TRACE(s.what);
+        const std::string name = "e" + std::to_string(++n) + ".avd";
+        const std::vector<HistoryEntry> history = cleanEmulator(name, s.older);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].trashIdentity.has_value(), !s.older);
+        // What the clean moved is kept elsewhere; something else takes its name.
+        fs::rename(files / name, dir / name);
+        s.swap(files / name);
+        EXPECT_FALSE(TrashRestore(home.string())
+                         .inTrash(history)
+                         .contains(CleanHistory::itemKey(history[0])))
+            << "no ID to put it back by";
+        EXPECT_EQ(refusal(history), s.sentence);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".android/avd" / name)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(files / name))) << "it stays in the Trash";
+    }
+
+    // What the clean moved goes back, and so does a folder for an older line.
+    for (const bool older : {false, true}) {
+        const std::string name = older ? "older.avd" : "recorded.avd";
+        const std::vector<HistoryEntry> history = cleanEmulator(name, older);
+        EXPECT_TRUE(TrashRestore(home.string())
+                        .inTrash(history)
+                        .contains(CleanHistory::itemKey(history.at(0))));
+        EXPECT_EQ(refusal(history), "put back");
+        EXPECT_EQ(test::readFile(home / ".android/avd" / name / "disk.img"), "emulator");
+    }
 }

@@ -629,6 +629,28 @@ TEST_F(CleanCommand, WhatACleanMovedToTheTrashGoesBackByItsID) {
     EXPECT_EQ(test::readFile(avd / "disk.img"), std::string(5000, 'c'));
 }
 
+// Only what the clean moved to the Trash goes back: a link to /etc put under its name since
+// would make ~/.android/avd/Pixel.avd lead out of the home folder.
+TEST_F(CleanCommand, RestorePutsBackOnlyWhatTheCleanMovedToTheTrash) {
+    const auto avd = home / ".android/avd/Pixel.avd";
+    const auto trashed = home / ".local/share/Trash/files/Pixel.avd";
+    ASSERT_EQ(sorvane({"clean", number(".android/avd/Pixel.avd"), "--yes"}).status, 0);
+    const auto item = [this] {
+        return json::parse(sorvane({"history", "--json"}).out)["cleans"][0]["items"][0];
+    };
+    const std::string id = item()["id"];
+    std::filesystem::rename(trashed, dir / "moved");
+    std::filesystem::create_directory_symlink("/etc", trashed);
+    EXPECT_EQ(item()["inTrash"], false);
+
+    const auto refused = sorvane({"restore", id});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "\u2717 Pixel.avd: What is in the Trash under its name is a link, which "
+                           "no clean moves there, so it was left alone. Nothing was changed.\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(avd)));
+    EXPECT_TRUE(std::filesystem::is_symlink(trashed));
+}
+
 // Part of an item removed is neither a tick nor a cross; the machine-readable outcome
 // and summary say so, with what went.
 TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
