@@ -39,14 +39,16 @@ std::optional<int> take(const std::filesystem::path& path, bool folder) {
             throw FileRefused(std::errc::invalid_argument,
                               path.string() +
                                   (folder ? " is not a folder" : " is not a regular file"));
-        Descriptor fd(
-            ::open(path.c_str(),
-                   folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC
-                          : O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                   0600));
+        // A missing file is made here, so what is opened is that file and nothing put
+        // there meanwhile.
+        Descriptor fd(::open(path.c_str(),
+                             folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC
+                                    : O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                          (there ? 0 : O_CREAT | O_EXCL),
+                             0600));
         if (!fd.valid()) {
-            if (errno == ENOENT && !folder)
-                continue; // removed since the look: made anew
+            if (!folder && (errno == ENOENT || errno == EEXIST || errno == ELOOP))
+                continue; // removed, made or swapped since the look: looked at anew
             fail(errno, path);
         }
         struct stat opened {};
