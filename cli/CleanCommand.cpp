@@ -339,9 +339,9 @@ int cleanCommand(const Arguments& arguments) {
         },
         {}, stop.get_token());
     const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
-    if (history.failure())
-        std::cerr << "This clean is missing from the history: " << printable(*history.failure())
-                  << "\n";
+    // Said once, at the end: a history that cannot be written never stops a clean.
+    if (const auto failure = history.failure())
+        std::cerr << printable(*failure) << "\n";
     (void)outcomes;
 
     if (asJSON) {

@@ -3,6 +3,7 @@
 
 #include "clean/CleanHistory.h"
 #include "clean/TrashRestore.h"
+#include "model/FileText.h"
 #include "model/ScanStore.h"
 #include "model/TextFormat.h"
 #include "platform/Files.h"
@@ -39,16 +40,13 @@ const char* mark(const std::string& outcome) {
 }
 
 json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTrash) {
-    json item{{"time", formatISO8601(e.time)},
-              {"path", e.path},
-              {"title", e.title},
-              {"category", e.category},
-              {"action", e.action},
-              {"outcome", e.outcome},
-              {"message", e.message},
+    json item{{"time", formatISO8601(e.time)}, {"title", e.title},
+              {"category", e.category},        {"action", e.action},
+              {"outcome", e.outcome},          {"message", e.message},
               {"freedBytes", e.freedBytes}};
+    FileText::put(item, "path", e.path);
     if (e.trashEntry) {
-        item["trashEntry"] = *e.trashEntry;
+        FileText::put(item, "trashEntry", *e.trashEntry);
         item["id"] = CleanHistory::restoreID(e);
         item["inTrash"] = inTrash.contains(CleanHistory::itemKey(e));
     }

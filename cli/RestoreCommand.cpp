@@ -20,7 +20,8 @@ constexpr const char* usage =
     "Usage: sorvane restore ID...\n\n"
     "Puts items that earlier cleans moved to the Trash back where they were, by the IDs\n"
     "`sorvane history` shows. An item stays in the Trash when something else is in its\n"
-    "place, when the folder that held it is gone, or when it is no longer in the Trash.\n";
+    "place, when the folder that held it is gone, when it is no longer in the Trash, or\n"
+    "when what is in the Trash under its name is not what the clean moved there.\n";
 
 bool looksLikeID(const std::string& text) {
     return text.size() == 8 && std::ranges::all_of(text, [](char c) {

@@ -4,6 +4,8 @@
 #include "model/Finding.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -15,6 +17,8 @@ struct CleanResult {
     std::int64_t freeAfter = 0;
     std::vector<CleanupOutcome> outcomes; // one per clean item, in clean order
     bool wasStopped = false;
+    // The sentence saying that, and why, the history misses this clean or some of it.
+    std::optional<std::string> historyWarning;
 
     std::vector<CleanupOutcome> cleanedOutcomes() const;
     // Left alone: neither cleaned nor cleaned in part.

@@ -90,7 +90,8 @@ void CleanSession::start() {
         // Nothing starts: every item is skipped with the reason, and the report stays.
         std::vector<CleanupOutcome> outcomes;
         for (const Finding& item : items_)
-            outcomes.push_back({item, false, *refused, std::nullopt, false, 0, std::nullopt});
+            outcomes.push_back(
+                {item, false, *refused, std::nullopt, false, 0, std::nullopt, std::nullopt});
         const std::int64_t free = DiskUsage::volumeCapacity(scan_.home()).second;
         finish(std::move(outcomes), free, free, /*ran=*/false);
         return;
@@ -121,11 +122,9 @@ void CleanSession::start() {
             },
             stop);
         const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
-        if (history.failure())
-            qWarning("This clean is missing from the history: %s", history.failure()->c_str());
         auto finished = std::make_shared<std::vector<CleanupOutcome>>(std::move(outcomes));
-        post([this, finished, freeBefore, freeAfter] {
-            finish(std::move(*finished), freeBefore, freeAfter);
+        post([this, finished, freeBefore, freeAfter, missed = history.failure()] {
+            finish(std::move(*finished), freeBefore, freeAfter, true, missed);
         });
     });
 }
@@ -145,7 +144,8 @@ std::optional<std::string> CleanSession::takeLock() {
 }
 
 void CleanSession::finish(std::vector<CleanupOutcome> outcomes, std::int64_t freeBefore,
-                          std::int64_t freeAfter, bool ran) {
+                          std::int64_t freeAfter, bool ran,
+                          std::optional<std::string> historyWarning) {
     // Callbacks may still be queued behind this; the outcomes are final.
     for (const CleanupOutcome& outcome : outcomes)
         setOutcomeStatus(outcome);
@@ -155,6 +155,7 @@ void CleanSession::finish(std::vector<CleanupOutcome> outcomes, std::int64_t fre
     result.freeAfter = freeAfter;
     result.outcomes = std::move(outcomes);
     result.wasStopped = isStopping_;
+    result.historyWarning = std::move(historyWarning);
     setResult(std::move(result));
     setIsCleaning(false);
     setPhase(CleanPhase::done);
@@ -331,6 +332,10 @@ double CleanSession::qmlTrashedBytes() const {
 
 double CleanSession::qmlDeletedBytes() const {
     return result_ ? double(totalExclusiveBytes(result_->deletedFindings())) : 0.0;
+}
+
+QString CleanSession::historyWarning() const {
+    return result_ && result_->historyWarning ? text(*result_->historyWarning) : QString();
 }
 
 QString CleanSession::qmlPhase() const {

@@ -62,6 +62,8 @@ class CleanSession : public QObject {
     // estimated to free together.
     Q_PROPERTY(double trashedBytes READ qmlTrashedBytes NOTIFY resultChanged)
     Q_PROPERTY(double deletedBytes READ qmlDeletedBytes NOTIFY resultChanged)
+    // Why the history misses this clean, or some of its items; "" when it misses none.
+    Q_PROPERTY(QString historyWarning READ historyWarning NOTIFY resultChanged)
     Q_PROPERTY(sorvane::OutcomeListModel* outcomes READ outcomeModel CONSTANT)
     Q_PROPERTY(sorvane::OutcomeListModel* skippedOutcomes READ skippedOutcomeModel CONSTANT)
 
@@ -111,6 +113,7 @@ public:
     int cleanedCount() const;
     int partialCount() const;
     int trashedCount() const;
+    QString historyWarning() const;
 
     FindingListModel* itemModel() const { return itemModel_; }
     RiskGroupListModel* riskGroupModel() const { return riskGroupModel_; }
@@ -145,7 +148,8 @@ private:
     // clean holds it.
     std::optional<std::string> takeLock();
     void finish(std::vector<CleanupOutcome> outcomes, std::int64_t freeBefore,
-                std::int64_t freeAfter, bool ran = true);
+                std::int64_t freeAfter, bool ran = true,
+                std::optional<std::string> historyWarning = std::nullopt);
     void setIsCleaning(bool cleaning);
     void setIsStopping(bool stopping);
     void setMessage(const QString& message);

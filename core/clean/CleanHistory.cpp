@@ -1,14 +1,12 @@
 #include "clean/CleanHistory.h"
 
+#include "model/FileText.h"
 #include "model/Text.h"
-#include "platform/Descriptor.h"
-#include "platform/FileAttributes.h"
+#include "platform/Files.h"
+#include "platform/LineFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,25 +22,57 @@ namespace sorvane::CleanHistory {
 namespace {
 
 using nlohmann::json;
-using platform::Descriptor;
 
-[[noreturn]] void fail(const std::filesystem::path& file, const char* what) {
-    throw std::system_error(errno, std::generic_category(),
-                            std::string(what) + " the clean history " + file.string());
+using Type = platform::EntryIdentity::Type;
+constexpr std::pair<Type, const char*> typeNames[] = {
+    {Type::folder, "folder"}, {Type::file, "file"}, {Type::link, "link"}, {Type::other, "other"}};
+
+json encodeIdentity(const platform::EntryIdentity& identity) {
+    json object{{"device", identity.device},
+                {"inode", identity.inode},
+                {"size", identity.size},
+                {"allocatedBytes", identity.allocatedBytes}};
+    for (const auto& [type, name] : typeNames)
+        if (type == identity.type)
+            object["type"] = name;
+    if (identity.birthTime)
+        object["birthTime"] = *identity.birthTime;
+    return object;
+}
+
+// Throws json::exception when it is not what encodeIdentity wrote.
+platform::EntryIdentity decodeIdentity(const json& object) {
+    platform::EntryIdentity identity;
+    const std::string type = object.at("type").get<std::string>();
+    const auto named = std::find_if(std::begin(typeNames), std::end(typeNames),
+                                    [&type](const auto& entry) { return type == entry.second; });
+    if (named == std::end(typeNames))
+        throw json::other_error::create(501, "unknown type", &object);
+    identity.type = named->first;
+    identity.device = object.at("device").get<std::uint64_t>();
+    identity.inode = object.at("inode").get<std::uint64_t>();
+    identity.size = object.at("size").get<std::int64_t>();
+    identity.allocatedBytes = object.at("allocatedBytes").get<std::int64_t>();
+    if (object.contains("birthTime"))
+        identity.birthTime = object.at("birthTime").get<std::int64_t>();
+    return identity;
 }
 
 std::string encode(const HistoryEntry& e) {
-    json line{{"clean", e.clean},     {"time", formatISO8601(e.time)},
-              {"program", e.program}, {"path", e.path},
-              {"title", e.title},     {"category", e.category},
-              {"action", e.action},   {"outcome", e.outcome},
-              {"message", e.message}, {"freedBytes", e.freedBytes}};
+    json line{
+        {"clean", e.clean},     {"time", formatISO8601(e.time)}, {"program", e.program},
+        {"title", e.title},     {"category", e.category},        {"action", e.action},
+        {"outcome", e.outcome}, {"message", e.message},          {"freedBytes", e.freedBytes}};
+    // Byte for byte, as the report keeps paths: an item is put back by them.
+    FileText::put(line, "path", e.path);
     if (e.trashEntry)
-        line["trashEntry"] = *e.trashEntry;
+        FileText::put(line, "trashEntry", *e.trashEntry);
+    if (e.trashIdentity)
+        line["trashIdentity"] = encodeIdentity(*e.trashIdentity);
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::optional<HistoryEntry> decode(const std::string& text) {
+std::optional<HistoryEntry> decode(std::string_view text) {
     try {
         const json line = json::parse(text);
         HistoryEntry e;
@@ -52,61 +82,27 @@ std::optional<HistoryEntry> decode(const std::string& text) {
             return std::nullopt;
         e.time = *time;
         e.program = line.at("program").get<std::string>();
-        e.path = line.at("path").get<std::string>();
+        auto path = FileText::get(line, "path");
+        if (!path)
+            return std::nullopt;
+        e.path = std::move(*path);
         e.title = line.at("title").get<std::string>();
         e.category = line.at("category").get<std::string>();
         e.action = line.at("action").get<std::string>();
         e.outcome = line.at("outcome").get<std::string>();
         e.message = line.value("message", std::string());
         e.freedBytes = line.at("freedBytes").get<std::int64_t>();
-        if (line.contains("trashEntry"))
-            e.trashEntry = line.at("trashEntry").get<std::string>();
+        if (line.contains("trashEntry")) {
+            e.trashEntry = FileText::get(line, "trashEntry");
+            if (!e.trashEntry)
+                return std::nullopt;
+        }
+        // Lines of older versions say nothing of what the entry was.
+        if (line.contains("trashIdentity"))
+            e.trashIdentity = decodeIdentity(line.at("trashIdentity"));
         return e;
     } catch (const json::exception&) {
         return std::nullopt;
-    }
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Under an exclusive lock on `fd`, the file at `file`: its newest `keep` lines go to a new
-// file that then takes its place in one step.
-void rotate(const std::filesystem::path& file, int fd, std::size_t keep) {
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-        if (got < 0)
-            fail(file, "Could not read");
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        at += got;
-    }
-    // The newest `keep` lines start after the keep-th line end from the back (the very
-    // last one ends the file).
-    std::size_t start = 0;
-    std::size_t ends = 0;
-    for (std::size_t i = text.size(); i > 0; --i)
-        if (text[i - 1] == '\n' && i != text.size() && ++ends == keep) {
-            start = i;
-            break;
-        }
-    const std::filesystem::path temporary =
-        file.string() + "." + std::to_string(::getpid()) + ".new";
-    const Descriptor out(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!out.valid())
-        fail(file, "Could not rewrite");
-    const std::string kept = text.substr(start);
-    if (::write(out.get(), kept.data(), kept.size()) != static_cast<ssize_t>(kept.size()) ||
-        ::fsync(out.get()) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        errno = error;
-        fail(file, "Could not rewrite");
     }
 }
 
@@ -137,39 +133,14 @@ HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
                               : "skipped",
             outcome.message,
             outcome.freedBytes,
-            outcome.trashEntry};
+            outcome.trashEntry,
+            outcome.trashIdentity};
 }
 
-void append(const std::filesystem::path& file, const HistoryEntry& entry, std::size_t keep) {
-    const std::string line = encode(entry);
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    // A rotation may put a new file in place between the open and the lock: then again.
-    for (;;) {
-        const Descriptor fd(
-            ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!fd.valid())
-            fail(file, "Could not open");
-        if (::flock(fd.get(), LOCK_SH) != 0)
-            fail(file, "Could not lock");
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd.get(), &opened) != 0)
-            fail(file, "Could not read");
-        if (::stat(file.c_str(), &named) != 0 || !sameFile(opened, named))
-            continue;
-        if (::write(fd.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            fail(file, "Could not add to");
-        // Past about 256 bytes a kept line, the newest half of them stay.
-        if (static_cast<std::size_t>(opened.st_size) + line.size() <= keep * 256)
-            return;
-        if (::flock(fd.get(), LOCK_EX) != 0)
-            fail(file, "Could not lock");
-        if (::stat(file.c_str(), &named) == 0 && sameFile(opened, named) &&
-            static_cast<std::size_t>(named.st_size) > keep * 256)
-            rotate(file, fd.get(), keep / 2);
-        return;
-    }
+void append(const std::filesystem::path& file, const HistoryEntry& entry, std::size_t limit) {
+    // A trim keeps only lines a reader takes.
+    platform::LineFile::append(file, encode(entry), limit,
+                               [](std::string_view line) { return decode(line).has_value(); });
 }
 
 Recorder::Recorder(std::filesystem::path file, std::string program, Date started)
@@ -178,12 +149,25 @@ Recorder::Recorder(std::filesystem::path file, std::string program, Date started
     , clean_(newClean(started)) {}
 
 void Recorder::record(const CleanupOutcome& outcome) {
+    ++recorded_;
     try {
         append(file_, entryFor(outcome, clean_, program_, std::chrono::system_clock::now()));
     } catch (const std::exception& error) {
-        if (!failure_)
-            failure_ = error.what();
+        ++missed_;
+        if (!cause_)
+            cause_ = error.what();
     }
+}
+
+std::optional<std::string> Recorder::failure() const {
+    if (!cause_)
+        return std::nullopt;
+    std::string sentence = "The clean history could not be written (" + *cause_ + "), so ";
+    if (missed_ == recorded_)
+        return sentence + "this clean is missing from it.";
+    return sentence + std::to_string(missed_) + " of this clean\u2019s " +
+           std::to_string(recorded_) + " items " + (missed_ == 1 ? "is" : "are") +
+           " missing from it.";
 }
 
 std::string itemKey(const HistoryEntry& entry) {
@@ -225,26 +209,36 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
 
 Contents read(const std::filesystem::path& file) {
     Contents contents;
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0)
+    std::optional<platform::LineFile::Tail> tail;
+    try {
+        tail = platform::LineFile::readTail(file, maxBytes);
+    } catch (const platform::FileRefused& refused) {
+        contents.warnings.push_back(std::string(refused.what()) + ", so it was not read.");
         return contents;
-    const std::optional<std::string> text =
-        platform::readRegularFile(file.string(), maxBytes, platform::Links::refuse);
-    if (!text) {
-        contents.warnings.push_back(file.string() +
-                                    " is not a regular file or too large, so it was not read.");
+    } catch (const std::system_error& error) {
+        contents.warnings.push_back(file.string() + " could not be read (" +
+                                    lowercased(error.code().message()) + ").");
         return contents;
     }
+    if (!tail)
+        return contents;
+    // Lines are numbered only when the whole file was read.
+    if (tail->cut)
+        contents.warnings.push_back(file.string() + " is larger than " +
+                                    std::to_string(maxBytes / 1'000'000) +
+                                    " MB: only its newest lines were read.");
     std::size_t number = 0;
-    for (const std::string_view line : splitLines(*text)) {
+    for (const std::string_view line : splitLines(tail->text)) {
         ++number;
         if (line.empty())
             continue;
-        if (auto entry = decode(std::string(line)))
+        if (auto entry = decode(line))
             contents.entries.push_back(std::move(*entry));
         else
-            contents.warnings.push_back("Line " + std::to_string(number) + " of " + file.string() +
-                                        " is damaged and was skipped.");
+            contents.warnings.push_back(tail->cut
+                                            ? "A damaged line of " + file.string() + " was skipped."
+                                            : "Line " + std::to_string(number) + " of " +
+                                                  file.string() + " is damaged and was skipped.");
     }
     return contents;
 }

@@ -2,6 +2,7 @@
 
 #include "clean/Cleaner.h"
 #include "model/Date.h"
+#include "platform/Removal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,17 +26,25 @@ struct HistoryEntry {
     std::string message;
     std::int64_t freedBytes = 0;
     std::optional<std::string> trashEntry; // its name in the Trash's files/ folder
+    // What that entry was when the clean moved it there; absent from older lines.
+    std::optional<platform::EntryIdentity> trashIdentity;
 
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
 // Every clean's outcomes, one JSON object a line, beside the saved report. Programs append
 // to it at once and never interleave a line: each line goes in one write to a file opened
-// for appending. A damaged line is skipped with a warning. It keeps the newest keptLines
-// lines: past that, the next append rewrites it to a new file put in its place at once.
+// for appending. A damaged line is skipped with a warning. It is kept to a size, whatever
+// it holds: past trimAbove bytes the next append rewrites it to its newest whole lines
+// within half of that, dropping damaged and endless ones, and puts the new file in place
+// at once. Only a regular file is read or written, never through a link.
 namespace CleanHistory {
 
-inline constexpr std::size_t keptLines = 10'000;
+// About 10,000 lines of a clean's usual length.
+inline constexpr std::size_t trimAbove = 2'560'000;
+// What is read of it, from its end: a file that was never trimmed (an endless line, a
+// sparse file) costs no more to read than one that was.
+inline constexpr std::size_t maxBytes = 2 * trimAbove;
 
 // `history.jsonl` in the folder of the saved report.
 std::filesystem::path fileBeside(const std::filesystem::path& scanFile);
@@ -46,24 +55,29 @@ std::string newClean(Date now);
 HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
                       const std::string& program, Date time);
 
-// Adds a line; throws std::system_error when the file cannot be written. `keep` is the
-// number of lines kept when it rotates (keptLines but in tests).
+// Adds a line; throws std::system_error, whose what() names the file and the cause, when
+// the file cannot be written or is not a regular file. `limit` is where it is trimmed
+// (trimAbove but in tests).
 void append(const std::filesystem::path& file, const HistoryEntry& entry,
-            std::size_t keep = keptLines);
+            std::size_t limit = trimAbove);
 
 // Writes one clean's outcomes as they come. A line that cannot be written never stops the
-// clean: the first failure is kept to be told once.
+// clean; what was missed is told once, when the clean is done.
 class Recorder {
 public:
     Recorder(std::filesystem::path file, std::string program, Date started);
     void record(const CleanupOutcome& outcome);
-    const std::optional<std::string>& failure() const { return failure_; }
+    // One sentence saying that, and why, the history misses this clean or some of its
+    // items; nothing when every line was written.
+    std::optional<std::string> failure() const;
 
 private:
     std::filesystem::path file_;
     std::string program_;
     std::string clean_;
-    std::optional<std::string> failure_;
+    std::size_t recorded_ = 0;
+    std::size_t missed_ = 0;
+    std::optional<std::string> cause_; // of the first line missed
 };
 
 // What tells an item of the history apart from every other: its clean and its path (a
@@ -93,8 +107,7 @@ struct Contents {
     std::vector<std::string> warnings; // "Line 12 of … is damaged and was skipped."
 };
 // Nothing, without a warning, when there is no history yet. Only a regular file is read,
-// never through a link, and only up to maxBytes.
-inline constexpr std::size_t maxBytes = 8 * keptLines * 256;
+// never through a link, and only its last maxBytes.
 Contents read(const std::filesystem::path& file);
 
 } // namespace CleanHistory

@@ -2,8 +2,6 @@
 
 #include "platform/FileAttributes.h"
 
-#include <cerrno>
-#include <system_error>
 #include <unistd.h>
 
 namespace sorvane {
@@ -33,17 +31,19 @@ std::variant<CleanLock, CleanLock::Held> CleanLock::tryAcquire(const std::filesy
                                                                const std::string& program) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / fileName;
-    std::optional<platform::FileLock> lock = platform::FileLock::tryAcquire(path);
-    if (!lock) {
-        const auto text = platform::readSmallFile(path.string());
+    const auto held = [&path] {
+        const auto text = platform::readRegularFile(path.string(), 4096, platform::Links::refuse);
         return Held{text ? holderOf(*text) : std::nullopt};
-    }
-    const std::string holder = program + " " + std::to_string(::getpid()) + "\n";
-    if (::ftruncate(lock->descriptor(), 0) != 0 ||
-        ::pwrite(lock->descriptor(), holder.data(), holder.size(), 0) !=
-            static_cast<ssize_t>(holder.size()))
-        throw std::system_error(errno, std::generic_category(), path.string());
-    return CleanLock(std::move(*lock));
+    };
+    std::optional<platform::FileLock> folderLock = platform::FileLock::tryAcquireFolder(folder);
+    if (!folderLock)
+        return held();
+    std::optional<platform::FileLock> fileLock = platform::FileLock::tryAcquire(path);
+    if (!fileLock)
+        return held();
+    // Without a free block the lock holds all the same; only its holder goes unnamed.
+    fileLock->note(program + " " + std::to_string(::getpid()) + "\n");
+    return CleanLock(std::move(*folderLock), std::move(*fileLock));
 }
 
 std::string CleanLock::refusal(const Held& held) {

@@ -177,7 +177,8 @@ Cleaner::clean(const std::vector<Finding>& findings,
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
     for (const Finding& finding : findings) {
-        CleanupOutcome outcome{finding, false, "cancelled", std::nullopt, false, 0, std::nullopt};
+        CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt,
+                               false,   0,     std::nullopt, std::nullopt};
         if (!stop.stop_requested()) {
             if (progress)
                 progress("Cleaning " + finding.title);
@@ -198,9 +199,10 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 }
                 Done done = perform(finding, path, alreadyRun, trashedHere, stop);
                 outcome.message = std::move(done.message);
-                if (done.trashEntry) {
-                    trashedHere.push_back(*done.trashEntry);
-                    outcome.trashEntry = std::move(done.trashEntry);
+                if (done.trashMove) {
+                    trashedHere.push_back(done.trashMove->entry);
+                    outcome.trashEntry = done.trashMove->entry;
+                    outcome.trashIdentity = done.trashMove->identity;
                 }
                 if (done.left.empty()) {
                     outcome.succeeded = true;
@@ -259,8 +261,9 @@ Cleaner::Done Cleaner::perform(const Finding& finding, const std::string& path,
                 EXDEV, {},
                 "It was left where it is: your Trash ($XDG_DATA_HOME/Trash) is outside your "
                 "home folder, where cleaning can\u2019t see or empty it. Nothing was changed.");
-        std::string entry = platform::moveToTrash(removalTarget(safety_, path), *trash);
-        return {"moved to Trash (empty the Trash to free the space)", {}, std::move(entry)};
+        return {"moved to Trash (empty the Trash to free the space)",
+                {},
+                platform::moveToTrash(removalTarget(safety_, path), *trash)};
     }
     case CleanupAction::Case::delete_:
         platform::removeTree(removalTarget(safety_, path));

@@ -5,6 +5,7 @@
 #include "model/Finding.h"
 #include "model/ProcessUse.h"
 #include "model/ToolCommand.h"
+#include "platform/Removal.h"
 #include "tools/ToolRunning.h"
 
 #include <cstdint>
@@ -57,8 +58,10 @@ struct CleanupOutcome {
     // left alone. `freedBytes` is what went, as measured after the removal.
     bool partial = false;
     std::int64_t freedBytes = 0;
-    // The name of its entry in the Trash's files/ folder, when it was moved there.
+    // The name of its entry in the Trash's files/ folder, when it was moved there, and
+    // what that entry was then.
     std::optional<std::string> trashEntry;
+    std::optional<platform::EntryIdentity> trashIdentity;
 
     std::string id() const { return finding.id(); }
     friend bool operator==(const CleanupOutcome&, const CleanupOutcome&) = default;
@@ -116,7 +119,7 @@ private:
     struct Done {
         std::string message;
         std::vector<std::string> left; // entries an emptied folder kept
-        std::optional<std::string> trashEntry;
+        std::optional<platform::TrashMove> trashMove;
     };
     Done perform(const Finding& finding, const std::string& path,
                  std::vector<ToolCommand>& alreadyRun, const std::vector<std::string>& trashedHere,

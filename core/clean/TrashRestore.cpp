@@ -68,8 +68,8 @@ bool TrashRestore::holds(const HistoryEntry& entry) const {
     const auto place = target(entry);
     if (!place)
         return false;
-    const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry);
-    return info && isTheCleansEntry(entry, *info, *place);
+    const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry, entry.trashIdentity);
+    return info && !info->otherEntry && isTheCleansEntry(entry, *info, *place);
 }
 
 std::unordered_set<std::string>
@@ -101,7 +101,7 @@ void TrashRestore::restore(const HistoryEntry& entry,
     const auto claim = claims.find(*entry.trashEntry);
     const bool later = claim != claims.end() &&
                        CleanHistory::itemKey(*claim->second) != CleanHistory::itemKey(entry);
-    if (const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry);
+    if (const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry, entry.trashIdentity);
         info && info->path == place->path()) {
         if (info->deletionDate == 0)
             refuse(EEXIST, "Its entry in the Trash doesn\u2019t say when it was moved there, so "
@@ -110,7 +110,7 @@ void TrashRestore::restore(const HistoryEntry& entry,
             refuse(ENOENT, "It\u2019s no longer in the Trash: what is there under its name now "
                            "came from a later clean. Nothing was changed.");
     }
-    platform::restoreFromTrash(*trash_, *entry.trashEntry, *place);
+    platform::restoreFromTrash(*trash_, *entry.trashEntry, *place, entry.trashIdentity);
 }
 
 } // namespace sorvane

@@ -14,9 +14,12 @@ namespace sorvane {
 
 // Puts back what a clean moved to the Trash, by its line in the history. The history is a
 // file anyone can edit, so a line is trusted only as far as the Trash bears it out: the
-// entry's info file must name the line's path and date from the line's clean, and no later
-// line may name the same entry (a later move of the same name took it). An item goes back
-// only into the home folder, and never over what is in its place now.
+// entry's info file must name the line's path and date from the line's clean, no later
+// line may name the same entry (a later move of the same name took it), and the entry must
+// be the one the line recorded (its type, volume, inode, sizes and birth time; a line from
+// before those were recorded passes a folder or a regular file only). A link never goes
+// back. An item goes back only into the home folder, and never over what is in its place
+// now.
 class TrashRestore {
 public:
     explicit TrashRestore(const std::string& home);

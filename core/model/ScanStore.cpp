@@ -1,6 +1,7 @@
 #include "model/ScanStore.h"
 
 #include "model/Base64.h"
+#include "model/FileText.h"
 #include "model/Text.h"
 #include "platform/Files.h"
 
@@ -41,15 +42,6 @@ std::string encodeTable(const SharedFiles& table) {
     return Base64::encode(block);
 }
 
-// Text that may name a file: a name need not be UTF-8, and the file must be found again by
-// its exact bytes. Such text is written with U+FFFD under `key`, for readers that know no
-// more, and exactly, in Base64, under `key` + "Bytes".
-void putFileText(json& object, const std::string& key, const std::string& text) {
-    object[key] = text;
-    if (!isValidUTF8(text))
-        object[key + "Bytes"] = Base64::encode(text);
-}
-
 template <typename T, typename F>
 void putOptional(json& object, const char* key, const std::optional<T>& value, F convert) {
     if (value)
@@ -61,7 +53,7 @@ json encodeContext(const ActivityContext& c) {
     auto text = [](const std::string& s) { return s; };
     object["source"] = std::string(rawValue(c.source));
     if (c.repositoryPath)
-        putFileText(object, "repositoryPath", *c.repositoryPath);
+        FileText::put(object, "repositoryPath", *c.repositoryPath);
     putOptional(object, "branch", c.branch, text);
     putOptional(object, "lastCommitDate", c.lastCommitDate, formatISO8601);
     putOptional(object, "lastCommitSubject", c.lastCommitSubject, text);
@@ -91,7 +83,7 @@ json encodeFinding(const Finding& f) {
     object["categoryID"] = f.categoryID;
     object["kind"] = std::string(rawValue(f.kind));
     object["title"] = f.title;
-    putFileText(object, "path", f.path);
+    FileText::put(object, "path", f.path);
     object["allocatedBytes"] = f.allocatedBytes;
     object["exclusiveBytes"] = f.exclusiveBytes;
     putOptional(object, "lastActivity", f.lastActivity, formatISO8601);
@@ -298,13 +290,14 @@ SharedFiles decodeTable(const json& v, const std::string& path) {
     return table;
 }
 
-// The exact bytes of text that putFileText wrote: a file name, so neither empty nor
+// The exact bytes of text that FileText::put wrote: a file name, so neither empty nor
 // holding a zero byte.
 std::string decodeFileBytes(const json& v, const std::string& path) {
-    const std::optional<std::string> bytes = Base64::decode(Reader::asString(v, path));
-    if (!bytes)
+    const std::string text = Reader::asString(v, path);
+    if (!Base64::decode(text))
         corrupted("Encountered data that is not valid Base64", path);
-    if (bytes->empty() || bytes->find('\0') != std::string::npos)
+    const std::optional<std::string> bytes = FileText::exactBytes(text);
+    if (!bytes)
         corrupted("Encountered bytes that cannot name a file", path);
     return *bytes;
 }
@@ -451,7 +444,7 @@ std::string ScanStore::encode(const ScanReport& report) {
 
     // Objects keep their keys sorted. Text that is not valid UTF-8 (a file name, say)
     // is written with replacement characters rather than failing the whole save; names
-    // of files keep their exact bytes beside (putFileText).
+    // of files keep their exact bytes beside (FileText::put).
     const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
     // "/" only ever occurs inside strings, where it is written as "\/".
     std::string escaped;

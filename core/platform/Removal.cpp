@@ -68,6 +68,63 @@ bool isOtherMount(const Identity& folder, const Identity& inside) {
            (inside.mountKnown && folder.mountKnown && inside.mount != folder.mount);
 }
 
+// What the entry `name` in `folder` is, never following a link.
+std::optional<EntryIdentity> entryIdentity(int folder, const char* name) {
+    struct statx status;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_BTIME, &status) != 0)
+        return std::nullopt;
+    using Type = EntryIdentity::Type;
+    EntryIdentity identity;
+    identity.type = S_ISDIR(status.stx_mode)   ? Type::folder
+                    : S_ISREG(status.stx_mode) ? Type::file
+                    : S_ISLNK(status.stx_mode) ? Type::link
+                                               : Type::other;
+    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    identity.inode = status.stx_ino;
+    identity.size = static_cast<std::int64_t>(status.stx_size);
+    identity.allocatedBytes = static_cast<std::int64_t>(status.stx_blocks) * 512;
+    if (status.stx_mask & STATX_BTIME)
+        identity.birthTime =
+            status.stx_btime.tv_sec * std::int64_t{1'000'000'000} + status.stx_btime.tv_nsec;
+    return identity;
+}
+
+// Why `now`, an entry of files/ on a Trash whose device is `trashDevice`, is not the
+// entry `moved` describes; nothing when it is.
+std::optional<std::string> notTheMovedEntry(const EntryIdentity& now,
+                                            const std::optional<EntryIdentity>& moved,
+                                            std::uint64_t trashDevice) {
+    using Type = EntryIdentity::Type;
+    const auto refusal = [](const char* what) {
+        return "What is in the Trash under its name is " + std::string(what) +
+               ", so it was left alone. Nothing was changed.";
+    };
+    // A clean never moves a link (the checks refuse one), and one put back could lead
+    // anywhere.
+    if (now.type == Type::link)
+        return refusal("a link, which no clean moves there");
+    // A line from before cleans recorded what they moved: what a clean can move.
+    if (!moved)
+        return now.type == Type::folder || now.type == Type::file
+                   ? std::nullopt
+                   : std::optional(refusal("neither a folder nor a file, which no clean moves "
+                                           "there"));
+    // A volume can come up with another device number (device-mapper, btrfs): then the
+    // entry must be on the Trash's own. The birth time tells a reused inode number apart.
+    const bool sameVolume = now.device == moved->device || now.device == trashDevice;
+    const bool sameBirth = !now.birthTime || !moved->birthTime || now.birthTime == moved->birthTime;
+    if (now.type != moved->type || !sameVolume || now.inode != moved->inode ||
+        now.size != moved->size || now.allocatedBytes != moved->allocatedBytes || !sameBirth)
+        return refusal("not what the clean moved there");
+    return std::nullopt;
+}
+
+std::uint64_t deviceOf(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_dev) : 0;
+}
+
 // An entry of a folder; the type as the listing gave it, DT_UNKNOWN when it did not.
 struct Entry {
     std::string name;
@@ -761,7 +818,7 @@ std::vector<std::string> emptyTrash(const RemovalTarget& trash,
     return skipped;
 }
 
-std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
+TrashMove moveToTrash(const RemovalTarget& item, const std::string& trashFolder) {
     auto [parent, name] = openParent(item, trashVerb);
     Identity itemIdentity;
     if (!identityAt(parent.get(), name.c_str(), 0, itemIdentity))
@@ -799,9 +856,13 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
             failBefore(trashVerb, writeError);
         }
         // A name in files/ without an info file stays as it is: never replaced.
+        const std::optional<EntryIdentity> before = entryIdentity(parent.get(), name.c_str());
         const int renameError = renameWithoutReplacing(parent.get(), name, files.get(), entry);
-        if (renameError == 0)
-            return entry;
+        if (renameError == 0) {
+            // What is there now, for putting back only that.
+            const std::optional<EntryIdentity> moved = entryIdentity(files.get(), entry.c_str());
+            return {entry, moved ? *moved : before.value_or(EntryIdentity{})};
+        }
         ::unlinkat(info.get(), infoName.c_str(), 0);
         if (renameError == EEXIST)
             continue;
@@ -812,22 +873,26 @@ std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolde
     failBefore(trashVerb, EEXIST);
 }
 
-std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry) {
+std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry,
+                                        const std::optional<EntryIdentity>& moved) {
     if (!isEntryName(entry))
         return std::nullopt;
     try {
         const auto [files, info] = openTrash(trashFolder, putBackVerb, false);
-        struct stat status;
-        if (::fstatat(files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        const std::optional<EntryIdentity> now = entryIdentity(files.get(), entry.c_str());
+        if (!now)
             return std::nullopt;
-        return readInfo(info.get(), entry);
+        std::optional<TrashInfo> result = readInfo(info.get(), entry);
+        if (result)
+            result->otherEntry = notTheMovedEntry(*now, moved, deviceOf(files.get()));
+        return result;
     } catch (const RemovalError&) {
         return std::nullopt;
     }
 }
 
 void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
-                      const RemovalTarget& item) {
+                      const RemovalTarget& item, const std::optional<EntryIdentity>& moved) {
     const auto gone = [] {
         throw RemovalError(ENOENT, {},
                            "It\u2019s no longer in the Trash: the Trash was emptied, or it was "
@@ -843,8 +908,8 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
             gone();
         throw;
     }
-    struct stat status;
-    if (::fstatat(trash.files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    const std::optional<EntryIdentity> now = entryIdentity(trash.files.get(), entry.c_str());
+    if (!now) {
         if (errno == ENOENT)
             gone();
         failBefore(putBackVerb, errno);
@@ -854,6 +919,8 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
         throw RemovalError(EEXIST, {},
                            "Its place in the Trash holds something else now, so it was left "
                            "alone. Nothing was changed.");
+    if (const auto other = notTheMovedEntry(*now, moved, deviceOf(trash.files.get())))
+        throw RemovalError(EEXIST, {}, *other);
 
     std::vector<std::string> components = componentsOf(item.relative, putBackVerb);
     if (components.empty())
@@ -883,6 +950,7 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
         if (error == EEXIST || error == ENOTEMPTY)
             taken();
         // Gone since the look: the entry, or the folder it goes back to.
+        struct stat status;
         if (error == ENOENT &&
             ::fstatat(trash.files.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             gone();
@@ -893,6 +961,18 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
                                "Its folder is on another volume than the Trash now, so it stays "
                                "in the Trash. Nothing was changed.");
         failBefore(putBackVerb, error);
+    }
+    // What went is what was looked at, or it goes back: something put under the entry's
+    // name between the look and the move (a link, say) never stays at the item's place.
+    const std::optional<EntryIdentity> placed = entryIdentity(parent.get(), name.c_str());
+    if (!placed || placed->type != now->type || placed->device != now->device ||
+        placed->inode != now->inode) {
+        if (renameWithoutReplacing(parent.get(), name, trash.files.get(), entry) != 0 && placed &&
+            placed->type == EntryIdentity::Type::link)
+            ::unlinkat(parent.get(), name.c_str(), 0);
+        throw RemovalError(EAGAIN, {},
+                           "What is in the Trash under its name changed while it was being put "
+                           "back, so it was not put back.");
     }
     // The info file goes with it, as a file manager puts an item back. One that stays is
     // an info file without its entry, which the next emptying of the Trash clears.

@@ -63,30 +63,55 @@ std::vector<std::string> removeContents(const RemovalTarget& folder);
 std::vector<std::string> emptyTrash(const RemovalTarget& trash,
                                     const std::vector<std::string>& keep = {});
 
+// What an entry of the Trash's files/ folder is, taken as a clean moved it there: enough
+// to tell it from anything put under its name since.
+struct EntryIdentity {
+    enum class Type { folder, file, link, other };
+    Type type = Type::other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t allocatedBytes = 0;
+    std::optional<std::int64_t> birthTime; // nanoseconds since 1970, where the volume keeps it
+
+    friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
+};
+
+// An item moved to the Trash: the name of its entry in files/, and what that entry is.
+struct TrashMove {
+    std::string entry;
+    EntryIdentity identity;
+};
+
 // Moves the item into `trashFolder` (its files/ folder, with an info/ entry saying
-// where it came from and when), creating the folders when missing, and gives the name
-// of its entry in files/. Refuses an item on another volume than the Trash and a Trash
-// whose folders are symbolic links. Throws RemovalError; nothing is changed then.
-std::string moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
+// where it came from and when), creating the folders when missing. Refuses an item on
+// another volume than the Trash and a Trash whose folders are symbolic links. Throws
+// RemovalError; nothing is changed then.
+TrashMove moveToTrash(const RemovalTarget& item, const std::string& trashFolder);
 
 // What the info file of a Trash entry says: where the entry came from and when it was
-// moved there.
+// moved there; and whether the entry is the one a clean moved there.
 struct TrashInfo {
     std::string path;             // absolute, unescaped
     std::time_t deletionDate = 0; // 0 when the file gives none
+    // Why the entry is not the one `moved` describes, as a sentence; nothing when it is.
+    std::optional<std::string> otherEntry;
 };
 
 // The info file of `entry` (a name in files/), when the Trash holds both the entry and a
-// readable info file for it.
-std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry);
+// readable info file for it. `moved` is what a clean recorded of the entry, when it did:
+// without it, only a folder or a regular file is taken for what a clean moved there.
+std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry,
+                                        const std::optional<EntryIdentity>& moved);
 
 // Moves `entry` from the Trash's files/ folder back to `item`, which must be the place its
-// info file names, and removes the info file, as a file manager puts an item back. Walks
-// to the item's folder as the removal does, never following a link, and never replaces
-// what is there. Throws RemovalError, with nothing changed, when the entry is gone, its
-// info file names another place, something is at `item`, or the folder that held it is
-// gone.
+// info file names, and removes the info file, as a file manager puts an item back. Only
+// the entry `moved` describes goes back (see trashEntryInfo): never a link, so nothing put
+// back leads elsewhere. Walks to the item's folder as the removal does, never following a
+// link, and never replaces what is there. Throws RemovalError, with nothing changed, when
+// the entry is gone or is another one, its info file names another place, something is at
+// `item`, or the folder that held it is gone.
 void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
-                      const RemovalTarget& item);
+                      const RemovalTarget& item, const std::optional<EntryIdentity>& moved);
 
 } // namespace sorvane::platform

@@ -6,6 +6,7 @@
 #include "clean/CleanHistory.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -533,4 +534,38 @@ TEST_F(CleanFlow, OneCleanAtATimeWithTheCommandLine) {
     EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned}));
     EXPECT_TRUE(std::holds_alternative<CleanLock>(CleanLock::tryAcquire(folder, "sorvane")))
         << "the lock goes when the clean ends";
+}
+
+// A history that cannot be written never stops a clean: the result says so, once.
+TEST_F(CleanFlow, AHistoryThatCannotBeWrittenIsSaidOnceInTheResult) {
+    const auto caches = place.home / "Library/Caches/com.example.one";
+    const auto derived = place.home / "Library/Developer/Xcode/DerivedData/App1";
+    test::makeAllocatedFile(caches / "x", 11 * MiB);
+    test::makeAllocatedFile(derived / "x", 12 * MiB);
+    start();
+    const auto history = CleanHistory::fileBeside(model->scanSession()->scanFile());
+    ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0) << std::strerror(errno);
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    QSignalSpy results(model->cleanSession(), &CleanSession::resultChanged);
+    cleanAndWait();
+    EXPECT_EQ(statuses(), (std::vector<ItemStatus>{ItemStatus::cleaned, ItemStatus::cleaned}));
+    EXPECT_FALSE(std::filesystem::exists(caches));
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(test::text(model->cleanSession()->property("historyWarning").toString()),
+              "The clean history could not be written (" + history.string() +
+                  " is a FIFO, not a regular file), so this clean is missing from it.");
+
+    // A clean the history keeps says nothing of it.
+    ASSERT_TRUE(test::waitFor([&] { return scans == 2 && !model->scanSession()->isScanning(); }))
+        << "a finished clean scans again";
+    std::filesystem::remove(history);
+    test::makeAllocatedFile(caches / "x", 11 * MiB);
+    test::scanAndWait(*model);
+    model->cleanSession()->close();
+    model->selection()->select(model->allFindings());
+    model->cleanSession()->beginReview();
+    cleanAndWait();
+    EXPECT_EQ(model->cleanSession()->property("historyWarning").toString(), "");
+    EXPECT_EQ(CleanHistory::read(history).entries.size(), 1u);
 }

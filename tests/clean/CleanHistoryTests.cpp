@@ -7,14 +7,24 @@
 #include "platform/Removal.h"
 
 #include "support/TestSupport.h"
+#include "tools/ToolRunner.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace sorvane;
@@ -32,8 +42,15 @@ HistoryEntry entry(const std::string& clean, int n) {
     return e;
 }
 
+// The length of the line of `e`, as written.
+std::size_t lineLength(const HistoryEntry& e) {
+    const test::TempDir dir;
+    CleanHistory::append(dir / "one.jsonl", e);
+    return std::filesystem::file_size(dir / "one.jsonl");
+}
+
 // Two processes, as the command line and the app would be, appending `each` lines apiece.
-void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::size_t keep) {
+void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::size_t limit) {
     std::vector<pid_t> writers;
     for (const char* clean : {"a", "b"}) {
         const pid_t pid = ::fork();
@@ -41,8 +58,9 @@ void appendFromTwoProcesses(const std::filesystem::path& file, int each, std::si
             int status = 0;
             try {
                 for (int n = 0; n < each; ++n)
-                    CleanHistory::append(file, entry(clean, n), keep);
-            } catch (...) {
+                    CleanHistory::append(file, entry(clean, n), limit);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s\n", error.what());
                 status = 1;
             }
             ::_exit(status);
@@ -65,7 +83,7 @@ TEST(CleanHistory, ProgramsAppendingAtOnceNeverInterleaveALine) {
     EXPECT_TRUE(CleanHistory::read(file).entries.empty()) << "no history yet";
 
     constexpr int each = 300;
-    appendFromTwoProcesses(file, each, CleanHistory::keptLines);
+    appendFromTwoProcesses(file, each, CleanHistory::trimAbove);
     const CleanHistory::Contents history = CleanHistory::read(file);
     EXPECT_TRUE(history.warnings.empty());
     ASSERT_EQ(history.entries.size(), 2u * each);
@@ -77,12 +95,13 @@ TEST(CleanHistory, ProgramsAppendingAtOnceNeverInterleaveALine) {
 
     // The same while the file is rewritten to its newest lines again and again.
     const auto small = dir / "small.jsonl";
-    constexpr std::size_t keep = 20;
-    appendFromTwoProcesses(small, each, keep);
+    constexpr std::size_t limit = 20 * 256;
+    appendFromTwoProcesses(small, each, limit);
     const CleanHistory::Contents kept = CleanHistory::read(small);
     EXPECT_TRUE(kept.warnings.empty()) << kept.warnings.front();
-    EXPECT_GE(kept.entries.size(), keep / 2);
-    EXPECT_LE(std::filesystem::file_size(small), keep * 256 + 512);
+    // At least as many as the longest line fits in half the limit.
+    EXPECT_GE(kept.entries.size(), limit / 2 / lineLength(entry("a", each - 1)));
+    EXPECT_LE(std::filesystem::file_size(small), limit + 512);
     for (const auto& left : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(left.path().extension(), ".new") << "no rewrite left behind";
 }
@@ -110,17 +129,125 @@ TEST(CleanHistory, ADamagedLineIsSkippedWithAWarning) {
 TEST(CleanHistory, ALongHistoryKeepsItsNewestLines) {
     const test::TempDir dir;
     const auto file = dir / "history.jsonl";
-    constexpr std::size_t keep = 20; // rotates past 20 × 256 bytes, to the newest 10 lines
+    // Trimmed past 20 × 256 bytes, to the newest lines within half of that.
+    constexpr std::size_t limit = 20 * 256;
     for (int n = 0; n < 100; ++n)
-        CleanHistory::append(file, entry("a", n), keep);
+        CleanHistory::append(file, entry("a", n), limit);
     const CleanHistory::Contents history = CleanHistory::read(file);
     EXPECT_TRUE(history.warnings.empty());
-    EXPECT_LE(std::filesystem::file_size(file), keep * 256 + 512);
-    ASSERT_GE(history.entries.size(), keep / 2);
+    EXPECT_LE(std::filesystem::file_size(file), limit + 512);
+    ASSERT_GE(history.entries.size(), limit / 2 / lineLength(entry("a", 99)));
     EXPECT_EQ(history.entries.back(), entry("a", 99));
     for (std::size_t i = 1; i < history.entries.size(); ++i)
         EXPECT_EQ(history.entries[i].freedBytes, history.entries[i - 1].freedBytes + 1)
             << "consecutive, newest last";
+}
+
+// Trimmed by size whatever it holds: an endless line, a sparse file, damaged lines with
+// few line breaks go, and the newest whole lines stay. Reading and trimming look at the
+// end of the file only, and a file that was never trimmed still shows its newest lines.
+TEST(CleanHistory, ADamagedOrEndlessLineNeverHidesTheNewestLines) {
+    const test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const std::vector<Case> cases{
+        {"one endless line",
+         [](const auto& file) { test::writeFile(file, std::string(30 << 20, 'x')); }},
+        {"a sparse file",
+         [](const auto& file) {
+             test::writeFile(file, "");
+             std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+         }},
+        {"damaged lines with few line breaks",
+         [](const auto& file) {
+             const std::string damaged = "{\"clean\": \"" + std::string(6 << 20, 'y');
+             test::writeFile(file, damaged + "\n" + damaged + "\n" + damaged);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir / "history.jsonl";
+        c.make(file);
+        // Not trimmed yet: what follows the damage is read all the same.
+        CleanHistory::append(file, entry("old", 1), std::uintmax_t{1} << 40);
+        const CleanHistory::Contents untrimmed = CleanHistory::read(file);
+        EXPECT_EQ(untrimmed.entries, std::vector<HistoryEntry>{entry("old", 1)});
+        EXPECT_EQ(untrimmed.warnings,
+                  std::vector<std::string>{
+                      file.string() + " is larger than 5 MB: only its newest lines were read."});
+
+        std::vector<HistoryEntry> appended{entry("old", 1)};
+        for (int n = 0; n < 20; ++n) {
+            appended.push_back(entry("new", n));
+            CleanHistory::append(file, appended.back());
+        }
+        EXPECT_LE(std::filesystem::file_size(file), CleanHistory::trimAbove);
+        const CleanHistory::Contents trimmed = CleanHistory::read(file);
+        EXPECT_TRUE(trimmed.warnings.empty()) << trimmed.warnings.front();
+        EXPECT_EQ(trimmed.entries, appended);
+        std::filesystem::remove(file);
+    }
+}
+
+// A FIFO, a folder, a device or a link is never opened: a FIFO would take the lines and
+// keep none, or block the clean once its buffer is full. A clean says once that the
+// history could not be written, and why.
+TEST(CleanHistory, OnlyARegularFileIsReadOrWritten) {
+    const test::TempDir dir;
+    const auto file = dir / "history.jsonl";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::string kind;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO", [&] { return ::mkfifo(file.c_str(), 0600) == 0; }, "a FIFO"},
+        {"a folder", [&] { return std::filesystem::create_directory(file); }, "a folder"},
+        {"a device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0; },
+         "a device"},
+        {"a link to a regular file",
+         [&] {
+             test::writeFile(dir / "elsewhere", "");
+             std::filesystem::create_symlink(dir / "elsewhere", file);
+             return true;
+         },
+         "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        if (!c.make()) {
+            ADD_FAILURE() << "could not make " << c.what << ": " << std::strerror(errno);
+            continue;
+        }
+        // A reader of the FIFO sees whatever a writer put in.
+        const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string refusal = file.string() + " is " + c.kind + ", not a regular file";
+        try {
+            CleanHistory::append(file, entry("a", 1));
+            ADD_FAILURE() << "written";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.what(), refusal);
+        }
+        CleanHistory::Recorder recorder(file, "cli", std::chrono::system_clock::now());
+        for (int n = 0; n < 2; ++n)
+            recorder.record({Finding("user-caches", FindingKind::knownLocation, "x", "/home/u/x", 1,
+                                     1, std::nullopt, Risk::safe, CleanupAction::delete_()),
+                             true, "deleted", std::nullopt, false, 1, std::nullopt, std::nullopt});
+        EXPECT_EQ(recorder.failure(), "The clean history could not be written (" + refusal +
+                                          "), so this clean is missing from it.");
+        EXPECT_EQ(CleanHistory::read(file).warnings,
+                  std::vector<std::string>{refusal + ", so it was not read."});
+        if (c.kind == "a FIFO" && reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+        }
+        if (reader >= 0)
+            ::close(reader);
+    }
+    EXPECT_EQ(test::readFile(dir / "elsewhere"), "") << "nothing went through the link";
 }
 
 TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
@@ -164,7 +291,10 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
         HistoryEntry e = entry(clean, 0);
         e.path = (home / relative).string();
         e.time = std::chrono::system_clock::now();
-        e.trashEntry = platform::moveToTrash({home.string(), relative}, trashFolder.string());
+        const platform::TrashMove move =
+            platform::moveToTrash({home.string(), relative}, trashFolder.string());
+        e.trashEntry = move.entry;
+        e.trashIdentity = move.identity;
         return e;
     };
     const TrashRestore trash(home.string());
@@ -245,4 +375,138 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
     EXPECT_EQ(refusal(newer, both), "put back");
     EXPECT_EQ(test::readFile(home / relative / "x.js"), "x");
     EXPECT_FALSE(held(both, newer));
+}
+
+// A name need not be UTF-8: the history keeps it byte for byte, as the report does, so the
+// item goes back from the Trash by it. Lines written before the exact bytes were kept still
+// read, by their text.
+TEST(CleanHistory, PathsTravelByteForByteAndComeBackFromTheTrash) {
+    ::unsetenv("XDG_DATA_HOME");
+    const test::TempDir dir;
+    const auto home = dir / "home";
+    const std::string relative = ".android/avd/emu\xff\xfe.avd";
+    test::writeFile(home / relative / "disk.img", "x");
+    HistoryEntry moved = entry("a", 0);
+    moved.path = (home / relative).string();
+    moved.time = *parseISO8601(formatISO8601(std::chrono::system_clock::now())); // as kept
+    const platform::TrashMove move =
+        platform::moveToTrash({home.string(), relative}, (home / ".local/share/Trash").string());
+    moved.trashEntry = move.entry;
+    moved.trashIdentity = move.identity;
+    EXPECT_EQ(moved.trashEntry, "emu\xff\xfe.avd");
+    const auto file = dir / "history.jsonl";
+    CleanHistory::append(file, moved);
+    const std::string older = R"({"clean":"b","time":"2027-01-15T08:00:00Z","program":"cli",)"
+                              R"("path":"/home/u/caf\u00e9","title":"caf\u00e9","category":"x",)"
+                              R"("action":"delete","outcome":"cleaned","message":"deleted",)"
+                              R"("freedBytes":1})"
+                              "\n";
+    std::ofstream(file, std::ios::app) << older;
+
+    const CleanHistory::Contents history = CleanHistory::read(file);
+    EXPECT_TRUE(history.warnings.empty());
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries[0].path, moved.path);
+    EXPECT_EQ(history.entries[0].trashEntry, moved.trashEntry);
+    EXPECT_EQ(history.entries[0], moved);
+    EXPECT_EQ(history.entries[1].path, "/home/u/caf\u00e9");
+    const TrashRestore trash(home.string());
+    EXPECT_TRUE(trash.inTrash(history.entries).contains(CleanHistory::itemKey(moved)));
+    EXPECT_NO_THROW(trash.restore(history.entries[0], history.entries));
+    EXPECT_EQ(test::readFile(home / relative / "disk.img"), "x");
+}
+
+// A clean's line says what it moved to the Trash, and only that goes back: what has taken
+// its name since (a link out of the home folder, another folder, a file) stays in the
+// Trash with a sentence saying why, and nothing is made at the item's place. Lines of
+// older versions, which say nothing of it, pass a folder or a regular file only.
+TEST(TrashRestore, PutsBackOnlyWhatTheCleanMovedThere) {
+    namespace fs = std::filesystem;
+    ::unsetenv("XDG_DATA_HOME");
+    const test::TempDir dir;
+    const auto home = dir / "home";
+    const auto files = home / ".local/share/Trash/files";
+    const auto historyFile = dir / "history.jsonl";
+    ToolRunner runner;
+    Cleaner cleaner(SafetyGuard(home.string(), SafetyGuard::Origins::trusted), runner);
+    // An emulator moved to the Trash by a clean, and the clean's line as the history has it;
+    // with `older`, the line as versions wrote it that recorded nothing of the entry.
+    const auto cleanEmulator = [&](const std::string& name, bool older) {
+        const auto path = home / ".android/avd" / name;
+        test::writeFile(path / "disk.img", "emulator");
+        fs::remove(historyFile);
+        CleanHistory::Recorder recorder(historyFile, "cli", std::chrono::system_clock::now());
+        const auto outcomes = cleaner.clean(
+            {Finding("android-avd", FindingKind::knownLocation, name, path.string(), 10, 10,
+                     std::nullopt, Risk::careful, CleanupAction::moveToTrash())},
+            {}, [&recorder](const CleanupOutcome& outcome) { recorder.record(outcome); }, {});
+        EXPECT_TRUE(outcomes.at(0).succeeded) << outcomes[0].message;
+        if (older) {
+            nlohmann::json line = nlohmann::json::parse(test::readFile(historyFile));
+            EXPECT_EQ(line.erase("trashIdentity"), 1u);
+            test::writeFile(historyFile, line.dump() + "\n");
+        }
+        return CleanHistory::read(historyFile).entries;
+    };
+    const auto refusal = [&](const std::vector<HistoryEntry>& history) -> std::string {
+        try {
+            TrashRestore(home.string()).restore(history.at(0), history);
+        } catch (const platform::RemovalError& error) {
+            return error.what();
+        }
+        return "put back";
+    };
+    const auto sentence = [](const std::string& what) {
+        return "What is in the Trash under its name is " + what +
+               ", so it was left alone. Nothing was changed.";
+    };
+    const std::string link = sentence("a link, which no clean moves there");
+    const std::string other = sentence("not what the clean moved there");
+    struct Swap {
+        const char* what;
+        bool older;
+        std::function<void(const fs::path& entry)> swap;
+        std::string sentence;
+    };
+    const std::vector<Swap> swaps{
+        {"a link out of the home folder", false,
+         [](const fs::path& entry) { fs::create_directory_symlink("/etc", entry); }, link},
+        {"another folder", false,
+         [](const fs::path& entry) { test::writeFile(entry / "disk.img", "another"); }, other},
+        {"a file", false, [](const fs::path& entry) { test::writeFile(entry, "a file"); }, other},
+        {"a link, for an older line", true,
+         [](const fs::path& entry) { fs::create_directory_symlink("/etc", entry); }, link},
+        {"a FIFO, for an older line", true,
+         [](const fs::path& entry) { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); },
+         sentence("neither a folder nor a file, which no clean moves there")},
+    };
+    int n = 0;
+    for (const Swap& s : swaps) {
+        SCOPED_TRACE(s.what);
+        const std::string name = "e" + std::to_string(++n) + ".avd";
+        const std::vector<HistoryEntry> history = cleanEmulator(name, s.older);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].trashIdentity.has_value(), !s.older);
+        // What the clean moved is kept elsewhere; something else takes its name.
+        fs::rename(files / name, dir / name);
+        s.swap(files / name);
+        EXPECT_FALSE(TrashRestore(home.string())
+                         .inTrash(history)
+                         .contains(CleanHistory::itemKey(history[0])))
+            << "no ID to put it back by";
+        EXPECT_EQ(refusal(history), s.sentence);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".android/avd" / name)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(files / name))) << "it stays in the Trash";
+    }
+
+    // What the clean moved goes back, and so does a folder for an older line.
+    for (const bool older : {false, true}) {
+        const std::string name = older ? "older.avd" : "recorded.avd";
+        const std::vector<HistoryEntry> history = cleanEmulator(name, older);
+        EXPECT_TRUE(TrashRestore(home.string())
+                        .inTrash(history)
+                        .contains(CleanHistory::itemKey(history.at(0))));
+        EXPECT_EQ(refusal(history), "put back");
+        EXPECT_EQ(test::readFile(home / ".android/avd" / name / "disk.img"), "emulator");
+    }
 }

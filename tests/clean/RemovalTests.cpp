@@ -483,8 +483,8 @@ TEST_F(RemovalTest, LongNamesAreShortenedInTheTrash) {
         escaped += "%C3%A9";
     test::writeFile(home / "a" / longName / "file", "1");
     test::writeFile(home / "b" / longName, "2");
-    const std::string first = platform::moveToTrash(target("a/" + longName), trash.string());
-    const std::string second = platform::moveToTrash(target("b/" + longName), trash.string());
+    const std::string first = platform::moveToTrash(target("a/" + longName), trash.string()).entry;
+    const std::string second = platform::moveToTrash(target("b/" + longName), trash.string()).entry;
     EXPECT_EQ(first, longName.substr(0, 244)) << "cut between characters, at most 245 bytes";
     EXPECT_EQ(second, longName.substr(0, 242) + ".2");
     EXPECT_EQ(test::readFile(trash / "files" / first / "file"), "1");
@@ -566,19 +566,23 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
     const std::string odd = "a b%\u00E9";
     test::writeFile(home / "x" / odd / "file", "folder");
     test::writeFile(home / "y/file.txt", "file");
-    const std::string folderEntry = platform::moveToTrash(target("x/" + odd), trash.string());
-    const std::string fileEntry = platform::moveToTrash(target("y/file.txt"), trash.string());
+    const platform::TrashMove folderMove =
+        platform::moveToTrash(target("x/" + odd), trash.string());
+    const platform::TrashMove fileMove =
+        platform::moveToTrash(target("y/file.txt"), trash.string());
+    const std::string& folderEntry = folderMove.entry;
+    const std::string& fileEntry = fileMove.entry;
 
-    const auto info = platform::trashEntryInfo(trash.string(), folderEntry);
+    const auto info = platform::trashEntryInfo(trash.string(), folderEntry, folderMove.identity);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->path, (home / "x" / odd).string()) << "unescaped";
     EXPECT_LE(std::abs(std::difftime(info->deletionDate, std::time(nullptr))), 60.0);
-    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "missing"));
-    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "../info"));
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "missing", std::nullopt));
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "../info", std::nullopt));
     // An info file that is no regular file is never opened: a FIFO would wait for a writer.
     test::writeFile(trash / "files/fifo", "x");
     ASSERT_EQ(::mkfifo((trash / "info/fifo.trashinfo").c_str(), 0600), 0);
-    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "fifo"));
+    EXPECT_FALSE(platform::trashEntryInfo(trash.string(), "fifo", std::nullopt));
     fs::remove(trash / "files/fifo");
     fs::remove(trash / "info/fifo.trashinfo");
 
@@ -638,7 +642,8 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
         SCOPED_TRACE(r.what);
         r.before();
         EXPECT_EQ(refusal([&] {
-                      platform::restoreFromTrash(trash.string(), r.entry, target(r.relative));
+                      platform::restoreFromTrash(trash.string(), r.entry, target(r.relative),
+                                                 std::nullopt);
                   }),
                   r.sentence);
         r.after();
@@ -652,22 +657,25 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
               }),
               "It couldn\u2019t be removed (invalid argument). Nothing was changed.");
 
-    platform::restoreFromTrash(trash.string(), folderEntry, target("x/" + odd));
-    platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+    platform::restoreFromTrash(trash.string(), folderEntry, target("x/" + odd),
+                               folderMove.identity);
+    platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"), fileMove.identity);
     EXPECT_EQ(test::readFile(home / "x" / odd / "file"), "folder");
     EXPECT_EQ(test::readFile(home / "y/file.txt"), "file");
     EXPECT_TRUE(fs::is_empty(trash / "files"));
     EXPECT_TRUE(fs::is_empty(trash / "info")) << "the info files go with their entries";
 
     EXPECT_EQ(refusal([&] {
-                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"),
+                                             fileMove.identity);
               }),
               "It\u2019s no longer in the Trash: the Trash was emptied, or it was put back "
               "already." +
                   nothing);
     fs::remove_all(trash);
     EXPECT_EQ(refusal([&] {
-                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"));
+                  platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"),
+                                             fileMove.identity);
               }),
               "It\u2019s no longer in the Trash: the Trash was emptied, or it was put back "
               "already." +

@@ -2,6 +2,7 @@
 #include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
 #include "model/ScanStore.h"
+#include "scan/ScratchVolume.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -644,6 +646,28 @@ TEST_F(CleanCommand, WhatACleanMovedToTheTrashGoesBackByItsID) {
     EXPECT_EQ(test::readFile(avd / "disk.img"), std::string(5000, 'c'));
 }
 
+// Only what the clean moved to the Trash goes back: a link to /etc put under its name since
+// would make ~/.android/avd/Pixel.avd lead out of the home folder.
+TEST_F(CleanCommand, RestorePutsBackOnlyWhatTheCleanMovedToTheTrash) {
+    const auto avd = home / ".android/avd/Pixel.avd";
+    const auto trashed = home / ".local/share/Trash/files/Pixel.avd";
+    ASSERT_EQ(sorvane({"clean", number(".android/avd/Pixel.avd"), "--yes"}).status, 0);
+    const auto item = [this] {
+        return json::parse(sorvane({"history", "--json"}).out)["cleans"][0]["items"][0];
+    };
+    const std::string id = item()["id"];
+    std::filesystem::rename(trashed, dir / "moved");
+    std::filesystem::create_directory_symlink("/etc", trashed);
+    EXPECT_EQ(item()["inTrash"], false);
+
+    const auto refused = sorvane({"restore", id});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "\u2717 Pixel.avd: What is in the Trash under its name is a link, which "
+                           "no clean moves there, so it was left alone. Nothing was changed.\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(avd)));
+    EXPECT_TRUE(std::filesystem::is_symlink(trashed));
+}
+
 // Part of an item removed is neither a tick nor a cross; the machine-readable outcome
 // and summary say so, with what went.
 TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
@@ -687,3 +711,70 @@ TEST_F(CleanCommand, APartialRemovalIsItsOwnOutcome) {
     EXPECT_EQ(summary.value("succeeded", 1), 0);
     EXPECT_EQ(summary.value("failed", 1), 0);
 }
+
+namespace {
+
+class CleanOnAFullVolume : public ::testing::TestWithParam<test::ScratchVolume::Kind> {
+protected:
+    void SetUp() override { test::ScratchVolume::isolateMounts(); }
+};
+
+std::int64_t freeBytes(const std::filesystem::path& path) {
+    struct statvfs volume {};
+    EXPECT_EQ(::statvfs(path.c_str(), &volume), 0);
+    // Root's reserve counts: root cleans here, and it is what a full volume lacks.
+    return static_cast<std::int64_t>(volume.f_bfree) * static_cast<std::int64_t>(volume.f_frsize);
+}
+
+} // namespace
+
+// A full home volume is when a clean is needed most: nothing it writes before it frees space
+// may need a block. The lock is taken, the Trash emptied (which frees nothing here, so its
+// line of the history cannot be written) and the cache removed; the history misses one
+// item, which is said once.
+TEST_P(CleanOnAFullVolume, FreesSpaceAndSaysOnceWhatTheHistoryMisses) {
+    const test::TempDir dir;
+    std::string whyNot;
+    const auto volume = test::ScratchVolume::make(GetParam(), dir.path(), whyNot);
+    if (!volume)
+        GTEST_SKIP() << "no " << test::ScratchVolume::name(GetParam()) << " volume: " << whyNot;
+    const auto home = *volume / "home";
+    const auto cache = home / "Library/Caches/com.example.app";
+    const auto trash = home / ".local/share/Trash";
+    test::writeFile(cache / "cache.db", std::string(1'500'000, 'c'));
+    test::writeFile(trash / "files/empty.txt", "");
+    std::filesystem::create_directories(trash / "info");
+    ScanReport report;
+    report.scannedAt = std::chrono::system_clock::now();
+    report.findings = {Finding("trash", FindingKind::knownLocation, "Trash", trash.string(), 0, 0,
+                               std::nullopt, Risk::careful, CleanupAction::deleteContents()),
+                       Finding("user-caches", FindingKind::knownLocation, "com.example.app",
+                               cache.string(), 1'503'232, 1'503'232, std::nullopt, Risk::safe,
+                               CleanupAction::delete_())};
+    const auto data = home / ".local/share/varnel";
+    ScanStore::save(report, data / "last-scan.json");
+    ASSERT_TRUE(volume->fill()) << "the volume could not be filled";
+    const std::int64_t before = freeBytes(volume->path());
+
+    const auto cleaned = test::runProcess({test::sorvaneExecutable(), "clean", "1", "2", "--yes"},
+                                          {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}});
+    EXPECT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    EXPECT_TRUE(std::filesystem::is_empty(trash / "files"));
+    EXPECT_GE(freeBytes(volume->path()) - before, 1'400'000);
+    const auto history = data / "history.jsonl";
+    EXPECT_EQ(cleaned.err, "The clean history could not be written (" + history.string() +
+                               ": No space left on device), so 1 of this clean\u2019s 2 items is "
+                               "missing from it.\n");
+    const CleanHistory::Contents kept = CleanHistory::read(history);
+    EXPECT_TRUE(kept.warnings.empty());
+    ASSERT_EQ(kept.entries.size(), 1u);
+    EXPECT_EQ(kept.entries[0].path, cache.string()) << "written once the cache was gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, CleanOnAFullVolume,
+                         ::testing::Values(test::ScratchVolume::Kind::ext4,
+                                           test::ScratchVolume::Kind::tmpfs),
+                         [](const ::testing::TestParamInfo<test::ScratchVolume::Kind>& info) {
+                             return std::string(test::ScratchVolume::name(info.param));
+                         });

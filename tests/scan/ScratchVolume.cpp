@@ -188,6 +188,39 @@ ScratchVolume::~ScratchVolume() {
     ::umount2(mountPoint_.c_str(), MNT_DETACH);
 }
 
+bool ScratchVolume::fill() const {
+    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // Allocated without writing, in ever smaller steps; then written, for what allocation
+    // leaves (ext4 keeps blocks aside for delayed allocation until a sync).
+    off_t end = ::lseek(fd, 0, SEEK_END);
+    for (off_t step = off_t{16} << 20; step >= 4096; step /= 4)
+        while (::fallocate(fd, 0, end, step) == 0)
+            end += step;
+    const std::vector<char> zeros(4096, 0);
+    for (int round = 0; round < 8; ++round) {
+        std::size_t written = 0;
+        for (ssize_t n; (n = ::write(fd, zeros.data(), zeros.size())) > 0;)
+            written += static_cast<std::size_t>(n);
+        for (ssize_t n; (n = ::write(fd, zeros.data(), 1)) > 0;)
+            written += static_cast<std::size_t>(n);
+        ::fsync(fd);
+        if (written == 0)
+            break;
+    }
+    ::close(fd);
+    // Full is when a new file cannot take one byte.
+    const fs::path probe = mountPoint_ / ".probe";
+    const int test = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (test < 0)
+        return false;
+    const bool full = ::write(test, "x", 1) < 0 && errno == ENOSPC;
+    ::close(test);
+    ::unlink(probe.c_str());
+    return full;
+}
+
 void ScratchVolume::sync() const {
     const int fd = ::open(mountPoint_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {

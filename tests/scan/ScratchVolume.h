@@ -32,6 +32,12 @@ public:
     // Writes every dirty file of the volume out, so extents are on disk and final.
     void sync() const;
 
+    // Takes every free block of the volume, root's reserve included, into one file at its
+    // root (`filler()`), until a new file cannot take a byte (ENOSPC). False when it
+    // could not be filled so.
+    bool fill() const;
+    std::filesystem::path filler() const { return mountPoint_ / ".filler"; }
+
     static const char* name(Kind kind);
 
     // In a test program, once, before any thread is started: later mounts go into a mount

@@ -136,6 +136,7 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
                           "cleaned",
                           "deleted",
                           2'000'000'000,
+                          {},
                           {}});
     QSignalSpy subtitle(&state, &ContentState::subtitleChanged);
     history->follow();

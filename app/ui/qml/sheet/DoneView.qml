@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Sorvane.App
 
 // The clean sheet's last step: what was freed, the volume's free space before and after,
-// what was skipped and how to fix it, and where trashed items went.
+// what the history could not keep, what was skipped and how to fix it, and where trashed
+// items went.
 Item {
     id: view
     required property CleanerModel model
@@ -97,6 +98,14 @@ Item {
             Layout.fillWidth: true
             before: view.model.cleanSession.freeBefore
             after: view.model.cleanSession.freeAfter
+        }
+
+        // A history that could not be written never stops a clean; it is said here, once.
+        WarningsNotice {
+            objectName: "historyWarning"
+            Layout.fillWidth: true
+            visible: view.model.cleanSession.historyWarning.length > 0
+            lines: [view.model.cleanSession.historyWarning]
         }
 
         SkippedList {
