@@ -566,6 +566,7 @@ bool writeAll(int fd, const std::string& text) {
 struct OpenTrash {
     Descriptor files;
     Descriptor info;
+    Descriptor top; // the Trash folder itself
 };
 OpenTrash openTrash(const std::string& trashFolder, const char* verb, bool create) {
     std::string trash = trashFolder;
@@ -582,10 +583,11 @@ OpenTrash openTrash(const std::string& trashFolder, const char* verb, bool creat
     }
     if (!aboveTrash.valid())
         failBefore(verb, errno);
-    const Descriptor trashFd =
+    Descriptor trashFd =
         trashFolderAt(aboveTrash.get(), trash.substr(slash + 1), trash, verb, create);
-    return {trashFolderAt(trashFd.get(), "files", trash + "/files", verb, create),
-            trashFolderAt(trashFd.get(), "info", trash + "/info", verb, create)};
+    Descriptor files = trashFolderAt(trashFd.get(), "files", trash + "/files", verb, create);
+    Descriptor info = trashFolderAt(trashFd.get(), "info", trash + "/info", verb, create);
+    return {std::move(files), std::move(info), std::move(trashFd)};
 }
 
 // Undoes escapedPath; nothing when an escape is malformed or makes a NUL.
@@ -823,7 +825,7 @@ TrashMove moveToTrash(const RemovalTarget& item, const std::string& trashFolder)
     Identity itemIdentity;
     if (!identityAt(parent.get(), name.c_str(), 0, itemIdentity))
         failBefore(trashVerb, errno);
-    const auto [files, info] = openTrash(trashFolder, trashVerb, true);
+    const auto [files, info, top] = openTrash(trashFolder, trashVerb, true);
 
     Identity filesIdentity;
     if (!identityOf(files.get(), filesIdentity))
@@ -878,7 +880,7 @@ std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const st
     if (!isEntryName(entry))
         return std::nullopt;
     try {
-        const auto [files, info] = openTrash(trashFolder, putBackVerb, false);
+        const auto [files, info, top] = openTrash(trashFolder, putBackVerb, false);
         const std::optional<EntryIdentity> now = entryIdentity(files.get(), entry.c_str());
         if (!now)
             return std::nullopt;
@@ -890,6 +892,54 @@ std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const st
         return std::nullopt;
     }
 }
+
+namespace {
+
+// Drops `entry`'s line from the Trash's cache of folder sizes ("directorysizes": a line a
+// folder, "SIZE MTIME NAME" with the name escaped), which file managers keep beside files/
+// and info/, so that none of them counts what has left. Best effort: the cache is only
+// a cache, and one that is not a regular file of sensible size is left alone.
+void forgetFolderSize(int trash, const std::string& entry) {
+    const Descriptor cache(
+        ::openat(trash, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (!cache.valid() || ::fstat(cache.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > (16 << 20))
+        return;
+    std::string text(static_cast<std::size_t>(status.st_size), '\0');
+    if (::pread(cache.get(), text.data(), text.size(), 0) != status.st_size)
+        return;
+    std::string kept;
+    bool dropped = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        start = end;
+        std::string_view fields = line;
+        while (!fields.empty() && (fields.back() == '\n' || fields.back() == '\r'))
+            fields.remove_suffix(1);
+        const auto first = fields.find(' ');
+        const auto second = first == std::string_view::npos ? first : fields.find(' ', first + 1);
+        if (second != std::string_view::npos && unescapedPath(fields.substr(second + 1)) == entry) {
+            dropped = true;
+            continue;
+        }
+        kept.append(line);
+    }
+    if (!dropped)
+        return;
+    const std::string temporary = "directorysizes." + std::to_string(::getpid()) + ".tmp";
+    const Descriptor out(::openat(trash, temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
+        return;
+    if (::write(out.get(), kept.data(), kept.size()) != static_cast<ssize_t>(kept.size()) ||
+        ::renameat(trash, temporary.c_str(), trash, "directorysizes") != 0)
+        ::unlinkat(trash, temporary.c_str(), 0);
+}
+
+} // namespace
 
 void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
                       const RemovalTarget& item, const std::optional<EntryIdentity>& moved) {
@@ -977,6 +1027,7 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
     // The info file goes with it, as a file manager puts an item back. One that stays is
     // an info file without its entry, which the next emptying of the Trash clears.
     ::unlinkat(trash.info.get(), (entry + ".trashinfo").c_str(), 0);
+    forgetFolderSize(trash.top.get(), entry);
 }
 
 } // namespace sorvane::platform

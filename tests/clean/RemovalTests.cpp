@@ -657,9 +657,26 @@ TEST_F(RemovalTest, PuttingBackFromTheTrash) {
               }),
               "It couldn\u2019t be removed (invalid argument). Nothing was changed.");
 
+    // File managers cache folders' sizes beside files/ and info/; a folder put back leaves
+    // that cache, whatever its name's escapes, and the others' lines stay as they were.
+    const auto escapedEvery = [](const std::string& name) {
+        std::string escaped;
+        for (const unsigned char c : name) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += hex;
+        }
+        return escaped;
+    };
+    const std::string otherLine = "4096 1700000000 other%20folder\n";
+    test::writeFile(trash / "directorysizes",
+                    "8192 1700000000 " + escapedEvery(folderEntry) + "\n" + otherLine);
     platform::restoreFromTrash(trash.string(), folderEntry, target("x/" + odd),
                                folderMove.identity);
+    EXPECT_EQ(test::readFile(trash / "directorysizes"), otherLine);
     platform::restoreFromTrash(trash.string(), fileEntry, target("y/file.txt"), fileMove.identity);
+    EXPECT_EQ(test::readFile(trash / "directorysizes"), otherLine);
+    fs::remove(trash / "directorysizes");
     EXPECT_EQ(test::readFile(home / "x" / odd / "file"), "folder");
     EXPECT_EQ(test::readFile(home / "y/file.txt"), "file");
     EXPECT_TRUE(fs::is_empty(trash / "files"));
