@@ -21,7 +21,8 @@ constexpr const char* usage =
     "out itself and everything under it; a pattern matches paths, with * within one name\n"
     "and ** across folders (~/work/**/node_modules), and keeps out what it matches. The\n"
     "list is a plain file, one entry a line, that may be edited by hand:\n"
-    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions).\n";
+    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions). While it is there\n"
+    "and cannot be read, no clean starts.\n";
 
 } // namespace
 
@@ -61,6 +62,11 @@ int excludeCommand(const Arguments& arguments) {
             asJSON = true;
         }
         const Exclusions list = Exclusions::read(file, home);
+        // Saying nothing is excluded would be false.
+        if (list.unreadable()) {
+            std::cerr << printable(*list.unreadable()) << ": fix or remove the file.\n";
+            return exitFailure;
+        }
         for (const std::string& warning : list.warnings())
             std::cerr << printable(warning) << "\n";
         if (asJSON) {
@@ -116,6 +122,9 @@ int excludeCommand(const Arguments& arguments) {
                           << printable(shownFile) << ").\n";
                 status = exitFailure;
             }
+        } catch (const Exclusions::Unreadable& unreadable) {
+            std::cerr << printable(unreadable.what()) << "\n";
+            return exitFailure;
         } catch (const std::exception& error) {
             std::cerr << "The exclusions could not be changed (" << printable(error.what())
                       << ").\n";

@@ -1,11 +1,11 @@
 #include "model/Exclusions.h"
 
 #include "model/Text.h"
-#include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,8 +13,10 @@ namespace sorvane {
 
 namespace {
 
-// A list longer than this is no list of folders to leave alone.
-constexpr std::size_t largestFile = 1 << 20;
+// Room for 100,000 entries of long paths; a file larger than this is no list of folders to
+// leave alone.
+constexpr std::size_t largestFile = std::size_t{16} << 20;
+constexpr const char* largestFileText = "16 MiB";
 
 // The names of a path, without the empty ones its slashes make.
 std::vector<std::string_view> splitView(std::string_view path) {
@@ -134,20 +136,75 @@ std::variant<Exclusions::Rule, std::string> Exclusions::parse(const std::string&
     return rule;
 }
 
+namespace {
+
+// The list file: whether it is there, its text, and why it cannot be read whole when it
+// is there and cannot.
+struct ListFile {
+    bool exists = false;
+    std::string text;
+    std::optional<std::string> problem;
+};
+
+ListFile readListFile(const std::filesystem::path& file) {
+    ListFile list{true, {}, std::nullopt};
+    try {
+        list.text = platform::readFile(file, largestFile);
+    } catch (const platform::FileRefused& refused) {
+        if (refused.code() == std::errc::file_too_large)
+            list.problem = std::string("it is larger than ") + largestFileText;
+        else if (const auto status = platform::itemStatus(file.string(), true);
+                 status && status->isDirectory)
+            list.problem = "it is a folder";
+        else
+            list.problem = "it is not a regular file";
+        return list;
+    } catch (const std::system_error& error) {
+        const std::error_code code = error.code();
+        if (code == std::errc::not_a_directory)
+            return {};
+        if (code == std::errc::no_such_file_or_directory) {
+            // A link that leads nowhere was meant to be the list.
+            if (!platform::itemStatus(file.string(), false))
+                return {};
+            list.problem = "it is a link to nothing";
+            return list;
+        }
+        std::string reason = platform::describe(code);
+        if (!reason.empty())
+            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        list.problem = reason;
+        return list;
+    }
+    // Paths are bytes, any but NUL: a NUL says the file is in another encoding (UTF-16)
+    // or no list at all, and its lines are not the paths they seem.
+    if (list.text.find('\0') != std::string::npos)
+        list.problem = "it holds a NUL byte, which no path does";
+    return list;
+}
+
+std::string unreadableSentence(const std::filesystem::path& file, const std::string& reason,
+                               const std::string& home) {
+    return "The exclusions list " + shown(file.string(), home) + " cannot be read (" + reason + ")";
+}
+
+} // namespace
+
 Exclusions Exclusions::read(const std::filesystem::path& file, const std::string& home) {
     Exclusions list;
-    if (!platform::exists(file.string()))
+    const ListFile listed = readListFile(file);
+    if (!listed.exists)
         return list;
-    const std::optional<std::string> text =
-        platform::readRegularFile(file.string(), largestFile, platform::Links::follow);
     const std::string name = shown(file.string(), home);
-    if (!text) {
-        list.warnings_.push_back("The exclusions in " + name +
-                                 " could not be read, so none of them applied.");
+    if (listed.problem) {
+        list.unreadable_ = unreadableSentence(file, *listed.problem, home);
+        list.warnings_.push_back(*list.unreadable_ +
+                                 ", so scans leave out nothing it names and cleans refuse to "
+                                 "start until it is fixed or removed.");
         return list;
     }
     int number = 0;
-    for (const std::string_view view : splitLines(*text)) {
+    for (const std::string_view view : splitLines(listed.text)) {
         const std::string line(view);
         ++number;
         const auto first = line.find_first_not_of(" \t\r");
@@ -165,6 +222,12 @@ Exclusions Exclusions::read(const std::filesystem::path& file, const std::string
         }
     }
     return list;
+}
+
+std::optional<std::string> Exclusions::cleanRefusal() const {
+    if (!unreadable_)
+        return std::nullopt;
+    return *unreadable_ + ", so nothing is cleaned: fix or remove the file.";
 }
 
 bool Exclusions::add(const std::string& text, const std::string& home) {
@@ -231,14 +294,14 @@ struct Lines {
 
 Lines linesOf(const std::filesystem::path& file, const std::string& home) {
     Lines lines;
-    if (!platform::exists(file.string()))
+    const ListFile listed = readListFile(file);
+    if (!listed.exists)
         return lines;
-    const std::optional<std::string> text =
-        platform::readRegularFile(file.string(), largestFile, platform::Links::follow);
-    if (!text)
-        throw std::system_error(std::make_error_code(std::errc::io_error),
-                                "Cannot read " + file.string());
-    for (const std::string_view view : splitLines(*text)) {
+    // Written over, the lines that could not be read would be lost.
+    if (listed.problem)
+        throw Exclusions::Unreadable(unreadableSentence(file, *listed.problem, home) +
+                                     ", so it was left as it is: fix or remove the file.");
+    for (const std::string_view view : splitLines(listed.text)) {
         lines.text.emplace_back(view);
         const std::string& line = lines.text.back();
         const auto first = line.find_first_not_of(" \t\r");

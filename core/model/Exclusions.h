@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,12 @@ public:
         std::string expanded() const;
     };
 
+    // A list file that exists but cannot be read whole: what() is a complete sentence.
+    class Unreadable : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     // $XDG_CONFIG_HOME/sorvane/exclusions, or ~/.config/sorvane/exclusions when it is
     // unset, empty or not absolute.
     static std::filesystem::path defaultFile(const std::string& home);
@@ -39,11 +46,19 @@ public:
     static std::variant<Rule, std::string> parse(const std::string& text, const std::string& home);
 
     // Reads the list in `file`: every bad line is left out with a warning that names it.
-    // No file, no rules and no warning.
+    // No file, no rules and no warning. A file that is there but cannot be read whole
+    // (too large, not a regular file, not readable, holding a NUL byte) gives no rules, is
+    // unreadable() and says so as the first warning.
     static Exclusions read(const std::filesystem::path& file, const std::string& home);
 
     // Adds one entry given for a single run; false, with a warning, when it is bad.
     bool add(const std::string& text, const std::string& home);
+
+    // "The exclusions list ~/.config/sorvane/exclusions cannot be read (it is a folder)",
+    // when the list read was there and could not be read; nothing otherwise.
+    const std::optional<std::string>& unreadable() const { return unreadable_; }
+    // What a clean says when it refuses to start because of that; nothing when it may.
+    std::optional<std::string> cleanRefusal() const;
 
     // The rule that keeps `path` out (an absolute path): one that names it or a folder
     // above it, or whose pattern matches either; nothing when none does.
@@ -59,8 +74,8 @@ public:
     static std::string entryFor(const std::string& path, const std::string& home);
     // Adds `entry` to the list in `file` (made when missing) as its last line, unless a
     // line names the same already. Gives the number of the line that names it and
-    // whether it was added. Throws std::invalid_argument (what(): why it is no entry) or
-    // std::system_error.
+    // whether it was added. Throws std::invalid_argument (what(): why it is no entry),
+    // Unreadable, or std::system_error.
     static std::pair<int, bool> addTo(const std::filesystem::path& file, const std::string& entry,
                                       const std::string& home);
     // Removes every line of `file` that names the same as `entry`; gives how many went.
@@ -79,6 +94,7 @@ public:
 private:
     std::vector<Rule> rules_;
     std::vector<std::string> warnings_;
+    std::optional<std::string> unreadable_;
 };
 
 } // namespace sorvane

@@ -1,6 +1,6 @@
 // `sorvane exclude` over a real home: adding, listing and removing entries as the list
 // file keeps them, and the list at work in `scan` (with --exclude for one run) and in a
-// `clean` of a report made before the entry was added.
+// `clean` of a report made before the entry was added; a list that cannot be read.
 
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace sorvane;
 
@@ -118,4 +121,92 @@ TEST_F(ExcludeCommand, ScansLeaveOutAndCleansRefuseWhatTheListKeeps) {
             << cleaned.out;
     EXPECT_TRUE(std::filesystem::exists(home / "work/shop/node_modules/x.js"));
     EXPECT_TRUE(std::filesystem::exists(home / "work/blog/node_modules/x.js"));
+}
+
+// A list that is there but cannot be read whole may keep anything: a scan says so on its
+// first line and in its report and lists everything, no clean starts, and the list is
+// neither shown as empty nor written over. A long list of real length is read whole.
+TEST_F(ExcludeCommand, AListThatCannotBeReadProtectsEverything) {
+    for (const char* cache : {"keepme", "other"})
+        test::writeFile(home / ".cache" / cache / "blob", std::string(9000, 'x'));
+    const std::string kept = "~/.cache/keepme\n";
+    struct Case {
+        std::string reason;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"it is larger than 16 MiB",
+         [&] {
+             test::writeFile(list, kept);
+             std::filesystem::resize_file(list, (std::uintmax_t{16} << 20) + 1);
+         }},
+        {"it is not a regular file",
+         [&] {
+             std::filesystem::create_directories(list.parent_path());
+             ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0) << std::strerror(errno);
+         }},
+        {"it is a folder", [&] { std::filesystem::create_directories(list); }},
+        {"it holds a NUL byte, which no path does",
+         [&] { test::writeFile(list, kept + std::string("~/x\0y\n", 6)); }},
+    };
+    // What the list file is: its type and, for a file, its size.
+    const auto state = [&] {
+        const auto type = std::filesystem::symlink_status(list).type();
+        return std::pair(type, type == std::filesystem::file_type::regular
+                                   ? std::filesystem::file_size(list)
+                                   : 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove_all(list);
+        c.make();
+        const auto before = state();
+        const std::string cannot =
+            "The exclusions list ~/.config/sorvane/exclusions cannot be read (" + c.reason + ")";
+        const std::string warning =
+            cannot + ", so scans leave out nothing it names and cleans refuse to start until it "
+                     "is fixed or removed.";
+
+        const auto table = sorvane({"scan", "--min-size", "0"});
+        EXPECT_EQ(table.status, 0) << table.err;
+        EXPECT_TRUE(table.out.starts_with(warning + "\n")) << table.out;
+        EXPECT_NE(table.out.find("~/.cache/keepme"), std::string::npos) << table.out;
+        const auto json = sorvane({"scan", "--min-size", "0", "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        const ScanReport report = ScanStore::decode(json.out);
+        ASSERT_FALSE(report.warnings.empty());
+        EXPECT_EQ(report.warnings.front(), warning);
+        EXPECT_FALSE(test::itemNumber(report, home / ".cache/keepme").empty());
+
+        const auto cleaned = sorvane({"clean", "--category", "dot-cache", "--yes"});
+        EXPECT_EQ(cleaned.status, 1);
+        EXPECT_EQ(cleaned.err, cannot + ", so nothing is cleaned: fix or remove the file.\n");
+        EXPECT_EQ(cleaned.out, "");
+        for (const char* cache : {"keepme", "other"})
+            EXPECT_TRUE(std::filesystem::exists(home / ".cache" / cache / "blob")) << cache;
+
+        const auto listed = sorvane({"exclude", "list"});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_EQ(listed.err, cannot + ": fix or remove the file.\n");
+        EXPECT_EQ(listed.out, "");
+        for (const char* verb : {"add", "remove"}) {
+            const auto changed = sorvane({"exclude", verb, "~/.cache/keepme"});
+            EXPECT_EQ(changed.status, 1) << verb;
+            EXPECT_EQ(changed.err, cannot + ", so it was left as it is: fix or remove the file.\n");
+        }
+        EXPECT_EQ(state(), before);
+    }
+
+    // 45,000 entries after the one that counts: more than a megabyte, and a list all the same.
+    std::filesystem::remove_all(list);
+    std::string entries = kept;
+    for (int i = 0; i < 45'000; ++i)
+        entries += "~/work/clients/project-" + std::to_string(i) + "/node_modules\n";
+    test::writeFile(list, entries);
+    ASSERT_GT(entries.size(), std::size_t{1} << 20);
+    const auto scanned = sorvane({"scan", "--min-size", "0"});
+    EXPECT_EQ(scanned.status, 0) << scanned.err;
+    EXPECT_TRUE(scanned.out.starts_with("Scanned ")) << scanned.out;
+    EXPECT_EQ(scanned.out.find("keepme"), std::string::npos) << scanned.out;
+    EXPECT_NE(scanned.out.find("~/.cache/other"), std::string::npos) << scanned.out;
 }
