@@ -115,7 +115,7 @@ int scanCommand(const Arguments& arguments) {
     // Started from a shell, the command line has the user's search path already.
     ToolRunner runner;
     const ScanReport report =
-        Scanner(options, runner)
+        Scanner(std::move(options), runner)
             .scan([&live](const ScanProgress& event) { live.show(event); }, interrupts.token());
     live.clear();
     if (interrupts.interrupted()) {
@@ -132,8 +132,7 @@ int scanCommand(const Arguments& arguments) {
     if (asJSON)
         std::cout << ScanStore::encode(report);
     else
-        printReport(std::cout, report, std::chrono::system_clock::now(), options.home,
-                    tableWidth());
+        printReport(std::cout, report, std::chrono::system_clock::now(), home, tableWidth());
     return exitOK;
 }
 

@@ -59,20 +59,53 @@ bool nameMatches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-// Whether the whole of `path` matches the pattern; "**" stands for any number of names.
-bool segmentsMatch(const std::vector<std::string>& pattern, std::size_t p,
-                   const std::vector<std::string_view>& path, std::size_t n) {
-    for (; p < pattern.size(); ++p, ++n) {
-        if (pattern[p] == "**") {
-            for (std::size_t skip = n; skip <= path.size(); ++skip)
-                if (segmentsMatch(pattern, p + 1, path, skip))
-                    return true;
-            return false;
+// Whether the first `count` names of a path match the pattern whole or, with `anyStart`,
+// whether some first names of them do (a folder above it then matches). Every position in
+// the pattern that the names so far can reach is carried along at once, one name at a
+// time, so the work grows with names times pattern length whatever the "**" in it.
+bool patternMatches(const std::vector<std::string>& pattern,
+                    const std::vector<std::string_view>& names, std::size_t count, bool anyStart) {
+    const std::size_t length = pattern.size();
+    std::vector<unsigned char> reached(length + 1, 0), next(length + 1, 0);
+    // "**" also stands for no name at all.
+    const auto passStars = [&pattern, length](std::vector<unsigned char>& positions) {
+        for (std::size_t p = 0; p < length; ++p)
+            if (positions[p] && pattern[p] == "**")
+                positions[p + 1] = 1;
+    };
+    reached[0] = 1;
+    passStars(reached);
+    for (std::size_t n = 0; n < count; ++n) {
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (std::size_t p = 0; p < length; ++p) {
+            if (!reached[p])
+                continue;
+            // "**" takes the name and may take more; a name of the pattern moves past it.
+            const std::size_t to = pattern[p] == "**" ? p : p + 1;
+            if (to == p || nameMatches(pattern[p], names[n])) {
+                next[to] = 1;
+                any = true;
+            }
         }
-        if (n == path.size() || !nameMatches(pattern[p], path[n]))
+        if (!any)
             return false;
+        passStars(next);
+        reached.swap(next);
+        if (anyStart && reached[length])
+            return true;
     }
-    return n == path.size();
+    return reached[length] != 0;
+}
+
+// The path of `names`, each after one slash; "/" for none.
+std::string joinedPath(const std::vector<std::string_view>& names) {
+    std::string path;
+    for (const std::string_view name : names) {
+        path += '/';
+        path += name;
+    }
+    return path.empty() ? "/" : path;
 }
 
 std::string shown(const std::string& path, const std::string& home) {
@@ -203,8 +236,10 @@ Exclusions Exclusions::read(const std::filesystem::path& file, const std::string
                                  "start until it is fixed or removed.");
         return list;
     }
+    const std::vector<std::string_view> lines = splitLines(listed.text);
+    list.rules_.reserve(lines.size());
     int number = 0;
-    for (const std::string_view view : splitLines(listed.text)) {
+    for (const std::string_view view : lines) {
         const std::string line(view);
         ++number;
         const auto first = line.find_first_not_of(" \t\r");
@@ -214,7 +249,7 @@ Exclusions Exclusions::read(const std::filesystem::path& file, const std::string
         if (auto* rule = std::get_if<Rule>(&parsed)) {
             rule->source = file.string();
             rule->line = number;
-            list.rules_.push_back(std::move(*rule));
+            list.append(std::move(*rule));
         } else {
             list.warnings_.push_back("Line " + std::to_string(number) + " of " + name + " (\u201C" +
                                      line.substr(first) + "\u201D) " +
@@ -230,11 +265,39 @@ std::optional<std::string> Exclusions::cleanRefusal() const {
     return *unreadable_ + ", so nothing is cleaned: fix or remove the file.";
 }
 
+void Exclusions::append(Rule rule) {
+    const std::size_t index = rules_.size();
+    if (rule.pattern) {
+        const std::string& last = rule.segments.back();
+        if (last != "**" && !isPattern(last)) {
+            // Chained through sameLastName_ in list order: no list of its own per name.
+            const auto [found, added] = patternsByLastName_.try_emplace(last, index, index);
+            if (!added) {
+                sameLastName_[found->second.second] = index;
+                found->second.second = index;
+            }
+        } else {
+            otherPatterns_.push_back(index);
+        }
+        sameLastName_.push_back(std::string::npos);
+        rules_.push_back(std::move(rule));
+        return;
+    }
+    sameLastName_.push_back(std::string::npos);
+    const std::string path = rule.expanded();
+    paths_.try_emplace(path, index);
+    for (std::size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
+         cut = path.rfind('/', cut - 1))
+        folderAbove_.try_emplace(path.substr(0, cut), index);
+    folderAbove_.try_emplace("/", index);
+    rules_.push_back(std::move(rule));
+}
+
 bool Exclusions::add(const std::string& text, const std::string& home) {
     auto parsed = parse(text, home);
     if (auto* rule = std::get_if<Rule>(&parsed)) {
         rule->source = "--exclude";
-        rules_.push_back(std::move(*rule));
+        append(std::move(*rule));
         return true;
     }
     warnings_.push_back("--exclude \u201C" + text + "\u201D " + std::get<std::string>(parsed) +
@@ -242,35 +305,88 @@ bool Exclusions::add(const std::string& text, const std::string& home) {
     return false;
 }
 
+namespace {
+
+// The earlier in the list of two rules, either of which may be none.
+const Exclusions::Rule* earlier(const Exclusions::Rule* a, const Exclusions::Rule* b) {
+    return !a ? b : !b ? a : b < a ? b : a;
+}
+
+} // namespace
+
 const Exclusions::Rule* Exclusions::excluding(std::string_view path) const {
     if (rules_.empty())
         return nullptr;
-    const std::vector<std::string_view> segments = splitView(path);
-    for (const Rule& rule : rules_) {
-        if (!rule.pattern) {
-            if (rule.segments.size() <= segments.size() &&
-                std::equal(rule.segments.begin(), rule.segments.end(), segments.begin()))
-                return &rule;
-            continue;
-        }
-        // The path itself or a folder above it.
-        for (std::size_t length = 1; length <= segments.size(); ++length) {
-            const std::vector<std::string_view> prefix(
-                segments.begin(), segments.begin() + static_cast<long>(length));
-            if (segmentsMatch(rule.segments, 0, prefix, 0))
-                return &rule;
+    const std::vector<std::string_view> names = splitView(path);
+    const Rule* first = nullptr;
+    const auto before = [&first, this](std::size_t index) {
+        return !first || &rules_[index] < first;
+    };
+    std::string folder;
+    // The path and each folder above it, each looked up once.
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        folder += '/';
+        folder += names[n];
+        if (const auto found = paths_.find(folder); found != paths_.end())
+            first = earlier(first, &rules_[found->second]);
+        if (const auto found = patternsByLastName_.find(names[n]);
+            found != patternsByLastName_.end())
+            for (std::size_t index = found->second.first;
+                 index != std::string::npos && before(index); index = sameLastName_[index])
+                if (patternMatches(rules_[index].segments, names, n + 1, false)) {
+                    first = &rules_[index];
+                    break;
+                }
+    }
+    for (const std::size_t index : otherPatterns_) {
+        if (!before(index))
+            break;
+        if (patternMatches(rules_[index].segments, names, names.size(), true)) {
+            first = &rules_[index];
+            break;
         }
     }
-    return nullptr;
+    return first;
+}
+
+const Exclusions::Rule* Exclusions::excludingItself(std::string_view path) const {
+    if (rules_.empty())
+        return nullptr;
+    const std::vector<std::string_view> names = splitView(path);
+    const Rule* first = nullptr;
+    if (const auto found = paths_.find(joinedPath(names)); found != paths_.end())
+        first = &rules_[found->second];
+    const auto before = [&first, this](std::size_t index) {
+        return !first || &rules_[index] < first;
+    };
+    const auto matchesWhole = [&](std::size_t index) {
+        return patternMatches(rules_[index].segments, names, names.size(), false);
+    };
+    if (!names.empty())
+        if (const auto found = patternsByLastName_.find(names.back());
+            found != patternsByLastName_.end())
+            for (std::size_t index = found->second.first;
+                 index != std::string::npos && before(index); index = sameLastName_[index])
+                if (matchesWhole(index)) {
+                    first = &rules_[index];
+                    break;
+                }
+    for (const std::size_t index : otherPatterns_) {
+        if (!before(index))
+            break;
+        if (matchesWhole(index)) {
+            first = &rules_[index];
+            break;
+        }
+    }
+    return first;
 }
 
 const Exclusions::Rule* Exclusions::inside(std::string_view folder) const {
-    const std::vector<std::string_view> segments = splitView(folder);
-    for (const Rule& rule : rules_)
-        if (!rule.pattern && rule.segments.size() > segments.size() &&
-            std::equal(segments.begin(), segments.end(), rule.segments.begin()))
-            return &rule;
-    return nullptr;
+    if (rules_.empty())
+        return nullptr;
+    const auto found = folderAbove_.find(joinedPath(splitView(folder)));
+    return found == folderAbove_.end() ? nullptr : &rules_[found->second];
 }
 
 const Exclusions::Rule* Exclusions::keepingOut(std::string_view path) const {

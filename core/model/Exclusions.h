@@ -7,11 +7,14 @@
 // out whatever it matches and everything under that ("**/.venv": anywhere). "#" starts a
 // comment line.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -61,8 +64,13 @@ public:
     std::optional<std::string> cleanRefusal() const;
 
     // The rule that keeps `path` out (an absolute path): one that names it or a folder
-    // above it, or whose pattern matches either; nothing when none does.
+    // above it, or whose pattern matches either; nothing when none does. Of several, the
+    // first in the list. Takes time that grows with the path's length, not with the
+    // entries that name no part of it.
     const Rule* excluding(std::string_view path) const;
+    // For a walk that goes down from folders it checked with excluding(): only whether
+    // `path` itself is named.
+    const Rule* excludingItself(std::string_view path) const;
     // A rule naming something strictly inside `folder` by its path: removing the folder
     // would remove what the list keeps. Patterns say nothing about what a folder holds.
     const Rule* inside(std::string_view folder) const;
@@ -92,9 +100,32 @@ public:
     bool empty() const { return rules_.empty(); }
 
 private:
+    void append(Rule rule);
+
+    // Looked up by a part of a path without copying it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    template <class Value>
+    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
     std::vector<Rule> rules_;
     std::vector<std::string> warnings_;
     std::optional<std::string> unreadable_;
+
+    // Each index gives the first rule, by place in rules_, of those it holds for a key.
+    // Path entries by their path, and by each folder above it.
+    TextMap<std::size_t> paths_;
+    TextMap<std::size_t> folderAbove_;
+    // Patterns whose last name has no wildcard, by that name: the first and the last of
+    // them; sameLastName_ gives, for each rule, the next of them (npos after the last).
+    TextMap<std::pair<std::size_t, std::size_t>> patternsByLastName_;
+    std::vector<std::size_t> sameLastName_;
+    // Every other pattern, in list order.
+    std::vector<std::size_t> otherPatterns_;
 };
 
 } // namespace sorvane

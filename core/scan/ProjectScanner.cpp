@@ -128,7 +128,8 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                 if (entry->level < 1)
                     continue;
                 const std::string name(entry->name);
-                if (!exclusions.empty() && exclusions.excluding(entry->path)) {
+                // The folders above were looked at on the way down.
+                if (!exclusions.empty() && exclusions.excludingItself(entry->path)) {
                     walk.skipChildren();
                     ++excluded;
                     continue;
