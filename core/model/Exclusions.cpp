@@ -290,6 +290,20 @@ void Exclusions::append(Rule rule) {
          cut = path.rfind('/', cut - 1))
         folderAbove_.try_emplace(path.substr(0, cut), index);
     folderAbove_.try_emplace("/", index);
+    // The folder it names, however it is reached, and the real folders above it.
+    if (const std::optional<std::string> real = platform::realPath(path)) {
+        if (const auto identity = platform::fileIdentity(*real))
+            identities_.try_emplace(*identity, index);
+        for (std::size_t cut = real->rfind('/'); cut != std::string::npos;
+             cut = cut == 0 ? std::string::npos : real->rfind('/', cut - 1)) {
+            const std::string folder = cut == 0 ? "/" : real->substr(0, cut);
+            // The folders above one looked at already were looked at with it.
+            if (!realFoldersAbove_.try_emplace(folder, true).second)
+                break;
+            if (const auto identity = platform::fileIdentity(folder))
+                identitiesAbove_.try_emplace(*identity, index);
+        }
+    }
     rules_.push_back(std::move(rule));
 }
 
@@ -303,6 +317,15 @@ bool Exclusions::add(const std::string& text, const std::string& home) {
     warnings_.push_back("--exclude \u201C" + text + "\u201D " + std::get<std::string>(parsed) +
                         ", so it was skipped.");
     return false;
+}
+
+const Exclusions::Rule*
+Exclusions::lookUpIdentity(const std::unordered_map<platform::FileIdentity, std::size_t>& map,
+                           const std::optional<platform::FileIdentity>& identity) const {
+    if (!identity)
+        return nullptr;
+    const auto found = map.find(*identity);
+    return found == map.end() ? nullptr : &rules_[found->second];
 }
 
 namespace {
@@ -337,6 +360,8 @@ const Exclusions::Rule* Exclusions::excluding(std::string_view path) const {
                     first = &rules_[index];
                     break;
                 }
+        if (!identities_.empty())
+            first = earlier(first, lookUpIdentity(identities_, platform::fileIdentity(folder)));
     }
     for (const std::size_t index : otherPatterns_) {
         if (!before(index))
@@ -349,13 +374,16 @@ const Exclusions::Rule* Exclusions::excluding(std::string_view path) const {
     return first;
 }
 
-const Exclusions::Rule* Exclusions::excludingItself(std::string_view path) const {
+const Exclusions::Rule*
+Exclusions::excludingItself(std::string_view path,
+                            const std::optional<platform::FileIdentity>& identity) const {
     if (rules_.empty())
         return nullptr;
     const std::vector<std::string_view> names = splitView(path);
     const Rule* first = nullptr;
     if (const auto found = paths_.find(joinedPath(names)); found != paths_.end())
         first = &rules_[found->second];
+    first = earlier(first, lookUpIdentity(identities_, identity));
     const auto before = [&first, this](std::size_t index) {
         return !first || &rules_[index] < first;
     };
@@ -383,10 +411,21 @@ const Exclusions::Rule* Exclusions::excludingItself(std::string_view path) const
 }
 
 const Exclusions::Rule* Exclusions::inside(std::string_view folder) const {
+    return inside(folder, identitiesAbove_.empty()
+                              ? std::nullopt
+                              : platform::fileIdentity(joinedPath(splitView(folder))));
+}
+
+const Exclusions::Rule*
+Exclusions::inside(std::string_view folder,
+                   const std::optional<platform::FileIdentity>& identity) const {
     if (rules_.empty())
         return nullptr;
-    const auto found = folderAbove_.find(joinedPath(splitView(folder)));
-    return found == folderAbove_.end() ? nullptr : &rules_[found->second];
+    const Rule* first = nullptr;
+    if (const auto found = folderAbove_.find(joinedPath(splitView(folder)));
+        found != folderAbove_.end())
+        first = &rules_[found->second];
+    return earlier(first, lookUpIdentity(identitiesAbove_, identity));
 }
 
 const Exclusions::Rule* Exclusions::keepingOut(std::string_view path) const {
@@ -396,7 +435,21 @@ const Exclusions::Rule* Exclusions::keepingOut(std::string_view path) const {
 }
 
 std::string Exclusions::entryFor(const std::string& path, const std::string& home) {
-    return shown(path, home);
+    if (home.empty() || home == "/" || !path.starts_with('/'))
+        return path;
+    if (path == home)
+        return "~";
+    if (path.starts_with(home + "/"))
+        return "~" + path.substr(home.size());
+    // The home folder by its real path, or by a link or mount that leads to it: the list
+    // then names the folder as the scans reach it.
+    const std::optional<platform::FileIdentity> homeFolder = platform::fileIdentity(home);
+    if (!homeFolder)
+        return path;
+    for (std::size_t end = path.size(); end > 0; end = path.rfind('/', end - 1))
+        if (platform::fileIdentity(path.substr(0, end)) == homeFolder)
+            return "~" + path.substr(end);
+    return path;
 }
 
 namespace {
@@ -447,8 +500,17 @@ Exclusions::Rule ruleOf(const std::string& entry, const std::string& home) {
     return std::get<Exclusions::Rule>(parsed);
 }
 
-bool sameRule(const Exclusions::Rule& a, const Exclusions::Rule& b) {
-    return a.segments == b.segments;
+// Whether two rules name the same: the same path or pattern, or paths to the same folder.
+// `identity` is what `b` names, looked at once by the caller.
+bool sameRule(const Exclusions::Rule& a, const Exclusions::Rule& b,
+              const std::optional<platform::FileIdentity>& identity) {
+    if (a.segments == b.segments)
+        return true;
+    return identity && !a.pattern && !b.pattern && platform::fileIdentity(a.expanded()) == identity;
+}
+
+std::optional<platform::FileIdentity> identityOf(const Exclusions::Rule& rule) {
+    return rule.pattern ? std::nullopt : platform::fileIdentity(rule.expanded());
 }
 
 } // namespace
@@ -457,8 +519,9 @@ std::pair<int, bool> Exclusions::addTo(const std::filesystem::path& file, const 
                                        const std::string& home) {
     const Rule rule = ruleOf(entry, home);
     Lines lines = linesOf(file, home);
+    const auto identity = identityOf(rule);
     for (std::size_t i = 0; i < lines.rules.size(); ++i)
-        if (lines.rules[i] && sameRule(*lines.rules[i], rule))
+        if (lines.rules[i] && sameRule(*lines.rules[i], rule, identity))
             return {static_cast<int>(i) + 1, false};
     lines.text.push_back(rule.text);
     write(file, lines.text);
@@ -469,10 +532,11 @@ int Exclusions::removeFrom(const std::filesystem::path& file, const std::string&
                            const std::string& home) {
     const Rule rule = ruleOf(entry, home);
     Lines lines = linesOf(file, home);
+    const auto identity = identityOf(rule);
     std::vector<std::string> kept;
     int removed = 0;
     for (std::size_t i = 0; i < lines.text.size(); ++i) {
-        if (lines.rules[i] && sameRule(*lines.rules[i], rule))
+        if (lines.rules[i] && sameRule(*lines.rules[i], rule, identity))
             ++removed;
         else
             kept.push_back(lines.text[i]);

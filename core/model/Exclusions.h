@@ -5,7 +5,10 @@
 // "~/…" in the home folder), which keeps out it and everything under it, or a pattern on
 // paths ("*" within one name, "**" across folders: "~/work/**/node_modules"), which keeps
 // out whatever it matches and everything under that ("**/.venv": anywhere). "#" starts a
-// comment line.
+// comment line. A path entry names a folder, not a text: whatever path reaches the same
+// folder (a link, a bind mount) is kept out too.
+
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -64,21 +67,24 @@ public:
     std::optional<std::string> cleanRefusal() const;
 
     // The rule that keeps `path` out (an absolute path): one that names it or a folder
-    // above it, or whose pattern matches either; nothing when none does. Of several, the
-    // first in the list. Takes time that grows with the path's length, not with the
-    // entries that name no part of it.
+    // above it (by path, or as the same folder reached another way), or whose pattern
+    // matches either; nothing when none does. Of several, the first in the list.
     const Rule* excluding(std::string_view path) const;
     // For a walk that goes down from folders it checked with excluding(): only whether
-    // `path` itself is named.
-    const Rule* excludingItself(std::string_view path) const;
+    // `path` itself is named (`identity`, when known, is what the walk saw there).
+    const Rule* excludingItself(std::string_view path,
+                                const std::optional<platform::FileIdentity>& identity) const;
     // A rule naming something strictly inside `folder` by its path: removing the folder
     // would remove what the list keeps. Patterns say nothing about what a folder holds.
     const Rule* inside(std::string_view folder) const;
+    const Rule* inside(std::string_view folder,
+                       const std::optional<platform::FileIdentity>& identity) const;
     // excluding(), else inside(): what keeps a scan from listing, or a clean from
     // touching, `path`.
     const Rule* keepingOut(std::string_view path) const;
 
-    // The entry for an absolute path: "~/…" inside `home`, else the path.
+    // The entry for an absolute path: "~/…" inside the home folder (reached by `home` or
+    // by any other path to the same folder), else the path.
     static std::string entryFor(const std::string& path, const std::string& home);
     // Adds `entry` to the list in `file` (made when missing) as its last line, unless a
     // line names the same already. Gives the number of the line that names it and
@@ -101,6 +107,8 @@ public:
 
 private:
     void append(Rule rule);
+    const Rule* lookUpIdentity(const std::unordered_map<platform::FileIdentity, std::size_t>& map,
+                               const std::optional<platform::FileIdentity>& identity) const;
 
     // Looked up by a part of a path without copying it.
     struct TextHash {
@@ -120,6 +128,11 @@ private:
     // Path entries by their path, and by each folder above it.
     TextMap<std::size_t> paths_;
     TextMap<std::size_t> folderAbove_;
+    // Path entries that exist, by what they are, and by each folder above what they are
+    // (the real folders, each looked at once).
+    std::unordered_map<platform::FileIdentity, std::size_t> identities_;
+    std::unordered_map<platform::FileIdentity, std::size_t> identitiesAbove_;
+    TextMap<bool> realFoldersAbove_;
     // Patterns whose last name has no wildcard, by that name: the first and the last of
     // them; sameLastName_ gives, for each rule, the next of them (npos after the last).
     TextMap<std::pair<std::size_t, std::size_t>> patternsByLastName_;

@@ -3,6 +3,8 @@
 // File-system queries of the known-location scan and the cleaner that need more than a
 // yes or no: why a folder could not be listed, an item's own status.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -29,6 +31,16 @@ struct ItemStatus {
 };
 std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks = false);
 
+// Which file or folder an entry is, whatever path reaches it: a link, a bind mount or a
+// hard link to it gives the same.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of what `path` reaches, links followed; nothing when it cannot be looked at.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
 // The path with every symbolic link resolved (POSIX realpath), or nothing with the
 // reason in `error`.
 std::optional<std::string> realPath(const std::string& path, std::error_code* error = nullptr);
@@ -40,3 +52,9 @@ std::optional<std::string> environmentValue(const char* name);
 std::string describe(const std::error_code& error);
 
 } // namespace sorvane::platform
+
+template <> struct std::hash<sorvane::platform::FileIdentity> {
+    std::size_t operator()(const sorvane::platform::FileIdentity& id) const noexcept {
+        return std::hash<unsigned long long>{}(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};

@@ -1,6 +1,7 @@
 // `sorvane exclude` over a real home: adding, listing and removing entries as the list
 // file keeps them, and the list at work in `scan` (with --exclude for one run) and in a
-// `clean` of a report made before the entry was added; a list that cannot be read.
+// `clean` of a report made before the entry was added; a list that cannot be read, and
+// entries that reach their folder another way.
 
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace sorvane;
@@ -31,6 +33,41 @@ protected:
                                             {"XDG_CONFIG_HOME", ""},
                                             {"PWD", (home / "work").string()}});
     }
+
+    // `sorvane` started in `folder`, as from a shell that went there, with HOME set to `as`.
+    test::ProcessOutput sorvaneIn(const std::filesystem::path& folder,
+                                  const std::filesystem::path& as,
+                                  std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"",
+                                             "sh", folder.string(), test::sorvaneExecutable()});
+        return test::runProcess(arguments, {{"HOME", as.string()},
+                                            {"XDG_DATA_HOME", (dir / "data").string()},
+                                            {"XDG_CONFIG_HOME", ""},
+                                            {"PWD", ""}});
+    }
+};
+
+// A bind mount, taken down again when the object goes.
+class BindMount {
+public:
+    BindMount(const std::filesystem::path& source, std::filesystem::path target)
+        : target_(std::move(target)) {
+        std::filesystem::create_directories(target_);
+        if (::mount(source.c_str(), target_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            error_ = errno;
+    }
+    ~BindMount() {
+        if (!error_)
+            ::umount2(target_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    explicit operator bool() const { return error_ == 0; }
+    int error() const { return error_; }
+
+private:
+    std::filesystem::path target_;
+    int error_ = 0;
 };
 
 } // namespace
@@ -209,4 +246,83 @@ TEST_F(ExcludeCommand, AListThatCannotBeReadProtectsEverything) {
     EXPECT_TRUE(scanned.out.starts_with("Scanned ")) << scanned.out;
     EXPECT_EQ(scanned.out.find("keepme"), std::string::npos) << scanned.out;
     EXPECT_NE(scanned.out.find("~/.cache/other"), std::string::npos) << scanned.out;
+}
+
+// An entry names a folder however it is reached. `exclude add .` in a home reached through
+// a link writes "~/…"; an entry written through a link, or through a bind mount, keeps the
+// folder out of the scan's walk and of a clean of a report made before it.
+TEST_F(ExcludeCommand, AnEntryKeepsItsFolderOutHoweverItIsReached) {
+    const auto real = dir / "real";
+    const auto linked = dir / "linked";
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directory_symlink(real, linked);
+    test::writeFile(real / ".cache/keepme/blob", std::string(9000, 'x'));
+    for (const char* project : {"shop", "blog"}) {
+        test::writeFile(real / "work" / project / "package.json", "{}");
+        test::writeFile(real / "work" / project / "node_modules/x.js", std::string(9000, 'x'));
+    }
+    std::filesystem::create_directory_symlink(real / "work", dir / "work-link");
+    const BindMount bound(real / "work/blog", dir / "mnt/blog");
+    const std::vector<std::string> scan{
+        "scan", "--min-size", "0", "--root", (linked / "work").string(), "--json"};
+    const auto listed = sorvaneIn(dir.path(), linked, scan);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const ScanReport report = ScanStore::decode(listed.out);
+    std::vector<std::string> numbers;
+    for (const char* item : {".cache/keepme", "work/shop/node_modules", "work/blog/node_modules"})
+        numbers.push_back(test::itemNumber(report, linked / item));
+    ASSERT_EQ(std::count(numbers.begin(), numbers.end(), ""), 0) << listed.out;
+
+    struct Case {
+        std::filesystem::path folder; // where `exclude add` runs
+        std::filesystem::path home;   // HOME there
+        std::string argument;
+        std::string line; // what the list says
+    };
+    std::vector<Case> cases{
+        {real / ".cache/keepme", linked, ".", "~/.cache/keepme"},
+        {dir.path(), real, (linked / ".cache/keepme").string(), "~/.cache/keepme"},
+        {dir.path(), linked, (dir / "work-link/shop").string(), (dir / "work-link/shop").string()},
+    };
+    if (bound)
+        cases.push_back(
+            {dir.path(), linked, (dir / "mnt/blog").string(), (dir / "mnt/blog").string()});
+    std::string lines;
+    for (const Case& c : cases) {
+        const auto added = sorvaneIn(c.folder, c.home, {"exclude", "add", c.argument});
+        EXPECT_EQ(added.status, 0) << added.err;
+        if (lines.find(c.line + "\n") == std::string::npos)
+            lines += c.line + "\n";
+    }
+    EXPECT_EQ(test::readFile(real / ".config/sorvane/exclusions"), lines);
+
+    // The report lists them; the clean refuses them by their lines.
+    std::vector<std::string> clean{"clean", "--yes"};
+    clean.insert(clean.end(), numbers.begin(), numbers.end() - (bound ? 0 : 1));
+    const auto cleaned = sorvaneIn(dir.path(), linked, clean);
+    EXPECT_EQ(cleaned.status, 1) << cleaned.out << cleaned.err;
+    for (std::size_t line = 1; line <= (bound ? 3u : 2u); ++line)
+        EXPECT_NE(cleaned.out.find("Excluded in ~/.config/sorvane/exclusions, line " +
+                                   std::to_string(line) + ". Nothing was changed."),
+                  std::string::npos)
+            << cleaned.out;
+    for (const char* file :
+         {".cache/keepme/blob", "work/shop/node_modules/x.js", "work/blog/node_modules/x.js"})
+        EXPECT_TRUE(std::filesystem::exists(real / file)) << file;
+
+    const auto rescanned = sorvaneIn(dir.path(), linked, scan);
+    ASSERT_EQ(rescanned.status, 0) << rescanned.err;
+    const ScanReport after = ScanStore::decode(rescanned.out);
+    EXPECT_EQ(test::itemNumber(after, linked / ".cache/keepme"), "");
+    EXPECT_EQ(test::itemNumber(after, linked / "work/shop/node_modules"), "");
+    EXPECT_EQ(test::itemNumber(after, linked / "work/blog/node_modules") == "", bool(bound));
+
+    // Taken out by another path to the same folder.
+    const auto removed =
+        sorvaneIn(dir.path(), linked, {"exclude", "remove", (linked / "work/shop").string()});
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_EQ(test::readFile(real / ".config/sorvane/exclusions").find("work-link"),
+              std::string::npos);
+    if (!bound)
+        GTEST_SKIP() << "the bind mount was not tried: " << std::strerror(bound.error());
 }
