@@ -2,7 +2,9 @@
 #include "ReportTable.h"
 
 #include "clean/CleanOptions.h"
+#include "model/Base64.h"
 #include "model/Exclusions.h"
+#include "model/Text.h"
 #include "platform/Files.h"
 
 #include <nlohmann/json.hpp>
@@ -71,11 +73,24 @@ int excludeCommand(const Arguments& arguments) {
             std::cerr << printable(warning) << "\n";
         if (asJSON) {
             nlohmann::json entries = nlohmann::json::array();
-            for (const Exclusions::Rule& rule : list.rules())
-                entries.push_back(
-                    {{"line", rule.line}, {"entry", rule.text}, {"pattern", rule.pattern}});
-            std::cout << nlohmann::json{{"file", file.string()}, {"entries", std::move(entries)}}
-                             .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            for (const Exclusions::Rule& rule : list.rules()) {
+                nlohmann::json entry{{"line", rule.line}, {"pattern", rule.pattern}};
+                // The exact bytes of an entry that is not UTF-8, for a script to give back
+                // to `exclude remove`.
+                if (isValidUTF8(rule.text)) {
+                    entry["entry"] = rule.text;
+                } else {
+                    entry["entry"] = escapedPath(rule.text);
+                    entry["entryBytes"] = Base64::encode(rule.text);
+                }
+                entries.push_back(std::move(entry));
+            }
+            nlohmann::json document{{"entries", std::move(entries)}};
+            document["file"] =
+                isValidUTF8(file.string()) ? file.string() : escapedPath(file.string());
+            if (!isValidUTF8(file.string()))
+                document["fileBytes"] = Base64::encode(file.string());
+            std::cout << document.dump(2, ' ', false, nlohmann::json::error_handler_t::strict)
                       << "\n";
             return outputWritten() ? exitOK : exitFailure;
         }

@@ -1,8 +1,9 @@
 // `sorvane exclude` over a real home: adding, listing and removing entries as the list
 // file keeps them, and the list at work in `scan` (with --exclude for one run) and in a
-// `clean` of a report made before the entry was added; a list that cannot be read, and
-// entries that reach their folder another way.
+// `clean` of a report made before the entry was added; a list that cannot be read, entries
+// that reach their folder another way, and names that are not UTF-8.
 
+#include "model/Base64.h"
 #include "model/ScanStore.h"
 #include "support/TestSupport.h"
 
@@ -325,4 +326,36 @@ TEST_F(ExcludeCommand, AnEntryKeepsItsFolderOutHoweverItIsReached) {
               std::string::npos);
     if (!bound)
         GTEST_SKIP() << "the bind mount was not tried: " << std::strerror(bound.error());
+}
+
+// A name that is not UTF-8 goes into the list byte for byte, comes back out of `list
+// --json` exactly, keeps its folder out of a scan and is taken out by the same bytes.
+TEST_F(ExcludeCommand, NamesThatAreNotUTF8KeepTheirBytes) {
+    const std::string name = "caf\xe9";
+    test::writeFile(home / ".cache" / name / "blob", std::string(9000, 'x'));
+    test::writeFile(home / ".cache/other/blob", std::string(9000, 'x'));
+    const auto added = sorvaneIn(home / ".cache", home, {"exclude", "add", name});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "Excluded ~/.cache/caf\\xe9: scans and cleans leave it alone from now "
+                         "on.\n");
+    EXPECT_EQ(test::readFile(list), "~/.cache/" + name + "\n");
+    EXPECT_EQ(sorvane({"exclude", "list"}).out,
+              "Scans and cleans leave these alone (~/.config/sorvane/exclusions):\n"
+              "  ~/.cache/caf\\xe9\n");
+    const auto json = sorvane({"exclude", "list", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json entry = nlohmann::json::parse(json.out)["entries"].at(0);
+    EXPECT_EQ(entry["entry"], "~/.cache/caf\\xe9");
+    EXPECT_EQ(Base64::decode(entry.value("entryBytes", "")), "~/.cache/" + name);
+
+    const auto scanned = sorvaneIn(home, home, {"scan", "--min-size", "0", "--json"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    const ScanReport report = ScanStore::decode(scanned.out);
+    EXPECT_EQ(test::itemNumber(report, home / ".cache" / name), "");
+    EXPECT_NE(test::itemNumber(report, home / ".cache/other"), "");
+
+    const auto removed =
+        sorvane({"exclude", "remove", Base64::decode(entry.value("entryBytes", "")).value_or("")});
+    EXPECT_EQ(removed.status, 0) << removed.out;
+    EXPECT_EQ(test::readFile(list), "");
 }
