@@ -181,6 +181,13 @@ int cleanCommand(const Arguments& arguments) {
                   << ". Nothing was changed. Set HOME to your own folder.\n";
         return exitFailure;
     }
+    // The list as it is now: what it keeps is refused, whatever the saved scan says; a list
+    // that cannot be read may keep anything, so nothing starts.
+    Exclusions exclusions = Exclusions::read(Exclusions::defaultFile(home), home);
+    if (const auto refused = exclusions.cleanRefusal()) {
+        std::cerr << printable(*refused) << "\n";
+        return exitFailure;
+    }
     // Two cleans at once would both act on the same items and both report them removed.
     std::variant<CleanLock, CleanLock::Held> lock = CleanLock::Held{};
     try {
@@ -195,8 +202,7 @@ int cleanCommand(const Arguments& arguments) {
         return exitFailure;
     }
     ToolRunner runner; // the search path this command was started with
-    // The list as it is now: what it keeps is refused, whatever the saved scan says.
-    Cleaner cleaner(guard, runner, Exclusions::read(Exclusions::defaultFile(home), home));
+    Cleaner cleaner(guard, runner, std::move(exclusions));
     // Cleaned in the order that frees what the plan promises; the numbers go with them.
     std::ranges::stable_sort(choice.indexes, {}, [&report](std::size_t i) {
         return Cleaner::cleaningStep(report.findings[i]);

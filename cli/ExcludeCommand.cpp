@@ -2,7 +2,9 @@
 #include "ReportTable.h"
 
 #include "clean/CleanOptions.h"
+#include "model/Base64.h"
 #include "model/Exclusions.h"
+#include "model/Text.h"
 #include "platform/Files.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +23,8 @@ constexpr const char* usage =
     "out itself and everything under it; a pattern matches paths, with * within one name\n"
     "and ** across folders (~/work/**/node_modules), and keeps out what it matches. The\n"
     "list is a plain file, one entry a line, that may be edited by hand:\n"
-    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions).\n";
+    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions). While it is there\n"
+    "and cannot be read, no clean starts.\n";
 
 } // namespace
 
@@ -61,15 +64,33 @@ int excludeCommand(const Arguments& arguments) {
             asJSON = true;
         }
         const Exclusions list = Exclusions::read(file, home);
+        // Saying nothing is excluded would be false.
+        if (list.unreadable()) {
+            std::cerr << printable(*list.unreadable()) << ": fix or remove the file.\n";
+            return exitFailure;
+        }
         for (const std::string& warning : list.warnings())
             std::cerr << printable(warning) << "\n";
         if (asJSON) {
             nlohmann::json entries = nlohmann::json::array();
-            for (const Exclusions::Rule& rule : list.rules())
-                entries.push_back(
-                    {{"line", rule.line}, {"entry", rule.text}, {"pattern", rule.pattern}});
-            std::cout << nlohmann::json{{"file", file.string()}, {"entries", std::move(entries)}}
-                             .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+            for (const Exclusions::Rule& rule : list.rules()) {
+                nlohmann::json entry{{"line", rule.line}, {"pattern", rule.pattern}};
+                // The exact bytes of an entry that is not UTF-8, for a script to give back
+                // to `exclude remove`.
+                if (isValidUTF8(rule.text)) {
+                    entry["entry"] = rule.text;
+                } else {
+                    entry["entry"] = escapedPath(rule.text);
+                    entry["entryBytes"] = Base64::encode(rule.text);
+                }
+                entries.push_back(std::move(entry));
+            }
+            nlohmann::json document{{"entries", std::move(entries)}};
+            document["file"] =
+                isValidUTF8(file.string()) ? file.string() : escapedPath(file.string());
+            if (!isValidUTF8(file.string()))
+                document["fileBytes"] = Base64::encode(file.string());
+            std::cout << document.dump(2, ' ', false, nlohmann::json::error_handler_t::strict)
                       << "\n";
             return outputWritten() ? exitOK : exitFailure;
         }
@@ -116,6 +137,9 @@ int excludeCommand(const Arguments& arguments) {
                           << printable(shownFile) << ").\n";
                 status = exitFailure;
             }
+        } catch (const Exclusions::Unreadable& unreadable) {
+            std::cerr << printable(unreadable.what()) << "\n";
+            return exitFailure;
         } catch (const std::exception& error) {
             std::cerr << "The exclusions could not be changed (" << printable(error.what())
                       << ").\n";

@@ -3,6 +3,7 @@
 #include "model/Findings.h"
 #include "model/Paths.h"
 #include "model/ScanStore.h"
+#include "model/Text.h"
 #include "model/TextFormat.h"
 #include "platform/Terminal.h"
 
@@ -343,7 +344,38 @@ std::vector<std::vector<Cell>> makeCells(const std::vector<std::vector<std::stri
     return cells;
 }
 
+// The length of the UTF-8 sequence that starts at `i`, or 0 when the byte there begins none.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : lead >> 5 == 0x6  ? 2
+                               : lead >> 4 == 0xE  ? 3
+                               : lead >> 3 == 0x1E ? 4
+                                                   : 0;
+    return length != 0 && isValidUTF8(text.substr(i, length)) ? length : 0;
+}
+
 } // namespace
+
+std::string escapedPath(std::string_view path) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string key;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == '\\') {
+            key += "\\\\";
+            ++i;
+        } else if (const std::size_t length = utf8SequenceAt(path, i)) {
+            key.append(path.substr(i, length));
+            i += length;
+        } else {
+            const auto byte = static_cast<unsigned char>(path[i++]);
+            key += "\\x";
+            key += hex[byte >> 4];
+            key += hex[byte & 0xF];
+        }
+    }
+    return key;
+}
 
 std::string printable(const std::string& text) {
     std::string out;

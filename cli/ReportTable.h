@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvane::cli {
@@ -14,6 +15,10 @@ namespace sorvane::cli {
 // among them), direction overrides and bytes that are not UTF-8 are shown escaped, as
 // \n, \x1b, \u202e or \xff. Every name from the disk or the report is printed through it.
 std::string printable(const std::string& text);
+
+// A path that is not UTF-8 as JSON text: each byte that is not part of UTF-8 as "\xhh" and
+// each backslash as "\\", so that paths stay apart where U+FFFD would merge them.
+std::string escapedPath(std::string_view path);
 
 // Columns `text` takes on a terminal once made printable: a wide character (CJK, most
 // emoji) takes two, a mark that combines with the character before it none.

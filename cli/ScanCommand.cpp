@@ -107,10 +107,15 @@ int scanCommand(const Arguments& arguments) {
     options.exclusions = Exclusions::read(Exclusions::defaultFile(home), home);
     for (const std::string& entry : excluded)
         options.exclusions.add(entry, home);
+    // Said before anything else (its warning comes first): this scan lists what the list may
+    // keep, and no clean will start.
+    if (options.exclusions.unreadable())
+        (asJSON ? std::cerr : std::cout)
+            << printable(options.exclusions.warnings().front()) << (asJSON ? "\n" : "\n\n");
     // Started from a shell, the command line has the user's search path already.
     ToolRunner runner;
     const ScanReport report =
-        Scanner(options, runner)
+        Scanner(std::move(options), runner)
             .scan([&live](const ScanProgress& event) { live.show(event); }, interrupts.token());
     live.clear();
     if (interrupts.interrupted()) {
@@ -127,8 +132,7 @@ int scanCommand(const Arguments& arguments) {
     if (asJSON)
         std::cout << ScanStore::encode(report);
     else
-        printReport(std::cout, report, std::chrono::system_clock::now(), options.home,
-                    tableWidth());
+        printReport(std::cout, report, std::chrono::system_clock::now(), home, tableWidth());
     return exitOK;
 }
 

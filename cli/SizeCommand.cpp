@@ -61,39 +61,6 @@ nlohmann::ordered_json toJSON(const SizeResult& result) {
     return object;
 }
 
-// The length of the UTF-8 sequence that starts at `i`, or 0 when the byte there begins none.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80         ? 1
-                               : lead >> 5 == 0x6  ? 2
-                               : lead >> 4 == 0xE  ? 3
-                               : lead >> 3 == 0x1E ? 4
-                                                   : 0;
-    return length != 0 && isValidUTF8(text.substr(i, length)) ? length : 0;
-}
-
-// A path that is not UTF-8 as key text: each byte that is not part of UTF-8 as "\xhh" and
-// each backslash as "\\", so that keys stay apart where U+FFFD would merge them.
-std::string escapedPath(std::string_view path) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string key;
-    for (std::size_t i = 0; i < path.size();) {
-        if (path[i] == '\\') {
-            key += "\\\\";
-            ++i;
-        } else if (const std::size_t length = utf8SequenceAt(path, i)) {
-            key.append(path.substr(i, length));
-            i += length;
-        } else {
-            const auto byte = static_cast<unsigned char>(path[i++]);
-            key += "\\x";
-            key += hex[byte >> 4];
-            key += hex[byte & 0xF];
-        }
-    }
-    return key;
-}
-
 // The JSON key of each path: UTF-8 paths as they are, others escaped. An escaped key that
 // another path already spells out gets a number, so that no result hides another.
 std::vector<std::string> jsonKeys(const std::vector<std::string>& paths) {

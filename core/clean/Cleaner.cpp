@@ -133,10 +133,12 @@ std::vector<std::pair<Finding, std::optional<std::string>>>
 Cleaner::plan(const std::vector<Finding>& findings) const {
     std::vector<std::pair<Finding, std::optional<std::string>>> result;
     result.reserve(findings.size());
+    const std::optional<std::string> refused = exclusions_.cleanRefusal();
     for (const Finding& finding : findings) {
-        std::optional<std::string> problem;
+        std::optional<std::string> problem = refused;
         try {
-            problem = excluded(finding, safety_.validate(finding));
+            if (!problem)
+                problem = excluded(finding, safety_.validate(finding));
         } catch (const SafetyError& error) {
             problem = error.description();
         }
@@ -176,10 +178,14 @@ Cleaner::clean(const std::vector<Finding>& findings,
     std::vector<std::string> trashedHere; // entries this clean made in the Trash
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
+    // A list that cannot be read may keep any of them: none is started.
+    const std::optional<std::string> refused = exclusions_.cleanRefusal();
     for (const Finding& finding : findings) {
         CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt,
                                false,   0,     std::nullopt, std::nullopt};
-        if (!stop.stop_requested()) {
+        if (refused) {
+            outcome.message = *refused;
+        } else if (!stop.stop_requested()) {
             if (progress)
                 progress("Cleaning " + finding.title);
             if (onStart)

@@ -82,7 +82,8 @@ private:
 
 // Removes findings one at a time, each behind the safety guard, and reports one outcome
 // per finding. Holds no state between calls. What the user's exclusions keep out is
-// refused, whatever the report says of it.
+// refused, whatever the report says of it; with a list that could not be read, every
+// finding is.
 class Cleaner {
 public:
     Cleaner(SafetyGuard safety, ToolRunning& runner, Exclusions exclusions = {})

@@ -47,6 +47,14 @@ std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks) 
     return status;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{deviceNumber(major(st.st_dev), minor(st.st_dev)),
+                        static_cast<unsigned long long>(st.st_ino)};
+}
+
 std::optional<std::string> realPath(const std::string& path, std::error_code* error) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 // File-system queries of the known-location scan and the cleaner that need more than a
 // yes or no: why a folder could not be listed, an item's own status.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,6 +32,9 @@ struct ItemStatus {
     std::optional<unsigned long long> mountID;
 };
 std::optional<ItemStatus> itemStatus(const std::string& path, bool followLinks = false);
+
+// The identity of what `path` reaches, links followed; nothing when it cannot be looked at.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // The path with every symbolic link resolved (POSIX realpath), or nothing with the
 // reason in `error`.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fts.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace sorvane::platform {
 
@@ -40,9 +42,15 @@ std::optional<FileTreeWalk::Entry> FileTreeWalk::next() {
     // The walk reaches entries by path, and paths stop at PATH_MAX.
     else if (entry->fts_errno == ENAMETOOLONG)
         kind = Kind::tooDeep;
+    std::optional<FileIdentity> identity;
+    // fts looked at every entry but those it could not stat.
+    if (entry->fts_statp && entry->fts_info != FTS_NS && entry->fts_info != FTS_NSOK)
+        identity = FileIdentity{
+            deviceNumber(major(entry->fts_statp->st_dev), minor(entry->fts_statp->st_dev)),
+            static_cast<unsigned long long>(entry->fts_statp->st_ino)};
     return Entry{kind, std::string_view(entry->fts_path, entry->fts_pathlen),
                  std::string_view(entry->fts_name, entry->fts_namelen),
-                 static_cast<int>(entry->fts_level)};
+                 static_cast<int>(entry->fts_level), identity};
 }
 
 void FileTreeWalk::skipChildren() {

@@ -3,6 +3,8 @@
 // A physical walk of one folder tree: the working directory is never changed, symbolic
 // links are reported but never followed, and other mounted volumes are not entered.
 
+#include "platform/FileSystem.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ public:
         std::string_view path; // valid until the next call to next()
         std::string_view name;
         int level; // 0 for the root
+        // What the entry is, as the walk looked at it (a link's own); nothing for what it
+        // could not look at.
+        std::optional<FileIdentity> identity;
     };
 
     explicit FileTreeWalk(const std::string& root);

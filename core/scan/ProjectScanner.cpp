@@ -128,7 +128,9 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                 if (entry->level < 1)
                     continue;
                 const std::string name(entry->name);
-                if (!exclusions.empty() && exclusions.excluding(entry->path)) {
+                // The folders above were looked at on the way down.
+                if (!exclusions.empty() &&
+                    exclusions.excludingItself(entry->path, entry->identity)) {
                     walk.skipChildren();
                     ++excluded;
                     continue;
@@ -144,7 +146,7 @@ ProjectScanner::Search ProjectScanner::search(const std::vector<std::string>& ro
                     if (matched) {
                         walk.skipChildren();
                         // Removing it would remove what the list keeps.
-                        if (exclusions.inside(entry->path))
+                        if (exclusions.inside(entry->path, entry->identity))
                             ++excluded;
                         else
                             record({std::string(entry->path), ProjectHit::Artifact{*matched}});

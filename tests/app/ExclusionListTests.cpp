@@ -85,3 +85,39 @@ TEST(ExclusionListTest, EntriesFromTheWindowAndFromTheFile) {
     EXPECT_EQ(test::readFile(place.dir / "exclusions"), "~/work/**/node_modules\nbad\n");
     EXPECT_EQ(edited.count(), 2);
 }
+
+// A list file that cannot be read may keep anything: the window says so and leaves the
+// file alone, and the app's clean starts on nothing and removes nothing.
+TEST(ExclusionListTest, AListThatCannotBeReadStopsEveryClean) {
+    test::ModelPlace place;
+    const auto cache = place.home / "Library/Caches/com.example.shop";
+    test::makeAllocatedFile(cache / "x", 12 * MiB);
+    std::filesystem::create_directories(place.dir / "exclusions");
+    CleanerModel model(place.options());
+    test::ModelTesters testers(model);
+    ExclusionList& list = *model.exclusions();
+    testers.add(&list);
+    test::scanAndWait(model);
+    ASSERT_EQ(paths(model), std::vector<std::string>{cache.string()});
+    const std::string cannot = "The exclusions list " + (place.dir / "exclusions").string() +
+                               " cannot be read (it is a "
+                               "folder)";
+    ASSERT_EQ(list.warnings().size(), 1);
+    EXPECT_EQ(test::text(list.warnings().front()),
+              cannot + ", so scans leave out nothing it names and cleans refuse to start until it "
+                       "is fixed or removed.");
+    EXPECT_EQ(test::text(list.add("~/Library/Caches")),
+              cannot + ", so it was left as it is: fix or remove the file.");
+    EXPECT_TRUE(std::filesystem::is_directory(place.dir / "exclusions"));
+
+    model.selection()->toggle(*test::findingAt(model, cache));
+    model.cleanSession()->beginReview();
+    model.cleanSession()->start();
+    ASSERT_TRUE(test::waitFor([&] { return model.cleanSession()->phase() == CleanPhase::done; }));
+    ASSERT_TRUE(model.cleanSession()->result());
+    ASSERT_EQ(model.cleanSession()->result()->outcomes.size(), 1u);
+    const CleanupOutcome& outcome = model.cleanSession()->result()->outcomes[0];
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.message, cannot + ", so nothing is cleaned: fix or remove the file.");
+    EXPECT_TRUE(std::filesystem::exists(cache / "x"));
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace sorvane;
 
@@ -125,6 +126,49 @@ TEST(Exclusions, ReadsTheFileAndWarnsOfEachBadLine) {
     const Exclusions unreadable = Exclusions::read(folder, home);
     EXPECT_TRUE(unreadable.empty());
     EXPECT_EQ(unreadable.warnings().size(), 1u);
+}
+
+// Many "**" in a pattern, against a deep path: it matches as a shorter one would, and in
+// time that grows with the path, not exponentially. Run in a child with a deadline; the
+// benchmark measures the speed.
+TEST(Exclusions, PatternsWithManyStarsMatchDeepPathsQuickly) {
+    std::string deep = "/home/u";
+    for (int i = 0; i < 60; ++i)
+        deep += "/a";
+    const std::string stars = "/**/a/**/a/**/a/**/a/**/a/**/a/**/a/**/a/**/b";
+    struct Case {
+        std::string entry;
+        std::string path;
+        bool keptOut;
+    };
+    const std::vector<Case> cases{
+        {stars, deep, false},
+        {stars, deep + "/b", true},
+        {stars, deep + "/b/c/d", true},
+        {stars, "/home/u/a/a/a/a/a/a/a/b", false},
+        {stars, "/home/u/a/a/a/a/a/a/a/a/b", true},
+        {"~/**/a/**/b/**/c", "/home/u/x/a/y/b/z/c/w", true},
+        {"~/**/a/**/b/**/c", "/home/u/c/b/a", false},
+        {"~/a/**/**/b", "/home/u/a/b", true},
+        {"~/a/**/*x*/b", "/home/u/a/q/zxz/b", true},
+        {"~/a/**/*x*/b", "/home/u/a/q/zz/b", false},
+        {"/**/a/*/b", "/home/u/b/q/b", false},
+        {"/**/a/*/b", deep + "/q/b", true},
+    };
+    std::string expected;
+    for (const Case& c : cases)
+        expected += c.keptOut ? '1' : '0';
+    const auto [status, answers] = test::runInChild([&cases] {
+        ::alarm(120);
+        std::string out;
+        for (const Case& c : cases) {
+            Exclusions list;
+            out += !list.add(c.entry, home) ? 'x' : list.excluding(c.path) ? '1' : '0';
+        }
+        return out;
+    });
+    EXPECT_EQ(status, 0) << "still matching after 120 s";
+    EXPECT_EQ(answers, expected);
 }
 
 TEST(Exclusions, TheFileIsInTheUsersConfigFolder) {
