@@ -1,5 +1,7 @@
 #include "ApplicationEntries.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +24,8 @@ constexpr std::array<std::pair<const char*, const char*>, 1> knownNames = {{
 
 QStringList dataFolders() {
     QStringList result;
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    result << (dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : dataHome);
+    // A relative $XDG_DATA_HOME means nothing, as for every base folder.
+    result << QString::fromStdString(platform::baseFolder(platform::BaseFolder::data).string());
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty())
         dirs = QStringLiteral("/usr/local/share:/usr/share");

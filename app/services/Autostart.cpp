@@ -76,10 +76,9 @@ QString entryText(const QString& program) {
 } // namespace
 
 QString entryPath() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/dev.sorvane.Sorvane.desktop");
+    return QString::fromStdString((platform::baseFolder(platform::BaseFolder::config) /
+                                   "autostart/dev.sorvane.Sorvane.desktop")
+                                      .string());
 }
 
 bool isEnabled() {

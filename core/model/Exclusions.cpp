@@ -124,11 +124,7 @@ std::string Exclusions::Rule::expanded() const {
 }
 
 std::filesystem::path Exclusions::defaultFile(const std::string& home) {
-    const std::optional<std::string> config = platform::environmentValue("XDG_CONFIG_HOME");
-    const std::filesystem::path base = config && config->starts_with('/')
-                                           ? std::filesystem::path(*config)
-                                           : std::filesystem::path(home) / ".config";
-    return base / "sorvane" / "exclusions";
+    return platform::baseFolder(platform::BaseFolder::config, home) / "sorvane" / "exclusions";
 }
 
 std::variant<Exclusions::Rule, std::string> Exclusions::parse(const std::string& text,

@@ -32,10 +32,29 @@ std::string homeFolder() {
     return "/";
 }
 
+std::optional<std::filesystem::path> configuredBaseFolder(BaseFolder which) {
+    const char* variable = which == BaseFolder::config ? "XDG_CONFIG_HOME"
+                           : which == BaseFolder::data ? "XDG_DATA_HOME"
+                                                       : "XDG_CACHE_HOME";
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        return std::filesystem::path(value);
+    return std::nullopt;
+}
+
+std::filesystem::path baseFolder(BaseFolder which, const std::filesystem::path& home) {
+    if (std::optional<std::filesystem::path> configured = configuredBaseFolder(which))
+        return *configured;
+    return which == BaseFolder::config ? home / ".config"
+           : which == BaseFolder::data ? home / ".local" / "share"
+                                       : home / ".cache";
+}
+
+std::filesystem::path baseFolder(BaseFolder which) {
+    return baseFolder(which, homeFolder());
+}
+
 std::filesystem::path applicationSupportFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return data;
-    return std::filesystem::path(homeFolder()) / ".local" / "share";
+    return baseFolder(BaseFolder::data);
 }
 
 namespace {
@@ -52,9 +71,9 @@ std::pair<std::filesystem::path, std::vector<std::filesystem::path>>
 anchoredSteps(const std::filesystem::path& folder) {
     const std::filesystem::path normal = folder.lexically_normal();
     std::vector<std::filesystem::path> named{std::filesystem::path(homeFolder())};
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        if (const char* value = std::getenv(variable); value && value[0] == '/')
-            named.emplace_back(value);
+    for (const BaseFolder which : {BaseFolder::config, BaseFolder::data, BaseFolder::cache})
+        if (std::optional<std::filesystem::path> configured = configuredBaseFolder(which))
+            named.push_back(std::move(*configured));
     std::optional<std::pair<std::filesystem::path, std::vector<std::filesystem::path>>> best;
     for (const std::filesystem::path& place : named) {
         const std::filesystem::path anchor = place.lexically_normal();

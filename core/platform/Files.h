@@ -13,8 +13,20 @@ namespace sorvane::platform {
 // The user's home folder: $HOME when it is an absolute path, else the password database.
 std::string homeFolder();
 
-// Where per-user application data lives: $XDG_DATA_HOME when it is an absolute
-// path, else ~/.local/share.
+// The user's base folders for configuration, data and caches.
+enum class BaseFolder { config, data, cache };
+
+// The value of $XDG_CONFIG_HOME, $XDG_DATA_HOME or $XDG_CACHE_HOME when it is an absolute
+// path (a relative or empty one is ignored, as freedesktop's base-folder rules say), else
+// nothing.
+std::optional<std::filesystem::path> configuredBaseFolder(BaseFolder which);
+
+// The base folder in force: the configured one, else ~/.config, ~/.local/share or ~/.cache
+// of `home`.
+std::filesystem::path baseFolder(BaseFolder which, const std::filesystem::path& home);
+std::filesystem::path baseFolder(BaseFolder which);
+
+// Where per-user application data lives: the data base folder.
 std::filesystem::path applicationSupportFolder();
 
 // Replaces `path` with `contents` atomically and durably: a temporary file in the same

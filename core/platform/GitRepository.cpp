@@ -143,8 +143,7 @@ std::optional<GitFailure> checkConfig(const std::string& path, const std::string
 
 std::optional<GitFailure> checkGlobalFiles() {
     const std::string home = homeFolder();
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = xdg && *xdg == '/' ? std::string(xdg) : joined(home, ".config");
+    const std::string config = baseFolder(BaseFolder::config, home).string();
     for (const std::string& path :
          {joined(home, ".gitconfig"), joined(config, "git/config"), std::string("/etc/gitconfig")})
         if (auto failure = checkConfig(path, home))

@@ -3,6 +3,7 @@
 #include "model/Paths.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 #include "scan/Probes.h"
 
 #include <algorithm>
@@ -423,11 +424,11 @@ UserFolders UserFolders::forHome(const std::string& home) {
     };
     const std::string base = real(home);
     bool outside = false;
-    auto inside = [&](const char* variable, const char* fallback) -> std::string {
-        const std::optional<std::string> value = platform::environmentValue(variable);
-        if (!value || !value->starts_with("/"))
+    auto inside = [&](platform::BaseFolder which, const char* fallback) -> std::string {
+        const std::optional<std::filesystem::path> value = platform::configuredBaseFolder(which);
+        if (!value)
             return fallback;
-        const std::string folder = real(*value);
+        const std::string folder = real(value->string());
         if (base == "/" || !folder.starts_with(base + "/")) {
             outside = true;
             return fallback;
@@ -435,9 +436,9 @@ UserFolders UserFolders::forHome(const std::string& home) {
         return folder.substr(base.size() + 1);
     };
     UserFolders folders;
-    folders.cache = inside("XDG_CACHE_HOME", ".cache");
+    folders.cache = inside(platform::BaseFolder::cache, ".cache");
     outside = false;
-    folders.data = inside("XDG_DATA_HOME", ".local/share");
+    folders.data = inside(platform::BaseFolder::data, ".local/share");
     folders.dataOutside = outside;
     return folders;
 }

@@ -161,8 +161,15 @@ TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {
         (std::vector<std::string>{user.string(), system.string(), "/usr/share/applications"}));
     entry(user, "docker-desktop.desktop", docker());
     EXPECT_TRUE(applications::find("com.docker.docker", "Docker"));
-    ::unsetenv("XDG_DATA_HOME");
+    // Unset, empty or relative: the home folder's own, as for every base folder.
     ::unsetenv("XDG_DATA_DIRS");
-    EXPECT_EQ(applications::folders().value(0).toStdString(),
-              QDir::homePath().toStdString() + "/.local/share/applications");
+    for (const char* dataHome : {static_cast<const char*>(nullptr), "", "relative/data"}) {
+        if (dataHome)
+            ::setenv("XDG_DATA_HOME", dataHome, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(applications::folders().value(0).toStdString(),
+                  QDir::homePath().toStdString() + "/.local/share/applications")
+            << (dataHome ? dataHome : "unset");
+    }
 }
