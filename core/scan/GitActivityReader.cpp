@@ -70,7 +70,7 @@ std::optional<RepoActivity> GitActivityReader::activity(const std::string& folde
 RepoActivity GitActivityReader::activity(const std::string& root, const std::string& gitDir,
                                          std::stop_token stop) {
     // The first caller for a repository reads it; callers that come meanwhile wait for
-    // that answer instead of starting git again.
+    // that answer instead of reading the repository again.
     std::promise<RepoActivity> reading;
     std::shared_future<RepoActivity> answer;
     {
