@@ -84,6 +84,10 @@ int scanCommand(const Arguments& arguments) {
                 // An empty value would mean the current folder, which nobody asked for.
                 if (root.empty())
                     throw ArgumentError("--root needs a folder; an empty value names none.");
+                // "--root --json" is a missing folder, not one named --json (./--json is).
+                if (root.starts_with("--"))
+                    throw ArgumentError("--root needs a folder, got the option \u201C" + root +
+                                        "\u201D (a folder of that name is ./" + root + ").");
                 if (!roots)
                     roots.emplace();
                 roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));

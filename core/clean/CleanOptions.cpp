@@ -36,16 +36,34 @@ bool isValueFlag(const std::string& argument) {
     return std::find(flags.begin(), flags.end(), argument) != flags.end();
 }
 
-// The whole text as a double: no white space or other characters around the number.
-std::optional<double> wholeDouble(const std::string& text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+// Digits alone, as people write a count: no sign, no spaces, no other base.
+bool digitsOnly(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits after at most a plus sign: a size or a count of days is never negative, not
+// even "-0".
+bool unsignedDigits(std::string_view text) {
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    return digitsOnly(text);
+}
+
+// A plain decimal number ("30", "+7", "1.5"): digits with at most one point between
+// digits, and nothing else, so that "0x10", "1e5", "-0" or " 7" are not read as some
+// number.
+std::optional<double> plainDecimal(std::string text) {
+    if (text.starts_with('+'))
+        text.erase(0, 1);
+    const std::size_t point = text.find('.');
+    const bool plain = point == std::string::npos
+                           ? digitsOnly(text)
+                           : digitsOnly(std::string_view(text).substr(0, point)) &&
+                                 digitsOnly(std::string_view(text).substr(point + 1));
+    if (!plain)
         return std::nullopt;
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    if (end == start || *end != '\0')
-        return std::nullopt;
-    return value;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 } // namespace
@@ -120,8 +138,8 @@ CleanOptions parseCleanOptions(const std::vector<std::string>& arguments) {
             if (olderThanGiven)
                 throw ArgumentError("--older-than given more than once.");
             olderThanGiven = true;
-            const std::optional<double> days = wholeDouble(value);
-            if (!days || std::isnan(*days) || std::isinf(*days) || *days < 0)
+            const std::optional<double> days = plainDecimal(value);
+            if (!days)
                 throw ArgumentError("--older-than needs a number of days (0 or more), got '" +
                                     value + "'.");
             // Further back than this, a cutoff date no longer fits in a time point.
@@ -151,8 +169,9 @@ std::int64_t parseMinSizeMB(const std::vector<std::string>& arguments) {
         if (i + 1 >= arguments.size())
             throw ArgumentError("--min-size needs a value.");
         const std::string& value = arguments[++i];
-        const std::optional<std::int64_t> number = wholeNumber(value);
-        if (!number || *number < 0 || *number >= limit)
+        const std::optional<std::int64_t> number =
+            unsignedDigits(value) ? wholeNumber(value) : std::nullopt;
+        if (!number || *number >= limit)
             throw ArgumentError("--min-size needs a whole number of megabytes (0 or more), got '" +
                                 value + "'.");
         size = *number;

@@ -87,8 +87,8 @@ TEST(CleanOptions, EveryErrorSentence) {
              // Beyond this, the cutoff date would not fit in a time point.
              {{"--older-than", "100000.5"},
               "--older-than needs a number of days from 0 to 100000, got '100000.5'."},
-             {{"--older-than", "1e300"},
-              "--older-than needs a number of days from 0 to 100000, got '1e300'."},
+             {{"--older-than", "1000000"},
+              "--older-than needs a number of days from 0 to 100000, got '1000000'."},
              {{"--min-size", "100"}, unknownMinSize},
              // The earliest problem in argument order is the one reported.
              {{"--bogus", "--risk"},
@@ -97,6 +97,15 @@ TEST(CleanOptions, EveryErrorSentence) {
              {{"--risk", "x", "--bogus"}, "unknown risk 'x'. Use one of: safe, review, careful."},
          })
         EXPECT_EQ(parseError(c.arguments), c.message);
+    // Days are written as plain decimals: other ways of writing a number are refused, not
+    // read as whatever strtod makes of them.
+    for (const char* days :
+         {"0x10", "1e-400", "-0", "1e5", "2.5e1", "1e300", " 7", "7 ", "1.", ".5", "1..5", "++1"})
+        EXPECT_EQ(parseError({"--older-than", days}),
+                  std::string("--older-than needs a number of days (0 or more), got '") + days +
+                      "'.")
+            << days;
+    EXPECT_EQ(parseCleanOptions({"--older-than", "+7"}).olderThanDays, 7.0);
 
     try {
         rejectUnknownFlags({"-x", "--a", "--b"}, {"--a"}, std::nullopt);
@@ -121,7 +130,8 @@ TEST(CleanOptions, HelpRequestsAndMinimumSize) {
     const std::string bad = "--min-size needs a whole number of megabytes (0 or more), got '";
     EXPECT_EQ(minSizeError({"--min-size", "-5"}), bad + "-5'.");
     EXPECT_EQ(minSizeError({"--min-size", "8796093022208"}), bad + "8796093022208'.");
-    EXPECT_EQ(minSizeError({"--min-size", "1.5"}), bad + "1.5'.");
+    for (const char* size : {"1.5", "-0", "0x10", "1e5", " 5", "++5"})
+        EXPECT_EQ(minSizeError({"--min-size", size}), bad + size + "'.") << size;
     EXPECT_EQ(minSizeError({"--min-size"}), "--min-size needs a value.");
     EXPECT_EQ(minSizeError({"--min-size", "1", "--min-size", "2"}),
               "--min-size given more than once.");

@@ -115,6 +115,11 @@ TEST_F(ScanCommand, BadCommandLines) {
     EXPECT_EQ(negative.status, 2);
     EXPECT_NE(negative.err.find("got '-5'"), std::string::npos);
     EXPECT_EQ(sorvane({"scan", "--root"}).status, 2);
+    const auto optionAsRoot = sorvane({"scan", "--root", "--json"});
+    EXPECT_EQ(optionAsRoot.status, 2);
+    EXPECT_EQ(optionAsRoot.err,
+              "sorvane scan: --root needs a folder, got the option \u201C--json\u201D (a folder "
+              "of that name is ./--json).\n");
     EXPECT_FALSE(std::filesystem::exists(saved()));
 }
 
