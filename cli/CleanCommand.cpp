@@ -242,9 +242,13 @@ int cleanCommand(const Arguments& arguments) {
                  finding.action.isActionable() ? finding.action.summary() : "report only",
                  rowTitle(finding), homeRelative(finding.path, home)});
         }
-        const std::string table = fitColumns(
-            rows, {{true, false}, {true, false}, {false, false}, {false, true}, {false, true}},
-            tableWidth());
+        const std::string table = fitColumns(rows,
+                                             {{true, false},
+                                              {true, false},
+                                              {false, false},
+                                              {false, true, 0, 24},
+                                              {false, true, 1, 6, true}},
+                                             tableWidth());
         // What the checks object to goes on a line of its own under the item: it can be
         // as long as the line.
         std::size_t start = 0;

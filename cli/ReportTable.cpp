@@ -5,6 +5,7 @@
 #include "model/ScanStore.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
+#include "platform/FileSystem.h"
 #include "platform/Terminal.h"
 
 #include <clocale>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -181,10 +183,22 @@ Cut completed(const Cell& cell, Cut cut, std::size_t width, bool keepTail) {
     return cut;
 }
 
-// About as much of the start as of the end, the end getting the odd column: a path's
-// and a title's last words are the ones that name the item.
-Cut evenCut(const Cell& cell, std::size_t width) {
+// About as much of the start as of the end, the end getting the odd column: a title's
+// last words are the ones that name the item. A path (`keepsEnd`) keeps its root or "~/"
+// and as much of its end as fits: its last components name the item.
+Cut evenCut(const Cell& cell, std::size_t width, bool keepsEnd = false) {
     Cut cut;
+    if (keepsEnd) {
+        std::size_t root = 0;
+        while (root < cell.pieces.size() && cell.pieces[root].shown != "/")
+            ++root;
+        const std::size_t rootWidth =
+            widthOf(cell.pieces, 0, std::min(root + 1, cell.pieces.size()));
+        cut.head = root < cell.pieces.size() && rootWidth * 4 <= width ? root + 1 : 0;
+        cut.tail = piecesWithin(cell.pieces, width - 1 - widthOf(cell.pieces, 0, cut.head), true,
+                                cell.pieces.size() - cut.head);
+        return cut;
+    }
     cut.head = piecesWithin(cell.pieces, (width - 1) / 2, false, cell.pieces.size());
     return completed(cell, cut, width, false);
 }
@@ -229,9 +243,9 @@ std::map<std::string, std::size_t> sharedLengths(const std::set<std::string>& te
 // either end. Of the two, the cut nearer the even one; when neither fits, a window on
 // where it differs.
 std::string distinctCut(const Cell& cell, const std::string& text, std::size_t prefix,
-                        std::size_t suffix, std::size_t width) {
+                        std::size_t suffix, std::size_t width, bool keepsEnd) {
     const std::size_t n = cell.pieces.size();
-    const Cut even = evenCut(cell, width);
+    const Cut even = evenCut(cell, width, keepsEnd);
     // The fewest pieces from the start that hold byte `prefix`, and from the end that
     // hold the byte before the shared suffix; n + 1 when there is no such byte.
     const auto start = [&](std::size_t i) { return i == 0 ? 0 : cell.pieces[i - 1].rawEnd; };
@@ -273,14 +287,14 @@ std::string distinctCut(const Cell& cell, const std::string& text, std::size_t p
 // Cuts the cells of `column` to `width`; cells of different texts that would read alike
 // are cut where they differ.
 void shrinkColumn(std::vector<std::vector<Cell>>& cells, const std::vector<std::string>& texts,
-                  std::size_t column, std::size_t width) {
+                  std::size_t column, std::size_t width, bool keepsEnd) {
     std::map<std::string, std::set<std::string>> sources; // what is shown -> its texts
     std::vector<std::string> shown(cells.size());
     for (std::size_t r = 0; r < cells.size(); ++r) {
         if (column >= cells[r].size())
             continue;
         const Cell& cell = cells[r][column];
-        shown[r] = cell.width <= width ? cell.shown : cutText(cell, evenCut(cell, width));
+        shown[r] = cell.width <= width ? cell.shown : cutText(cell, evenCut(cell, width, keepsEnd));
         sources[shown[r]].insert(texts[r]);
     }
     std::set<std::string> all;
@@ -296,7 +310,8 @@ void shrinkColumn(std::vector<std::vector<Cell>>& cells, const std::vector<std::
                 prefixes = sharedLengths(all, false);
                 suffixes = sharedLengths(all, true);
             }
-            shown[r] = distinctCut(cell, texts[r], prefixes[texts[r]], suffixes[texts[r]], width);
+            shown[r] = distinctCut(cell, texts[r], prefixes[texts[r]], suffixes[texts[r]], width,
+                                   keepsEnd);
         }
         cell.shown = shown[r];
         cell.width = displayWidth(shown[r]);
@@ -436,8 +451,6 @@ std::string alignColumns(const std::vector<std::vector<std::string>>& rows,
 
 std::string fitColumns(const std::vector<std::vector<std::string>>& rows,
                        const std::vector<Column>& columns, std::size_t width) {
-    // A shrinking column keeps a few columns even where the others leave it none.
-    constexpr std::size_t narrowest = 6;
     std::vector<std::vector<Cell>> cells = makeCells(rows);
     std::size_t count = 0;
     for (const auto& row : cells)
@@ -447,37 +460,64 @@ std::string fitColumns(const std::vector<std::vector<std::string>>& rows,
         for (std::size_t i = 0; i < row.size(); ++i)
             natural[i] = std::max(natural[i], row[i].width);
     std::size_t fixed = count > 0 ? 2 * (count - 1) : 0;
-    std::vector<std::size_t> shrinking;
+    std::map<int, std::vector<std::size_t>> ranks; // the shrinking columns, rank by rank
+    std::size_t shrinkable = 0;                    // what they would take whole
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < columns.size() && columns[i].shrinks)
-            shrinking.push_back(i);
-        else
+        if (i < columns.size() && columns[i].shrinks) {
+            ranks[columns[i].rank].push_back(i);
+            shrinkable += natural[i];
+        } else {
             fixed += natural[i];
+        }
     }
-    // The narrower columns take what they need; the wider ones share the rest evenly.
-    std::sort(shrinking.begin(), shrinking.end(),
-              [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
-    std::size_t left = width > fixed ? width - fixed : 0;
-    for (std::size_t k = 0; k < shrinking.size(); ++k) {
-        const std::size_t column = shrinking[k];
-        const std::size_t share = std::max(left / (shrinking.size() - k), narrowest);
-        const std::size_t given = std::min(natural[column], share);
-        left = left > given ? left - given : 0;
-        if (given < natural[column]) {
-            std::vector<std::string> texts;
-            for (const auto& row : rows)
-                texts.push_back(column < row.size() ? row[column] : std::string());
-            shrinkColumn(cells, texts, column, given);
+    if (width == noLimit || fixed + shrinkable <= width)
+        return layOut(cells, columns);
+    // Rank by rank, what the rows still need beyond the higher ranks' whole widths is taken
+    // from this rank; within it the narrower columns take what they need and the wider
+    // ones share the rest evenly.
+    std::size_t used = fixed;
+    for (auto& [rank, shrinking] : ranks) {
+        for (const std::size_t column : shrinking)
+            shrinkable -= natural[column];
+        std::size_t left = width > used + shrinkable ? width - used - shrinkable : 0;
+        std::sort(shrinking.begin(), shrinking.end(),
+                  [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+        for (std::size_t k = 0; k < shrinking.size(); ++k) {
+            const std::size_t column = shrinking[k];
+            // A floor is at most half the room the shrinking columns have: on a narrow
+            // terminal the title and the path share what there is.
+            const std::size_t room = width > fixed ? width - fixed : 0;
+            const std::size_t floor =
+                std::min(natural[column],
+                         std::max<std::size_t>(6, std::min(columns[column].floor, room / 2)));
+            const std::size_t share = std::max(left / (shrinking.size() - k), floor);
+            const std::size_t given = std::min(natural[column], share);
+            left = left > given ? left - given : 0;
+            used += given;
+            if (given < natural[column]) {
+                std::vector<std::string> texts;
+                for (const auto& row : rows)
+                    texts.push_back(column < row.size() ? row[column] : std::string());
+                shrinkColumn(cells, texts, column, given, columns[column].keepsEnd);
+            }
         }
     }
     return layOut(cells, columns);
 }
 
 std::size_t tableWidth() {
-    constexpr std::size_t usual = 80;
-    const auto columns =
-        platform::isTerminal(1) ? platform::terminalColumns(1) : std::optional<std::size_t>();
-    return columns ? std::min(*columns, usual) : usual;
+    if (!platform::isTerminal(1))
+        return noLimit;
+    if (const std::optional<std::size_t> columns = platform::terminalColumns(1))
+        return *columns;
+    if (const std::optional<std::string> given = platform::environmentValue("COLUMNS")) {
+        std::size_t columns = 0;
+        const auto [end, error] =
+            std::from_chars(given->data(), given->data() + given->size(), columns);
+        if (error == std::errc() && end == given->data() + given->size() && columns > 0)
+            return columns;
+    }
+    return 80;
 }
 
 namespace {
@@ -538,7 +578,7 @@ void printReport(std::ostream& out, const ScanReport& report, Date now, const st
                  f.lastActivity ? shortAge(*f.lastActivity, now) : "\u2014", riskText(f),
                  rowTitle(f), homeRelative(f.path, home)});
         }
-        // The title and the path give way; the figures and the risk are never cut.
+        // The title and then the path give way; the figures and the risk are never cut.
         out << "\n"
             << fitColumns(rows,
                           {{true, false},
@@ -546,8 +586,8 @@ void printReport(std::ostream& out, const ScanReport& report, Date now, const st
                            {true, false},
                            {true, false},
                            {false, false},
-                           {false, true},
-                           {false, true}},
+                           {false, true, 0, 24},
+                           {false, true, 1, 6, true}},
                           width);
         out << "\n" << categoryLines(report.findings, width);
         // What a clean would leave alone now, and why.

@@ -37,8 +37,12 @@ std::string displayTitle(const Finding& finding);
 // "in git", "report only", or the risk's label.
 std::string riskText(const Finding& finding);
 
-// The columns tables are fitted to: 80, or fewer on a narrower terminal. Wider terminals
-// and pipes get 80 all the same, so that the output does not depend on where it goes.
+// No width to fit: nothing is cut.
+inline constexpr std::size_t noLimit = static_cast<std::size_t>(-1);
+
+// The columns tables are fitted to: on a terminal, the width it reports, else $COLUMNS,
+// else 80. Output that is no terminal (a pipe, a file) is never cut (noLimit): whole
+// paths, one row a line, so that `sorvane list | grep node_modules` finds them.
 std::size_t tableWidth();
 
 // The report as people read it: one numbered line per finding in report order (the
@@ -55,12 +59,20 @@ std::string alignColumns(const std::vector<std::vector<std::string>>& rows,
 struct Column {
     bool rightAligned = false;
     bool shrinks = false;
+    // Of the columns that shrink, those of a lower rank give way first, down to `floor`
+    // columns (at most half of what the shrinking columns have), before any of a higher
+    // rank is cut.
+    int rank = 0;
+    std::size_t floor = 6;
+    // A path: cut near its start, so that the last components, which name the item, stay.
+    bool keepsEnd = false;
 };
 
-// alignColumns within `width` display columns: the columns that shrink share what the
-// others leave, and a cell too long for its column loses the middle of its text to "…".
-// Two cells that differ still differ once cut, where the width allows it: the cut moves
-// to keep a part that tells them apart.
+// alignColumns within `width` display columns: a column is cut only when the rows cannot
+// fit; the columns that shrink give way rank by rank, those of one rank sharing what the
+// others leave, and a cell too long for its column loses part of its text to "…" (the
+// middle, or the start of a path). Two cells that differ still differ once cut, where the
+// width allows it: the cut moves to keep a part that tells them apart.
 std::string fitColumns(const std::vector<std::vector<std::string>>& rows,
                        const std::vector<Column>& columns, std::size_t width);
 

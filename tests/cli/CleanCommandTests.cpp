@@ -340,16 +340,16 @@ TEST_F(CleanCommand, ThePlanTellsItemsOfOneTitleApartByTheirPaths) {
             rows.push_back(line);
     }
     ASSERT_EQ(rows.size(), crafted.findings.size()) << planned.out;
+    // Piped, nothing is cut: each row ends with its whole path.
     std::set<std::string> apart;
     for (const std::string& row : rows) {
-        EXPECT_LE(cli::displayWidth(row), 80u) << row;
         EXPECT_NE(row.find("254 kB"), std::string::npos) << row;
         apart.insert(row.substr(1));
     }
     EXPECT_EQ(apart.size(), rows.size()) << planned.out;
     EXPECT_TRUE(rows[0].ends_with("  ~/Developer/one/node_modules")) << rows[0];
     EXPECT_TRUE(rows[1].ends_with("  ~/Developer/two/node_modules")) << rows[1];
-    EXPECT_NE(rows[2].find("~/Developer/"), std::string::npos) << rows[2];
+    EXPECT_TRUE(rows[2].ends_with("  ~/" + deep)) << rows[2];
     EXPECT_TRUE(rows[4].starts_with("5  254 kB  report only ")) << rows[4];
     ASSERT_EQ(problems.size(), 1u) << planned.out;
     EXPECT_NE(problems[0].find("Managed elsewhere."), std::string::npos) << problems[0];

@@ -139,9 +139,9 @@ TEST_F(ListCommand, TableShowsNumberedFindingsWarningsAndTheFreeableTotal) {
     EXPECT_TRUE(lineWith("npm cache").ends_with("  ~/.npm/_cacache")) << out;
     EXPECT_TRUE(web.ends_with("  ~/src/web/node_modules")) << web;
     EXPECT_TRUE(lineWith("Snapshot").ends_with("  /snap")) << out;
-    // The categories `clean --category` takes, wrapped within 80 columns.
+    // The categories `clean --category` takes; a pipe gets them on one line.
     EXPECT_NE(out.find("\nCategories: npm-cache (1 item) \u00B7 project-artifacts (1 item) "
-                       "\u00B7 logs (1 item) \u00B7\n  snapshots (1 item)\n"),
+                       "\u00B7 logs (1 item) \u00B7 snapshots (1 item)\n"),
               std::string::npos)
         << out;
     // Actionable findings only: 4.20 GB + 500 MB, never the report-only snapshot; an
@@ -149,7 +149,10 @@ TEST_F(ListCommand, TableShowsNumberedFindingsWarningsAndTheFreeableTotal) {
     EXPECT_NE(out.find("Can be freed: 4.70 GB"), std::string::npos) << out;
 }
 
-TEST_F(ListCommand, RowsThatShareATitleStayApartWithin80Columns) {
+// A table takes the whole width of the terminal it is shown in, and cuts a column only
+// when a row cannot fit: the title first, then the path, which keeps its last components.
+// A pipe gets every row whole, so that the path it names can be searched for.
+TEST_F(ListCommand, TablesFitTheTerminalTheyAreShownInAndPipesGetWholeRows) {
     // Every figure alike and as wide as it gets, so that only the title and the path can
     // tell the rows apart.
     auto item = [&](std::string category, std::string title, const std::string& path,
@@ -185,8 +188,15 @@ TEST_F(ListCommand, RowsThatShareATitleStayApartWithin80Columns) {
         item("dot-cache", "\u30AD\u30E3\u30C3\u30B7\u30E5",
              (home / ".cache/\u30AD\u30E3\u30C3\u30B7\u30E5").string()),
         item("dot-cache", "build cache", "/var/tmp/build-cache"),
+        item("toolchains", "rustup nightly-x86_64-unknown-linux-gnu",
+             "/opt/toolchains/rust/rustup/toolchains/versions/archive/2026/december/"
+             "nightly-2026-12-24-x86_64-unknown-linux-gnu-with-a-long-suffix/lib/rustlib"),
     };
     ScanStore::save(r, reportPath());
+    std::vector<std::string> paths; // as the table shows them whole
+    for (const Finding& f : r.findings)
+        paths.push_back(cli::printable(cli::homeRelative(f.path, home.path().string())));
+    ASSERT_GE(paths.back().size(), 140u);
 
     auto rowsOf = [](std::string out) {
         std::erase(out, '\r'); // a terminal ends lines with CR LF
@@ -198,6 +208,7 @@ TEST_F(ListCommand, RowsThatShareATitleStayApartWithin80Columns) {
                 rows.push_back(line);
         return rows;
     };
+    // Within the width, the figures whole, no escape reaching the terminal, no two alike.
     auto checkRows = [&](const std::vector<std::string>& rows, std::size_t width) {
         ASSERT_EQ(rows.size(), r.findings.size());
         std::set<std::string> apart;
@@ -213,35 +224,53 @@ TEST_F(ListCommand, RowsThatShareATitleStayApartWithin80Columns) {
 
     const auto listed = sorvane({"list"});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    const auto rows = rowsOf(listed.out);
-    checkRows(rows, 80);
-    // Figures as wide as they get leave the title and the path 18 columns each.
-    EXPECT_TRUE(rows[0].ends_with("  Trash               ~/.Trash")) << rows[0];
-    EXPECT_TRUE(rows[1].ends_with("  Trash               ~/.local\u2026are/Trash")) << rows[1];
-    EXPECT_TRUE(rows[9].ends_with("  build cache         /var/tmp\u2026ild-cache")) << rows[9];
-    for (std::size_t i : {2, 3, 4})
-        EXPECT_NE(rows[i].find("  vite \u00B7 "), std::string::npos) << rows[i];
-    EXPECT_NE(rows[2].find("  ~/src/"), std::string::npos) << rows[2];
-    EXPECT_NE(rows[3].find("  ~/forks/"), std::string::npos) << rows[3];
-    EXPECT_NE(rows[4].find("  ~/work/"), std::string::npos) << rows[4];
-    // Two long paths apart only in their middle show that middle.
-    EXPECT_NE(rows[5].find("example"), std::string::npos) << rows[5];
-    EXPECT_NE(rows[6].find("another"), std::string::npos) << rows[6];
-    EXPECT_NE(rows[7].find("red\\x1b[31m\\nname"), std::string::npos) << rows[7];
+    const auto piped = rowsOf(listed.out);
+    checkRows(piped, cli::noLimit);
+    for (std::size_t i = 0; i < piped.size(); ++i)
+        EXPECT_TRUE(piped[i].ends_with("  " + paths[i])) << "whole in a pipe: " << piped[i];
+    EXPECT_NE(piped.back().find("  rustup nightly-x86_64-unknown-linux-gnu  "), std::string::npos);
 
     if (!std::filesystem::exists("/usr/bin/script"))
         GTEST_SKIP() << "script(1) is needed to give the command a terminal";
     auto onTerminal = [&](int columns) {
-        return test::runProcess(
+        const auto shown = test::runProcess(
             {"/usr/bin/script", "-qec",
              "stty cols " + std::to_string(columns) + " && '" + test::sorvaneExecutable() +
                  "' list",
              "/dev/null"},
             {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "data").string()}});
+        EXPECT_EQ(shown.status, 0) << shown.out;
+        return rowsOf(shown.out);
     };
-    const auto narrow = onTerminal(64);
-    ASSERT_EQ(narrow.status, 0) << narrow.out;
-    checkRows(rowsOf(narrow.out), 64);
-    // A wide terminal gets what a pipe gets.
-    EXPECT_EQ(rowsOf(onTerminal(200).out), rows);
+    for (const int columns : {80, 120, 220}) {
+        SCOPED_TRACE(columns);
+        const auto rows = onTerminal(columns);
+        checkRows(rows, columns);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const bool whole = rows[i].ends_with("  " + paths[i]);
+            // A row that fits the terminal whole is not cut at all.
+            if (cli::displayWidth(piped[i]) <= static_cast<std::size_t>(columns)) {
+                EXPECT_TRUE(whole) << rows[i];
+            }
+            // A cut path keeps the component that names the item (where it fits), unless it
+            // is one of the two that differ only in their middle, which show that middle.
+            const std::string last = paths[i].substr(paths[i].rfind('/') + 1);
+            if (!whole && i != 5 && i != 6 && cli::displayWidth(last) <= 12) {
+                EXPECT_TRUE(rows[i].ends_with(last)) << rows[i];
+            }
+        }
+        EXPECT_NE(rows[7].find("red\\x1b[31m\\nname"), std::string::npos) << rows[7];
+        if (columns == 80) {
+            EXPECT_NE(rows[5].find("example"), std::string::npos) << rows[5];
+            EXPECT_NE(rows[6].find("another"), std::string::npos) << rows[6];
+        }
+    }
+    // In 220 columns the longest row does not fit: its title gives way, so that its path,
+    // cut last of all, stays whole.
+    const auto wide = onTerminal(220);
+    ASSERT_EQ(wide.size(), r.findings.size());
+    EXPECT_TRUE(wide.back().ends_with("  " + paths.back())) << wide.back();
+    EXPECT_EQ(wide.back().find("  rustup nightly-x86_64-unknown-linux-gnu  "), std::string::npos)
+        << wide.back();
+    EXPECT_NE(wide.back().find("  rustup nightly-"), std::string::npos) << wide.back();
 }
