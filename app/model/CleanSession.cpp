@@ -91,7 +91,7 @@ void CleanSession::start() {
         std::vector<CleanupOutcome> outcomes;
         for (const Finding& item : items_)
             outcomes.push_back(
-                {item, false, *refused, std::nullopt, false, 0, std::nullopt, std::nullopt});
+                {item, false, *refused, std::nullopt, false, 0, 0, std::nullopt, std::nullopt});
         const std::int64_t free = DiskUsage::volumeCapacity(scan_.home()).second;
         finish(std::move(outcomes), free, free, /*ran=*/false);
         return;

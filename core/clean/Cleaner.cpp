@@ -177,8 +177,8 @@ Cleaner::clean(const std::vector<Finding>& findings,
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
     for (const Finding& finding : findings) {
-        CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt,
-                               false,   0,     std::nullopt, std::nullopt};
+        CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt, false,
+                               0,       0,     std::nullopt, std::nullopt};
         if (!stop.stop_requested()) {
             if (progress)
                 progress("Cleaning " + finding.title);
@@ -206,7 +206,9 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 }
                 if (done.left.empty()) {
                     outcome.succeeded = true;
-                    outcome.freedBytes = finding.exclusiveBytes;
+                    // A move to the Trash frees nothing until the Trash is emptied.
+                    (done.trashMove ? outcome.trashedBytes : outcome.freedBytes) =
+                        finding.exclusiveBytes;
                 } else {
                     outcome.partial = true;
                     outcome.message = partlyEmptiedMessage(done.left);

@@ -573,7 +573,8 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_EQ(moved.action, "move to Trash");
     EXPECT_EQ(moved.outcome, "cleaned");
     EXPECT_EQ(moved.trashEntry, "Pixel.avd");
-    EXPECT_GT(moved.freedBytes, 0);
+    EXPECT_EQ(moved.freedBytes, 0) << "freed only once the Trash is emptied";
+    EXPECT_GT(moved.trashedBytes, 0);
     EXPECT_EQ(moved.program, "cli");
     EXPECT_EQ(moved.clean, emptied.clean) << "one clean";
 }
