@@ -141,12 +141,7 @@ int historyCommand(const Arguments& arguments) {
         for (const HistoryEntry& e : c->items) {
             std::cout << "  " << (e.putBack ? "\u21A9" : mark(e.outcome)) << " "
                       << printable(e.title) << ": "
-                      << (e.putBack ? std::string("put back")
-                          : e.trashEntry && !inTrash.contains(CleanHistory::itemKey(e)) &&
-                                  e.outcome == "cleaned"
-                              ? std::string("moved to Trash, which has since been emptied")
-                              : printable(e.message))
-                      << "\n";
+                      << (e.putBack ? std::string("put back") : printable(e.message)) << "\n";
             if (inTrash.contains(CleanHistory::itemKey(e)))
                 std::cout << "    in the Trash: sorvane restore " << CleanHistory::restoreID(e)
                           << "\n";

@@ -290,7 +290,9 @@ void CleanSession::deriveLiveFigures() {
     liveFreedInPart_ = inPart;
     std::vector<std::uint32_t> cleanedItems;
     for (std::uint32_t i = 0; i < items_.size(); ++i)
-        if (status(items_[i].id()) == ItemStatus::cleaned)
+        // What went to the Trash is not freed until the Trash is emptied.
+        if (status(items_[i].id()) == ItemStatus::cleaned &&
+            items_[i].action.kind != CleanupAction::Case::moveToTrash)
             cleanedItems.push_back(i);
     // What went of items cleaned in part, as the cleaner measured it, adds to the rest.
     const std::int64_t bytes =
@@ -327,7 +329,12 @@ int CleanSession::trashedCount() const {
 }
 
 double CleanSession::qmlTrashedBytes() const {
-    return result_ ? double(totalExclusiveBytes(result_->trashedFindings())) : 0.0;
+    if (!result_)
+        return 0.0;
+    std::int64_t bytes = 0;
+    for (const CleanupOutcome& outcome : result_->outcomes)
+        bytes += outcome.trashedBytes;
+    return double(bytes);
 }
 
 double CleanSession::qmlDeletedBytes() const {

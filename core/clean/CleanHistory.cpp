@@ -121,7 +121,13 @@ std::filesystem::path fileBeside(const std::filesystem::path& scanFile) {
 }
 
 std::string newClean(Date now) {
-    return formatISO8601(now) + "-" + std::to_string(::getpid());
+    // The time's fraction of a second too: one process may clean twice within a second.
+    const auto fraction =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        1'000'000;
+    char micros[8];
+    std::snprintf(micros, sizeof micros, "%06lld", static_cast<long long>(fraction));
+    return formatISO8601(now) + "-" + std::to_string(::getpid()) + "." + micros;
 }
 
 HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
@@ -269,6 +275,8 @@ void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& ent
                 continue;
             const std::int64_t bytes = std::exchange(item.trashedBytes, 0);
             clean.trashedBytes -= bytes;
+            if (item.outcome == "cleaned")
+                item.message = "moved to Trash, which has since been emptied";
             const auto line = lineOf.find(key);
             if (lastEmptied && line != lineOf.end() && line->second < *lastEmptied)
                 continue;

@@ -55,7 +55,7 @@ inline constexpr std::size_t maxBytes = 2 * trimAbove;
 // `history.jsonl` in the folder of the saved report.
 std::filesystem::path fileBeside(const std::filesystem::path& scanFile);
 
-// An identifier for a clean starting now in this process.
+// An identifier for a clean starting now in this process, apart from its others.
 std::string newClean(Date now);
 
 HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
