@@ -227,6 +227,10 @@ std::int64_t CleanSession::plannedBytes() const {
     return totalExclusiveBytes(items_);
 }
 
+std::int64_t CleanSession::plannedTrashedBytes() const {
+    return cleanFigures(items_).trashedBytes;
+}
+
 void CleanSession::setItemStatus(std::unordered_map<std::string, ItemStatus> statuses) {
     partlyFreed_.clear();
     if (statuses != itemStatus_) {
