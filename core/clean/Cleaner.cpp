@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <system_error>
 
 namespace sorvane {
@@ -174,6 +175,15 @@ Cleaner::clean(const std::vector<Finding>& findings,
                const std::function<void(const std::string&)>& progress, std::stop_token stop) {
     std::vector<ToolCommand> alreadyRun;
     std::vector<std::string> trashedHere; // entries this clean made in the Trash
+    // What a prune or an emptying of the Trash frees is what it leaves less what was
+    // there, measured: a tool removes what it decides, and the Trash changes after a scan.
+    // Prunes are measured together before the first runs, as one may clean another's
+    // place ("covered by … already run").
+    std::map<std::string, std::int64_t> before;
+    bool prunesMeasured = false;
+    const auto measures = [](const Finding& f) {
+        return cleaningStep(f) != 1 && f.path.starts_with('/');
+    };
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
     for (const Finding& finding : findings) {
@@ -197,6 +207,14 @@ Cleaner::clean(const std::vector<Finding>& findings,
                     if (!users->empty())
                         throw InUse(std::move(*users));
                 }
+                if (measures(finding) && cleaningStep(finding) == 2 && !prunesMeasured) {
+                    prunesMeasured = true;
+                    for (const Finding& f : findings)
+                        if (measures(f) && cleaningStep(f) == 2 && !before.contains(f.path))
+                            before[f.path] = DiskUsage::measure(f.path, false).exclusiveBytes;
+                } else if (measures(finding) && !before.contains(finding.path)) {
+                    before[finding.path] = DiskUsage::measure(path, false).exclusiveBytes;
+                }
                 Done done = perform(finding, path, alreadyRun, trashedHere, stop);
                 outcome.message = std::move(done.message);
                 if (done.trashMove) {
@@ -207,8 +225,14 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 if (done.left.empty()) {
                     outcome.succeeded = true;
                     // A move to the Trash frees nothing until the Trash is emptied.
-                    (done.trashMove ? outcome.trashedBytes : outcome.freedBytes) =
-                        finding.exclusiveBytes;
+                    if (done.trashMove)
+                        outcome.trashedBytes = finding.exclusiveBytes;
+                    else if (const auto measured = before.find(finding.path);
+                             measured != before.end())
+                        outcome.freedBytes = std::max<std::int64_t>(
+                            0, measured->second - DiskUsage::measure(path, false).exclusiveBytes);
+                    else
+                        outcome.freedBytes = finding.exclusiveBytes;
                 } else {
                     outcome.partial = true;
                     outcome.message = partlyEmptiedMessage(done.left);
