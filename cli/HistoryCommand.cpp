@@ -97,9 +97,10 @@ int historyCommand(const Arguments& arguments) {
         std::erase_if(cleans, [&](const CleanHistory::PastClean& c) {
             return c.started < now - std::chrono::hours(24) * *days;
         });
-    const std::unordered_set<std::string> inTrash =
-        TrashRestore(platform::homeFolder()).inTrash(history.entries);
-    CleanHistory::settle(cleans, history.entries, inTrash);
+    const TrashRestore trash(platform::homeFolder());
+    const std::unordered_set<std::string> inTrash = trash.inTrash(history.entries);
+    CleanHistory::settle(cleans, history.entries, inTrash,
+                         trash.backInPlace(history.entries, inTrash));
     const CleanHistory::Totals total = CleanHistory::totalsOf(cleans);
     if (asJSON) {
         json list = json::array();

@@ -103,8 +103,10 @@ void HistorySession::read() {
         for (const std::string& warning : contents.warnings)
             reading.warnings.append(text(warning));
         reading.cleans = CleanHistory::cleansOf(contents.entries);
-        reading.inTrash = TrashRestore(home).inTrash(contents.entries);
-        CleanHistory::settle(reading.cleans, contents.entries, reading.inTrash);
+        const TrashRestore trash(home);
+        reading.inTrash = trash.inTrash(contents.entries);
+        CleanHistory::settle(reading.cleans, contents.entries, reading.inTrash,
+                             trash.backInPlace(contents.entries, reading.inTrash));
         reading.entries = std::move(contents.entries);
         post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
     });

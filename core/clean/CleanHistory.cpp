@@ -254,7 +254,8 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
 }
 
 void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
-            const std::unordered_set<std::string>& inTrash) {
+            const std::unordered_set<std::string>& inTrash,
+            const std::unordered_set<std::string>& backInPlace) {
     // An emptying of the Trash counted what it freed, what earlier moves put there
     // included: those moves count as neither freed nor in the Trash from then on. Lines
     // go in as items end, so the file's order says which moves came before it (times
@@ -275,6 +276,10 @@ void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& ent
                 continue;
             const std::int64_t bytes = std::exchange(item.trashedBytes, 0);
             clean.trashedBytes -= bytes;
+            if (backInPlace.contains(key)) {
+                item.putBack = true;
+                continue;
+            }
             if (item.outcome == "cleaned")
                 item.message = "moved to Trash, which has since been emptied";
             const auto line = lineOf.find(key);

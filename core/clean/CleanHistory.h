@@ -120,8 +120,11 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries);
 // counted it freed; otherwise another program did, and the move counts it freed. `inTrash`
 // holds the item keys of what is in the Trash still (TrashRestore::inTrash); `entries`
 // are the lines the cleans came from, in file order.
+// `backInPlace` holds those put back by something that wrote no line
+// (TrashRestore::backInPlace): they count as put back.
 void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
-            const std::unordered_set<std::string>& inTrash);
+            const std::unordered_set<std::string>& inTrash,
+            const std::unordered_set<std::string>& backInPlace = {});
 
 // What all of `cleans` freed and keep in the Trash still.
 struct Totals {

@@ -97,14 +97,17 @@ protected:
 
 } // namespace
 
-// A 40 MB emulator and a 4 MB archive go to the Trash, 10 MB of dependencies are removed:
-// every figure says 10 MB freed and 44 MB in the Trash, as the volume does. The emulator
-// put back leaves the Trash figure; emptying the Trash frees the archive once, in the clean
+// A 40 MB emulator and archives of 4 MB and 2 MB go to the Trash, 10 MB of dependencies
+// are removed: every figure says 10 MB freed and 46 MB in the Trash, as the volume does.
+// The emulator put back, and the small archive put back by hand as a file manager does,
+// leave the Trash figure; emptying the Trash frees the other archive once, in the clean
 // that empties it.
 TEST_F(CleanFigures, AgreeWithTheVolumeThroughPutBackAndEmptying) {
     test::writeFile(home / ".android/avd/Pixel.avd/disk.img", std::string(40 * MB, 'a'));
     test::writeFile(home / "Library/Developer/Xcode/Archives/2026-12-01/App.xcarchive/App",
                     std::string(4 * MB, 'x'));
+    test::writeFile(home / "Library/Developer/Xcode/Archives/2026-11-01/App.xcarchive/App",
+                    std::string(2 * MB, 'y'));
     test::writeFile(home / "Developer/app/package.json", "{}");
     test::writeFile(home / "Developer/app/node_modules/dep.bin", std::string(10 * MB, 'n'));
     ScanReport report = scan();
@@ -115,6 +118,7 @@ TEST_F(CleanFigures, AgreeWithTheVolumeThroughPutBackAndEmptying) {
     };
     const std::vector<std::string> chosen{number(".android/avd/Pixel.avd"),
                                           number("Library/Developer/Xcode/Archives/2026-12-01"),
+                                          number("Library/Developer/Xcode/Archives/2026-11-01"),
                                           number("Developer/app/node_modules")};
 
     // The plan, before anything is done.
@@ -126,7 +130,7 @@ TEST_F(CleanFigures, AgreeWithTheVolumeThroughPutBackAndEmptying) {
     const std::int64_t planFrees = plan["freedBytes"];
     const std::int64_t planTrashes = plan["trashedBytes"];
     EXPECT_NEAR(planFrees, 10 * MB, slack);
-    EXPECT_NEAR(planTrashes, 44 * MB, slack);
+    EXPECT_NEAR(planTrashes, 46 * MB, slack);
     EXPECT_NE(plannedText.out.find("Removing them frees " +
                                    freesText(planFrees, planTrashes, SmallestUnit::byte) + ".\n"),
               std::string::npos)
@@ -157,14 +161,23 @@ TEST_F(CleanFigures, AgreeWithTheVolumeThroughPutBackAndEmptying) {
                                         " in the Trash still."))
         << summaryLine();
 
-    // The emulator goes back: it leaves the Trash figure and frees nothing.
+    // The emulator goes back: it leaves the Trash figure and frees nothing. So does the
+    // small archive, moved back by hand with no line in the history.
     std::string avdID;
-    std::int64_t avdBytes = 0;
-    for (const json& item : listed["cleans"][0]["items"])
+    std::int64_t avdBytes = 0, byHand = 0;
+    for (const json& item : listed["cleans"][0]["items"]) {
         if (item["title"] == "Pixel.avd") {
             avdID = item["id"];
             avdBytes = item["trashedBytes"];
         }
+        if (item["title"] == "2026-11-01")
+            byHand = item["trashedBytes"];
+    }
+    ASSERT_GT(byHand, 0) << listed.dump(2);
+    const auto trash = home / ".local/share/Trash";
+    std::filesystem::rename(trash / "files/2026-11-01",
+                            home / "Library/Developer/Xcode/Archives/2026-11-01");
+    std::filesystem::remove(trash / "info/2026-11-01.trashinfo");
     ASSERT_FALSE(avdID.empty()) << listed.dump(2);
     std::int64_t before = freeBytes();
     const auto restored = sorvane({"restore", avdID});
@@ -172,9 +185,11 @@ TEST_F(CleanFigures, AgreeWithTheVolumeThroughPutBackAndEmptying) {
     EXPECT_NEAR(freeBytes() - before, 0, slack);
     listed = history();
     EXPECT_EQ(listed["freedBytes"], first.itemsFreed);
-    EXPECT_EQ(listed["trashedBytes"], planTrashes - avdBytes);
+    EXPECT_EQ(listed["trashedBytes"], planTrashes - avdBytes - byHand);
     for (const json& item : listed["cleans"][0]["items"])
-        EXPECT_EQ(item.value("putBack", false), item["title"] == "Pixel.avd") << item.dump();
+        EXPECT_EQ(item.value("putBack", false),
+                  item["title"] == "Pixel.avd" || item["title"] == "2026-11-01")
+            << item.dump();
     EXPECT_NE(sorvane({"history"}).out.find("Pixel.avd: put back\n"), std::string::npos);
 
     // Emptying the Trash frees the archive, counted once: by the clean that empties it.
