@@ -2,6 +2,7 @@
 #include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
 #include "model/ScanStore.h"
+#include "model/TextFormat.h"
 #include "scan/ScratchVolume.h"
 #include "support/TestSupport.h"
 
@@ -552,6 +553,24 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
         sorvane({"clean", number(".android/avd/Pixel.avd"), number(".local/share/Trash"), "--yes"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.out << cleaned.err;
     EXPECT_NE(cleaned.out.find("moved to Trash (empty the Trash to free the space)"),
+              std::string::npos)
+        << cleaned.out;
+    // The plan and the summary say apart what waits for the Trash to be emptied.
+    std::int64_t avdBytes = 0, trashBytes = 0;
+    for (const Finding& f : report.findings) {
+        if (f.categoryID == "trash")
+            trashBytes = f.exclusiveBytes;
+        else if (f.path.ends_with("Pixel.avd"))
+            avdBytes = f.exclusiveBytes;
+    }
+    EXPECT_NE(cleaned.out.find("Removing them frees " +
+                               formatBytes(trashBytes, SmallestUnit::byte) + " now \u00B7 " +
+                               formatBytes(avdBytes, SmallestUnit::byte) +
+                               " more once the Trash is emptied.\n"),
+              std::string::npos)
+        << cleaned.out;
+    EXPECT_NE(cleaned.out.find("\n" + formatBytes(avdBytes, SmallestUnit::byte) +
+                               " went to the Trash: emptying the Trash frees that too.\n"),
               std::string::npos)
         << cleaned.out;
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/files/Pixel.avd/disk.img"));
