@@ -104,7 +104,7 @@ int restoreCommand(const Arguments& arguments) {
                     CleanHistory::putBackLine(entry, "cli", std::chrono::system_clock::now()));
             } catch (const std::exception& error) {
                 std::cerr << "The clean history could not be written (" << printable(error.what())
-                          << "), so it still counts this item as in the Trash.\n";
+                          << "), so it does not say this item was put back.\n";
             }
         } catch (const std::exception& error) {
             allBack = false;

@@ -598,6 +598,31 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_EQ(moved.clean, emptied.clean) << "one clean";
 }
 
+// A put back that the history cannot record still goes back, and says so; the history
+// then knows it put back by the entry at its place, which is the one the clean moved.
+TEST_F(CleanCommand, APutBackTheHistoryCannotRecordIsSaidAndCountedAllTheSame) {
+    const auto avd = home / ".android/avd/Pixel.avd";
+    ASSERT_EQ(sorvane({"clean", number(".android/avd/Pixel.avd"), "--yes"}).status, 0);
+    json listed = json::parse(sorvane({"history", "--json"}).out);
+    const std::string id = listed["cleans"][0]["items"][0]["id"];
+    EXPECT_GT(listed["trashedBytes"].get<std::int64_t>(), 0);
+    test::Immutable pinned(home / ".local/share/varnel/history.jsonl");
+    if (!pinned)
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    const auto restored = sorvane({"restore", id});
+    EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
+    EXPECT_TRUE(std::filesystem::exists(avd / "disk.img"));
+    EXPECT_NE(restored.err.find("The clean history could not be written ("), std::string::npos)
+        << restored.err;
+    EXPECT_TRUE(restored.err.ends_with("), so it does not say this item was put back.\n"))
+        << restored.err;
+    pinned.clear();
+    listed = json::parse(sorvane({"history", "--json"}).out);
+    EXPECT_EQ(listed["trashedBytes"], 0);
+    EXPECT_EQ(listed["freedBytes"], 0) << "nothing was freed";
+    EXPECT_EQ(listed["cleans"][0]["items"][0]["putBack"], true);
+}
+
 // What a clean moved to the Trash goes back by the ID `history` shows, as a file manager
 // puts it back: the Trash as GIO lists it has it before and not after. Refused, with
 // nothing changed, while its place is taken, while a clean runs, and once it is back.
