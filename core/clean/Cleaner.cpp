@@ -122,6 +122,11 @@ std::int64_t freedInPart(const Finding& finding, const std::string& path) {
                                     finding.exclusiveBytes);
 }
 
+// What went of `path` since it took `before`, measured now.
+std::int64_t freedSince(std::int64_t before, const std::string& path) {
+    return std::max<std::int64_t>(0, before - DiskUsage::measure(path, false).exclusiveBytes);
+}
+
 } // namespace
 
 CommandFailure::CommandFailure(ToolCommand command, std::string output)
@@ -227,16 +232,16 @@ Cleaner::clean(const std::vector<Finding>& findings,
                     // A move to the Trash frees nothing until the Trash is emptied.
                     if (done.trashMove)
                         outcome.trashedBytes = finding.exclusiveBytes;
-                    else if (const auto measured = before.find(finding.path);
-                             measured != before.end())
-                        outcome.freedBytes = std::max<std::int64_t>(
-                            0, measured->second - DiskUsage::measure(path, false).exclusiveBytes);
+                    else if (before.contains(finding.path))
+                        outcome.freedBytes = freedSince(before.at(finding.path), path);
                     else
                         outcome.freedBytes = finding.exclusiveBytes;
                 } else {
                     outcome.partial = true;
                     outcome.message = partlyEmptiedMessage(done.left);
-                    outcome.freedBytes = freedInPart(finding, path);
+                    outcome.freedBytes = before.contains(finding.path)
+                                             ? freedSince(before.at(finding.path), path)
+                                             : freedInPart(finding, path);
                     outcome.fix = failureFix(finding);
                 }
             } catch (const CancellationError&) {
