@@ -216,6 +216,7 @@ int cleanCommand(const Arguments& arguments) {
         if (!problem)
             passing.push_back(finding);
     const std::int64_t frees = totalExclusiveBytes(passing);
+    const CleanFigures figures = cleanFigures(passing);
 
     if (asJSON) {
         json items = json::array();
@@ -227,7 +228,11 @@ int cleanCommand(const Arguments& arguments) {
                              {"action", finding.action.summary()},
                              {"problem", problem ? json(*problem) : json(nullptr)}});
         }
-        std::cout << dumpJSON({{"plan", items}, {"totalExclusiveBytes", frees}}) << "\n";
+        std::cout << dumpJSON({{"plan", items},
+                               {"totalExclusiveBytes", frees},
+                               {"freedBytes", figures.freedBytes},
+                               {"trashedBytes", figures.trashedBytes}})
+                  << "\n";
     } else if (chosen.empty()) {
         std::cout << "No finding of the saved scan matches.\n";
     } else {
@@ -260,7 +265,8 @@ int cleanCommand(const Arguments& arguments) {
             start = end;
         }
         std::cout << "Removing " << (passing.size() == 1 ? "it" : "them") << " frees "
-                  << formatBytes(frees, SmallestUnit::byte) << ".\n";
+                  << freesText(figures.freedBytes, figures.trashedBytes, SmallestUnit::byte)
+                  << ".\n";
     }
     if (chosen.empty())
         return exitOK;
@@ -307,6 +313,7 @@ int cleanCommand(const Arguments& arguments) {
     };
     const std::int64_t freeBefore = DiskUsage::volumeCapacity(home).second;
     std::size_t succeeded = 0, partial = 0, failed = 0, cancelled = 0;
+    std::int64_t trashed = 0;
     std::size_t position = 0;
     CleanHistory::Recorder history(CleanHistory::fileBeside(ScanStore::defaultURL()), "cli",
                                    std::chrono::system_clock::now());
@@ -314,6 +321,7 @@ int cleanCommand(const Arguments& arguments) {
         chosen, {},
         [&](const CleanupOutcome& outcome) {
             history.record(outcome);
+            trashed += outcome.trashedBytes;
             const std::size_t item = choice.indexes[position++] + 1;
             if (outcome.succeeded)
                 ++succeeded;
@@ -329,6 +337,7 @@ int cleanCommand(const Arguments& arguments) {
                           {"succeeded", outcome.succeeded},
                           {"partial", outcome.partial},
                           {"freedBytes", outcome.freedBytes},
+                          {"trashedBytes", outcome.trashedBytes},
                           {"message", outcome.message},
                           {"fix", fixJSON(outcome.fix)}};
                 std::cout << dumpJSON(line) << "\n";
@@ -362,7 +371,8 @@ int cleanCommand(const Arguments& arguments) {
                                  {"cancelled", cancelled},
                                  {"freeBytesBefore", freeBefore},
                                  {"freeBytesAfter", freeAfter},
-                                 {"freedBytes", freeAfter - freeBefore}}}})
+                                 {"freedBytes", freeAfter - freeBefore},
+                                 {"trashedBytes", trashed}}}})
                   << "\n";
     } else {
         const auto shown = [](std::int64_t bytes) {
@@ -375,6 +385,9 @@ int cleanCommand(const Arguments& arguments) {
                   << shown(freeAfter >= freeBefore ? freeAfter - freeBefore
                                                    : freeBefore - freeAfter)
                   << ").\n";
+        if (trashed > 0)
+            std::cout << shown(trashed)
+                      << " went to the Trash: emptying the Trash frees that too.\n";
         if (succeeded + partial > 0)
             std::cout << "Run `sorvane scan` to refresh the list.\n";
     }

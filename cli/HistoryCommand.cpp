@@ -43,12 +43,13 @@ json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTr
     json item{{"time", formatISO8601(e.time)}, {"title", e.title},
               {"category", e.category},        {"action", e.action},
               {"outcome", e.outcome},          {"message", e.message},
-              {"freedBytes", e.freedBytes}};
+              {"freedBytes", e.freedBytes},    {"trashedBytes", e.trashedBytes}};
     FileText::put(item, "path", e.path);
     if (e.trashEntry) {
         FileText::put(item, "trashEntry", *e.trashEntry);
         item["id"] = CleanHistory::restoreID(e);
         item["inTrash"] = inTrash.contains(CleanHistory::itemKey(e));
+        item["putBack"] = e.putBack;
     }
     return item;
 }
@@ -96,12 +97,11 @@ int historyCommand(const Arguments& arguments) {
         std::erase_if(cleans, [&](const CleanHistory::PastClean& c) {
             return c.started < now - std::chrono::hours(24) * *days;
         });
-    std::int64_t total = 0;
-    for (const CleanHistory::PastClean& c : cleans)
-        total += c.freedBytes;
-
-    const std::unordered_set<std::string> inTrash =
-        TrashRestore(platform::homeFolder()).inTrash(history.entries);
+    const TrashRestore trash(platform::homeFolder());
+    const std::unordered_set<std::string> inTrash = trash.inTrash(history.entries);
+    CleanHistory::settle(cleans, history.entries, inTrash,
+                         trash.backInPlace(history.entries, inTrash));
+    const CleanHistory::Totals total = CleanHistory::totalsOf(cleans);
     if (asJSON) {
         json list = json::array();
         for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
@@ -112,10 +112,13 @@ int historyCommand(const Arguments& arguments) {
                             {"program", c->program},
                             {"started", formatISO8601(c->started)},
                             {"freedBytes", c->freedBytes},
+                            {"trashedBytes", c->trashedBytes},
                             {"items", std::move(items)}});
         }
-        std::cout << json{{"cleans", std::move(list)}, {"freedBytes", total}}.dump(
-                         2, ' ', false, json::error_handler_t::replace)
+        std::cout << json{{"cleans", std::move(list)},
+                          {"freedBytes", total.freedBytes},
+                          {"trashedBytes", total.trashedBytes}}
+                         .dump(2, ' ', false, json::error_handler_t::replace)
                   << "\n";
         return exitOK;
     }
@@ -124,16 +127,22 @@ int historyCommand(const Arguments& arguments) {
                            : std::string("No cleans yet.\n"));
         return exitOK;
     }
-    std::cout << freedSummary(total, cleans.size(), cleans.front().started, now, SmallestUnit::byte)
+    std::cout << freedSummary(total.freedBytes, cleans.size(), cleans.front().started, now,
+                              SmallestUnit::byte, total.trashedBytes)
               << ".\n";
     for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
         std::cout << "\n"
                   << localDay(c->started, now, true) << " \u00B7 "
                   << (c->program == "app" ? "app" : "command line") << " \u00B7 freed "
-                  << formatBytes(c->freedBytes, SmallestUnit::byte) << "\n";
+                  << formatBytes(c->freedBytes, SmallestUnit::byte);
+        if (c->trashedBytes > 0)
+            std::cout << " \u00B7 " << formatBytes(c->trashedBytes, SmallestUnit::byte)
+                      << " in the Trash";
+        std::cout << "\n";
         for (const HistoryEntry& e : c->items) {
-            std::cout << "  " << mark(e.outcome) << " " << printable(e.title) << ": "
-                      << printable(e.message) << "\n";
+            std::cout << "  " << (e.putBack ? "\u21A9" : mark(e.outcome)) << " "
+                      << printable(e.title) << ": "
+                      << (e.putBack ? std::string("put back") : printable(e.message)) << "\n";
             if (inTrash.contains(CleanHistory::itemKey(e)))
                 std::cout << "    in the Trash: sorvane restore " << CleanHistory::restoreID(e)
                           << "\n";

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <unordered_set>
 #include <variant>
@@ -65,7 +66,8 @@ int restoreCommand(const Arguments& arguments) {
     }
 
     // Read under the lock: what a clean that just ended wrote is in it.
-    const CleanHistory::Contents history = CleanHistory::read(CleanHistory::fileBeside(report));
+    const std::filesystem::path historyFile = CleanHistory::fileBeside(report);
+    const CleanHistory::Contents history = CleanHistory::read(historyFile);
     for (const std::string& warning : history.warnings)
         std::cerr << printable(warning) << "\n";
     const std::string home = platform::homeFolder();
@@ -96,6 +98,14 @@ int restoreCommand(const Arguments& arguments) {
             trash.restore(entry, history.entries);
             std::cout << "\u2713 " << printable(entry.title) << ": put back at "
                       << printable(homeRelative(entry.path, home)) << "\n";
+            try {
+                CleanHistory::append(
+                    historyFile,
+                    CleanHistory::putBackLine(entry, "cli", std::chrono::system_clock::now()));
+            } catch (const std::exception& error) {
+                std::cerr << "The clean history could not be written (" << printable(error.what())
+                          << "), so it does not say this item was put back.\n";
+            }
         } catch (const std::exception& error) {
             allBack = false;
             std::cout << "\u2717 " << printable(entry.title) << ": " << printable(error.what())

@@ -91,7 +91,7 @@ void CleanSession::start() {
         std::vector<CleanupOutcome> outcomes;
         for (const Finding& item : items_)
             outcomes.push_back(
-                {item, false, *refused, std::nullopt, false, 0, std::nullopt, std::nullopt});
+                {item, false, *refused, std::nullopt, false, 0, 0, std::nullopt, std::nullopt});
         const std::int64_t free = DiskUsage::volumeCapacity(scan_.home()).second;
         finish(std::move(outcomes), free, free, /*ran=*/false);
         return;
@@ -227,6 +227,10 @@ std::int64_t CleanSession::plannedBytes() const {
     return totalExclusiveBytes(items_);
 }
 
+std::int64_t CleanSession::plannedTrashedBytes() const {
+    return cleanFigures(items_).trashedBytes;
+}
+
 void CleanSession::setItemStatus(std::unordered_map<std::string, ItemStatus> statuses) {
     partlyFreed_.clear();
     if (statuses != itemStatus_) {
@@ -290,7 +294,9 @@ void CleanSession::deriveLiveFigures() {
     liveFreedInPart_ = inPart;
     std::vector<std::uint32_t> cleanedItems;
     for (std::uint32_t i = 0; i < items_.size(); ++i)
-        if (status(items_[i].id()) == ItemStatus::cleaned)
+        // What went to the Trash is not freed until the Trash is emptied.
+        if (status(items_[i].id()) == ItemStatus::cleaned &&
+            items_[i].action.kind != CleanupAction::Case::moveToTrash)
             cleanedItems.push_back(i);
     // What went of items cleaned in part, as the cleaner measured it, adds to the rest.
     const std::int64_t bytes =
@@ -327,7 +333,12 @@ int CleanSession::trashedCount() const {
 }
 
 double CleanSession::qmlTrashedBytes() const {
-    return result_ ? double(totalExclusiveBytes(result_->trashedFindings())) : 0.0;
+    if (!result_)
+        return 0.0;
+    std::int64_t bytes = 0;
+    for (const CleanupOutcome& outcome : result_->outcomes)
+        bytes += outcome.trashedBytes;
+    return double(bytes);
 }
 
 double CleanSession::qmlDeletedBytes() const {

@@ -39,6 +39,8 @@ class CleanSession : public QObject {
     Q_PROPERTY(bool isStopping READ isStopping NOTIFY isStoppingChanged)
     Q_PROPERTY(sorvane::FindingListModel* items READ itemModel CONSTANT)
     Q_PROPERTY(double plannedBytes READ qmlPlannedBytes NOTIFY itemsChanged)
+    // What of plannedBytes goes to the Trash: freed only once the Trash is emptied.
+    Q_PROPERTY(double plannedTrashedBytes READ qmlPlannedTrashedBytes NOTIFY itemsChanged)
     // The items by risk, careful first, empty groups left out.
     Q_PROPERTY(sorvane::RiskGroupListModel* riskGroups READ riskGroupModel CONSTANT)
     Q_PROPERTY(int finishedCount READ finishedCount NOTIFY itemStatusChanged)
@@ -98,6 +100,7 @@ public:
     const std::vector<Finding>& items() const { return items_; }
     void setItems(std::vector<Finding> items);
     std::int64_t plannedBytes() const;
+    std::int64_t plannedTrashedBytes() const;
     const std::unordered_map<std::string, ItemStatus>& itemStatus() const { return itemStatus_; }
     void setItemStatus(std::unordered_map<std::string, ItemStatus> statuses);
     void setItemStatus(const std::string& id, ItemStatus status);
@@ -137,6 +140,7 @@ Q_SIGNALS:
 private:
     QString qmlPhase() const;
     double qmlPlannedBytes() const { return double(plannedBytes()); }
+    double qmlPlannedTrashedBytes() const { return double(plannedTrashedBytes()); }
     double qmlLiveFreedBytes() const { return double(liveFreedBytes_); }
     double qmlFreedBytes() const { return result_ ? double(result_->freedBytes) : 0.0; }
     double qmlFreeBefore() const { return result_ ? double(result_->freeBefore) : 0.0; }

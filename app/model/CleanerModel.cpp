@@ -30,8 +30,13 @@ CleanerModel::CleanerModel(CleanerModelOptions options, QObject* parent)
         },
         Qt::QueuedConnection);
     // The app's own clean holds the lock and empties the Trash: nothing is put back then.
-    connect(cleanSession_, &CleanSession::isCleaningChanged, history_,
-            [this] { history_->setBlocked(cleanSession_->isCleaning()); });
+    connect(cleanSession_, &CleanSession::isCleaningChanged, history_, [this] {
+        history_->setBlocked(cleanSession_->isCleaning());
+        scanSession_->holdReport(cleanSession_->isCleaning());
+    });
+    // What was put back has left the Trash: its finding and every total follow at once.
+    connect(history_, &HistorySession::putBackFinished, scanSession_,
+            [this] { scanSession_->measureTrash(); });
 
     connect(scanSession_, &ScanSession::scanStarted, selection_, &Selection::clear);
     connect(scanSession_, &ScanSession::reportAboutToChange, this,

@@ -16,6 +16,7 @@ QHash<int, QByteArray> HistoryItemListModel::roleNames() const {
             {MessageRole, "message"},
             {OutcomeRole, "outcome"},
             {FreedBytesRole, "freedBytes"},
+            {TrashedBytesRole, "trashedBytes"},
             {HomePathRole, "homePath"},
             {InTrashRole, "inTrash"},
             {PuttingBackRole, "puttingBack"},
@@ -42,6 +43,8 @@ QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
         return text(item.entry.outcome);
     case FreedBytesRole:
         return double(item.entry.freedBytes);
+    case TrashedBytesRole:
+        return double(item.entry.trashedBytes);
     case HomePathRole:
         return item.homePath;
     case InTrashRole:

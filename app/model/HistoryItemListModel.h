@@ -24,8 +24,9 @@ public:
         MessageRole,
         OutcomeRole, // "cleaned", "partial", "skipped" or "cancelled"
         FreedBytesRole,
-        HomePathRole, // the path with the home folder written "~"
-        InTrashRole,  // in the Trash still, as its clean left it
+        TrashedBytesRole, // in the Trash still
+        HomePathRole,     // the path with the home folder written "~"
+        InTrashRole,      // in the Trash still, as its clean left it
         PuttingBackRole,
         PutBackRole,      // put back from this window
         PutBackErrorRole, // why the last try to put it back failed, or ""

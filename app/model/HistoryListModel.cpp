@@ -13,9 +13,13 @@ QString text(std::string_view value) {
 } // namespace
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const {
-    return {{CleanIdRole, "cleanId"},         {DateTextRole, "dateText"},
-            {ProgramTextRole, "programText"}, {FreedBytesRole, "freedBytes"},
-            {ItemCountRole, "itemCount"},     {ItemsRole, "items"}};
+    return {{CleanIdRole, "cleanId"},
+            {DateTextRole, "dateText"},
+            {ProgramTextRole, "programText"},
+            {FreedBytesRole, "freedBytes"},
+            {TrashedBytesRole, "trashedBytes"},
+            {ItemCountRole, "itemCount"},
+            {ItemsRole, "items"}};
 }
 
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
@@ -35,6 +39,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
         return row.programText;
     case FreedBytesRole:
         return double(row.freedBytes);
+    case TrashedBytesRole:
+        return double(row.trashedBytes);
     case ItemCountRole:
         return itemsOf(row.id) ? itemsOf(row.id)->count() : 0;
     case ItemsRole:
@@ -60,7 +66,7 @@ void HistoryListModel::setCleans(std::vector<Clean> cleans) {
         rows.push_back(
             {clean.id, clean.dateText,
              clean.program == "app" ? QStringLiteral("App") : QStringLiteral("Command line"),
-             clean.freedBytes});
+             clean.freedBytes, clean.trashedBytes});
         HistoryItemListModel*& items = items_[clean.id];
         if (!items)
             items = new HistoryItemListModel(this);
@@ -68,7 +74,8 @@ void HistoryListModel::setCleans(std::vector<Clean> cleans) {
     }
     cleans_ = std::move(rows);
     // A row's item model stays the same object: its own rows report what changed there.
-    setKeys(keys, QList<int>{DateTextRole, ProgramTextRole, FreedBytesRole, ItemCountRole});
+    setKeys(keys, QList<int>{DateTextRole, ProgramTextRole, FreedBytesRole, TrashedBytesRole,
+                             ItemCountRole});
     // A clean's items go with its row, once the views have let go of the row.
     for (auto it = items_.begin(); it != items_.end();) {
         if (shown.contains(it->first)) {

@@ -15,7 +15,8 @@
 namespace sorvane {
 
 // The cleans on the History page, newest first: when each ran, which program ran it, what
-// it freed, and its items as a list model of their own that lives as long as its row.
+// it freed and has in the Trash still, and its items as a list model of their own that lives as
+// long as its row.
 class HistoryListModel : public KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -26,6 +27,7 @@ public:
         DateTextRole,    // "3 March, 14:05"
         ProgramTextRole, // "App" or "Command line"
         FreedBytesRole,
+        TrashedBytesRole, // in the Trash still: freed once it is emptied
         ItemCountRole,
         ItemsRole, // HistoryItemListModel*
     };
@@ -36,6 +38,7 @@ public:
         QString dateText;
         std::string program; // "app" or "cli"
         std::int64_t freedBytes = 0;
+        std::int64_t trashedBytes = 0;
         std::vector<HistoryItemListModel::Item> items;
     };
 
@@ -59,6 +62,7 @@ private:
         QString dateText;
         QString programText;
         std::int64_t freedBytes = 0;
+        std::int64_t trashedBytes = 0;
     };
     std::vector<Row> cleans_; // in the order of the latest keys
     std::map<std::string, HistoryItemListModel*> items_;

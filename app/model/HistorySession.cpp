@@ -13,6 +13,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 #include <variant>
 
@@ -102,7 +103,10 @@ void HistorySession::read() {
         for (const std::string& warning : contents.warnings)
             reading.warnings.append(text(warning));
         reading.cleans = CleanHistory::cleansOf(contents.entries);
-        reading.inTrash = TrashRestore(home).inTrash(contents.entries);
+        const TrashRestore trash(home);
+        reading.inTrash = trash.inTrash(contents.entries);
+        CleanHistory::settle(reading.cleans, contents.entries, reading.inTrash,
+                             trash.backInPlace(contents.entries, reading.inTrash));
         reading.entries = std::move(contents.entries);
         post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
     });
@@ -112,11 +116,11 @@ void HistorySession::take(Reading reading) {
     reading_ = false;
     const Date now = clock_();
     std::vector<HistoryListModel::Clean> cleans;
-    std::int64_t total = 0;
+    const CleanHistory::Totals total = CleanHistory::totalsOf(reading.cleans);
     for (auto c = reading.cleans.rbegin(); c != reading.cleans.rend(); ++c) {
-        HistoryListModel::Clean clean{
-            c->id, text(localDay(c->started, now, true)), c->program, c->freedBytes, {}};
-        total += c->freedBytes;
+        HistoryListModel::Clean clean{c->id,           text(localDay(c->started, now, true)),
+                                      c->program,      c->freedBytes,
+                                      c->trashedBytes, {}};
         for (HistoryEntry& e : c->items) {
             const std::string key = CleanHistory::itemKey(e);
             const bool inTrash = reading.inTrash.contains(key);
@@ -128,18 +132,20 @@ void HistorySession::take(Reading reading) {
                                    {},
                                    inTrash,
                                    puttingBack_ && key == puttingBackKey_,
-                                   !inTrash && putBack_.contains(key),
+                                   !inTrash && (e.putBack || putBack_.contains(key)),
                                    error == putBackErrors_.end() ? QString() : error->second});
             clean.items.back().homePath = details::homePath(clean.items.back().entry.path, home_);
         }
         cleans.push_back(std::move(clean));
     }
     cleanModel_->setCleans(std::move(cleans));
-    freedBytes_ = total;
-    summary_ =
-        reading.cleans.empty()
-            ? QStringLiteral("No cleans yet")
-            : text(freedSummary(total, reading.cleans.size(), reading.cleans.front().started, now));
+    freedBytes_ = total.freedBytes;
+    trashedBytes_ = total.trashedBytes;
+    summary_ = reading.cleans.empty()
+                   ? QStringLiteral("No cleans yet")
+                   : text(freedSummary(total.freedBytes, reading.cleans.size(),
+                                       reading.cleans.front().started, now, SmallestUnit::megabyte,
+                                       total.trashedBytes));
     warnings_ = std::move(reading.warnings);
     entries_ = std::move(reading.entries);
     loaded_ = true;
@@ -177,40 +183,47 @@ void HistorySession::putBack(const QString& key) {
 
     if (restorer_.joinable())
         restorer_.join();
-    restorer_ = std::jthread(
-        [this, entry, history = entries_, home = home_, lockFolder = file_.parent_path()] {
-            std::string error;
-            try {
-                // A clean empties the Trash as it goes: nothing is put back from under it.
-                auto lock = CleanLock::tryAcquire(lockFolder, "sorvane-app");
-                if (const auto* held = std::get_if<CleanLock::Held>(&lock))
-                    error = TrashRestore::whileCleaning(*held);
-                else
-                    TrashRestore(home).restore(entry, history);
-            } catch (const std::exception& failure) {
-                error = failure.what();
+    restorer_ = std::jthread([this, entry, history = entries_, home = home_, file = file_] {
+        std::string error;
+        bool restored = false;
+        try {
+            // A clean empties the Trash as it goes: nothing is put back from under it.
+            auto lock = CleanLock::tryAcquire(file.parent_path(), "sorvane-app");
+            if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
+                error = TrashRestore::whileCleaning(*held);
+            } else {
+                TrashRestore(home).restore(entry, history);
+                restored = true;
+                CleanHistory::append(file, CleanHistory::putBackLine(
+                                               entry, "app", std::chrono::system_clock::now()));
             }
-            post([this, entry, error = text(error)] {
-                const std::string key = CleanHistory::itemKey(entry);
-                puttingBack_ = false;
-                if (error.isEmpty())
-                    putBack_.insert(key);
-                else
-                    putBackErrors_[key] = error;
-                if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
-                    items->change(key, [&](HistoryItemListModel::Item& item) {
-                        item.puttingBack = false;
-                        item.putBackError = error;
-                        if (error.isEmpty()) {
-                            item.inTrash = false;
-                            item.putBack = true;
-                        }
-                    });
-                Q_EMIT canPutBackChanged();
-                Q_EMIT putBackFinished(text(key), error);
-                read();
-            });
+        } catch (const std::exception& failure) {
+            // Once it is back, a history that cannot say so only misses the line: the
+            // row shows it put back all the same while the app runs.
+            if (!restored)
+                error = failure.what();
+        }
+        post([this, entry, error = text(error)] {
+            const std::string key = CleanHistory::itemKey(entry);
+            puttingBack_ = false;
+            if (error.isEmpty())
+                putBack_.insert(key);
+            else
+                putBackErrors_[key] = error;
+            if (HistoryItemListModel* items = cleanModel_->itemsOf(entry.clean))
+                items->change(key, [&](HistoryItemListModel::Item& item) {
+                    item.puttingBack = false;
+                    item.putBackError = error;
+                    if (error.isEmpty()) {
+                        item.inTrash = false;
+                        item.putBack = true;
+                    }
+                });
+            Q_EMIT canPutBackChanged();
+            Q_EMIT putBackFinished(text(key), error);
+            read();
         });
+    });
 }
 
 } // namespace sorvane

@@ -33,7 +33,10 @@ class HistorySession : public QObject {
     Q_PROPERTY(bool loaded READ loaded NOTIFY refreshed)
     Q_PROPERTY(int cleanCount READ cleanCount NOTIFY refreshed)
     Q_PROPERTY(double freedBytes READ qmlFreedBytes NOTIFY refreshed)
-    // "Freed 12.40 GB in 9 cleans since 3 March", or "No cleans yet".
+    // What the cleans moved to the Trash that is there still: freed once it is emptied.
+    Q_PROPERTY(double trashedBytes READ qmlTrashedBytes NOTIFY refreshed)
+    // "Freed 12.40 GB in 9 cleans since 3 March", with " · 350 MB in the Trash still" when
+    // some is, or "No cleans yet".
     Q_PROPERTY(QString summary READ summary NOTIFY refreshed)
     // The damaged lines that were skipped.
     Q_PROPERTY(QStringList warnings READ warnings NOTIFY refreshed)
@@ -54,6 +57,7 @@ public:
     bool loaded() const { return loaded_; }
     int cleanCount() const { return cleanModel_->count(); }
     std::int64_t freedBytes() const { return freedBytes_; }
+    std::int64_t trashedBytes() const { return trashedBytes_; }
     QString summary() const { return summary_; }
     QStringList warnings() const { return warnings_; }
     bool canPutBack() const { return !blocked_ && !puttingBack_; }
@@ -80,6 +84,7 @@ Q_SIGNALS:
 
 private:
     double qmlFreedBytes() const { return double(freedBytes_); }
+    double qmlTrashedBytes() const { return double(trashedBytes_); }
 
     struct Reading;
     template <class Work> void post(Work&& work);
@@ -101,6 +106,7 @@ private:
     bool blocked_ = false;
     bool puttingBack_ = false;
     std::int64_t freedBytes_ = 0;
+    std::int64_t trashedBytes_ = 0;
     QString summary_;
     QStringList warnings_;
     std::vector<HistoryEntry> entries_; // of the latest reading, in file order

@@ -1,16 +1,19 @@
 #include "ScanSession.h"
 
 #include "Preferences.h"
+#include "SettingsPlaces.h"
 
 #include "model/ScanStore.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "scan/Catalog.h"
 #include "scan/DiskUsage.h"
 #include "scan/Probes.h"
 #include "tools/ToolRunner.h"
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -61,12 +64,100 @@ ScanSession::ScanSession(ScanSessionOptions options, const Preferences& preferen
     lastNeedsPermission_ = needsPermission();
     connect(&preferences_, &Preferences::skippedFullDiskAccessChanged, this,
             &ScanSession::updateNeedsPermission);
+    // A burst of changes (a put back moves the item, then its info file) is one measure.
+    trashSettle_.setSingleShot(true);
+    trashSettle_.setInterval(200);
+    connect(&trashSettle_, &QTimer::timeout, this, &ScanSession::measureTrash);
+    const auto trashChanged = [this] {
+        watchTrash();
+        trashSettle_.start();
+    };
+    connect(&trashWatcher_, &QFileSystemWatcher::directoryChanged, this, trashChanged);
+    connect(&trashWatcher_, &QFileSystemWatcher::fileChanged, this, trashChanged);
+    watchTrash();
 }
 
 ScanSession::~ScanSession() {
     scanThread_.request_stop();
     if (scanThread_.joinable())
         scanThread_.join();
+    trashThread_.request_stop();
+    if (trashThread_.joinable())
+        trashThread_.join();
+}
+
+void ScanSession::holdReport(bool held) {
+    reportHeld_ = held;
+}
+
+// The Trash's files/ and info/, each watched once it is there.
+void ScanSession::watchTrash() {
+    if (const auto trash = UserFolders::trashOf(options_.home)) {
+        const std::filesystem::path folder = *trash;
+        watchPlaces(trashWatcher_, {folder, folder / "files", folder / "info"});
+    }
+}
+
+void ScanSession::measureTrash() {
+    if (measuringTrash_) {
+        measureTrashAgain_ = true;
+        return;
+    }
+    if (!report_ || isScanning_ || reportHeld_)
+        return;
+    const auto found = std::find_if(report_->findings.begin(), report_->findings.end(),
+                                    [](const Finding& f) { return f.categoryID == "trash"; });
+    if (found == report_->findings.end())
+        return; // nothing was listed: the next scan lists what comes
+    measuringTrash_ = true;
+    if (trashThread_.joinable())
+        trashThread_.join();
+    trashThread_ =
+        std::jthread([this, path = found->path, home = options_.home](std::stop_token stop) {
+            const SizeResult measured = DiskUsage::measure(path, false, stop);
+            if (stop.stop_requested())
+                return;
+            const std::int64_t free = DiskUsage::volumeCapacity(home).second;
+            post([this, path, measured, free] { takeTrash(path, measured, free); });
+        });
+}
+
+void ScanSession::takeTrash(const std::string& path, const SizeResult& measured,
+                            std::int64_t freeBytes) {
+    measuringTrash_ = false;
+    if (std::exchange(measureTrashAgain_, false)) {
+        measureTrash(); // it changed again meanwhile
+        return;
+    }
+    if (!report_ || isScanning_ || reportHeld_)
+        return;
+    ScanReport updated = *report_;
+    const auto found =
+        std::find_if(updated.findings.begin(), updated.findings.end(), [&path](const Finding& f) {
+            return f.categoryID == "trash" && f.path == path;
+        });
+    if (found == updated.findings.end())
+        return;
+    if (measured.allocatedBytes < minimumBytes) {
+        updated.findings.erase(found);
+    } else {
+        found->allocatedBytes = measured.allocatedBytes;
+        found->exclusiveBytes = measured.exclusiveBytes;
+        found->lastActivity = Catalog::undatedCategories().contains(found->categoryID)
+                                  ? std::nullopt
+                                  : measured.newestModification;
+        std::stable_sort(
+            updated.findings.begin(), updated.findings.end(),
+            [](const Finding& a, const Finding& b) { return a.allocatedBytes > b.allocatedBytes; });
+    }
+    updated.volumeFreeBytes = freeBytes;
+    if (updated == *report_)
+        return;
+    Q_EMIT reportAboutToChange();
+    report_ = std::move(updated);
+    reportIndex_.reset();
+    Q_EMIT reportReplaced();
+    Q_EMIT reportChanged();
 }
 
 void ScanSession::scan() {

@@ -3,12 +3,15 @@
 #include "model/Findings.h"
 #include "model/ScanReport.h"
 #include "scan/Scanner.h"
+#include "scan/SizeResult.h"
 #include "tools/ToolRunning.h"
 
 #include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -103,6 +106,14 @@ public:
     bool scanQuietly();
     // Asks the probe again; access newly granted starts a scan.
     Q_INVOKABLE void refreshFullDiskAccess();
+    // Measures the report's Trash finding again, alone, on a thread of its own, and puts
+    // what the Trash holds now in the report (leaving the finding out below minimumBytes,
+    // as a scan does): a put back, or the Trash emptied elsewhere, shows at once rather
+    // than with the next scan. Also done by itself when the Trash changes, but not while
+    // a scan runs (its report will tell) or while the report is held.
+    Q_INVOKABLE void measureTrash();
+    // While the app's own clean runs the report stays as it is: a scan follows the clean.
+    void holdReport(bool held);
     // The volume holding the home folder as it is now, not as the last scan saw it:
     // {total, free} in bytes, both 0 when it cannot be read.
     Q_INVOKABLE QVariantMap homeVolumeCapacity() const;
@@ -139,6 +150,8 @@ private:
     void setSaveWarning(const QString& warning);
     void updateWarnings();
     void updateNeedsPermission();
+    void watchTrash();
+    void takeTrash(const std::string& path, const SizeResult& measured, std::int64_t freeBytes);
 
     // Runs `work` on this object's thread later; dropped if the session is gone by then.
     template <class Work> void post(Work&& work);
@@ -154,9 +167,15 @@ private:
     bool lastNeedsPermission_ = false;
     QString saveWarning_;
     QStringList warnings_;
+    QFileSystemWatcher trashWatcher_;
+    QTimer trashSettle_;
+    bool reportHeld_ = false;
+    bool measuringTrash_ = false;
+    bool measureTrashAgain_ = false;
 
-    // Last, so that it is joined before anything it uses goes.
+    // Last, so that they are joined before anything they use goes.
     std::jthread scanThread_;
+    std::jthread trashThread_;
 };
 
 } // namespace sorvane

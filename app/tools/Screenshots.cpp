@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Sorvane_AppPlugin)
 
@@ -238,8 +239,11 @@ void addHistoryLine(const CleanerModel& model, const std::string& clean, const c
     e.outcome = outcome;
     e.message = message;
     e.freedBytes = freed;
-    if (!trashEntry.isEmpty())
+    if (!trashEntry.isEmpty()) {
+        // A move to the Trash frees nothing until the Trash is emptied.
         e.trashEntry = trashEntry.toStdString();
+        e.trashedBytes = std::exchange(e.freedBytes, 0);
+    }
     CleanHistory::append(CleanHistory::fileBeside(model.scanSession()->scanFile()), e);
 }
 

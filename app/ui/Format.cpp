@@ -213,6 +213,19 @@ QString Format::doneOverline(bool stopped, int cleaned, int total, int partial) 
     return line;
 }
 
+QString Format::reviewSubtitle(double plannedBytes, double trashedBytes, const QString& strong) {
+    const auto bold = [&strong](double bytes) {
+        return QStringLiteral("<font color=\"%1\"><b>%2</b></font>")
+            .arg(strong, formatBytes(bytes));
+    };
+    const QString review = QStringLiteral(". Review what happens to each one.");
+    if (bytesOf(trashedBytes) <= 0)
+        return QStringLiteral("Frees about ") + bold(plannedBytes) + review;
+    return QStringLiteral("Frees about ") + bold(plannedBytes - trashedBytes) +
+           QStringLiteral(" now \u00b7 ") + bold(trashedBytes) +
+           QStringLiteral(" more once the Trash is emptied") + review;
+}
+
 QString Format::estimateNote(double deletedBytes, double freedBytes) {
     if (bytesOf(deletedBytes) - bytesOf(freedBytes) <= 1'000'000'000)
         return {};

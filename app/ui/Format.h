@@ -94,6 +94,10 @@ public:
     // "DONE · 2 OF 3 CLEANED", or "STOPPED · …".
     // "DONE · 2 OF 3 CLEANED", with " · 1 IN PART" when part of an item stayed.
     Q_INVOKABLE static QString doneOverline(bool stopped, int cleaned, int total, int partial = 0);
+    // The review's subtitle, with the figures in `strong` and bold: "Frees about 10 MB now ·
+    // 40 MB more once the Trash is emptied. Review what happens to each one."
+    Q_INVOKABLE static QString reviewSubtitle(double plannedBytes, double trashedBytes,
+                                              const QString& strong);
     // Why the freed figure is below the deleted items' estimate, when it is by over 1 GB.
     Q_INVOKABLE static QString estimateNote(double deletedBytes, double freedBytes);
     // The heading of the items a clean did not wholly clean, and what it adds about them.

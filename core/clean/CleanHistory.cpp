@@ -16,6 +16,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace sorvane::CleanHistory {
 
@@ -59,10 +60,11 @@ platform::EntryIdentity decodeIdentity(const json& object) {
 }
 
 std::string encode(const HistoryEntry& e) {
-    json line{
-        {"clean", e.clean},     {"time", formatISO8601(e.time)}, {"program", e.program},
-        {"title", e.title},     {"category", e.category},        {"action", e.action},
-        {"outcome", e.outcome}, {"message", e.message},          {"freedBytes", e.freedBytes}};
+    json line{{"clean", e.clean},           {"time", formatISO8601(e.time)},
+              {"program", e.program},       {"title", e.title},
+              {"category", e.category},     {"action", e.action},
+              {"outcome", e.outcome},       {"message", e.message},
+              {"freedBytes", e.freedBytes}, {"trashedBytes", e.trashedBytes}};
     // Byte for byte, as the report keeps paths: an item is put back by them.
     FileText::put(line, "path", e.path);
     if (e.trashEntry)
@@ -97,6 +99,12 @@ std::optional<HistoryEntry> decode(std::string_view text) {
             if (!e.trashEntry)
                 return std::nullopt;
         }
+        if (line.contains("trashedBytes")) {
+            e.trashedBytes = line.at("trashedBytes").get<std::int64_t>();
+        } else if (e.trashEntry) {
+            // Older lines counted a move to the Trash as freed.
+            e.trashedBytes = std::exchange(e.freedBytes, 0);
+        }
         // Lines of older versions say nothing of what the entry was.
         if (line.contains("trashIdentity"))
             e.trashIdentity = decodeIdentity(line.at("trashIdentity"));
@@ -113,7 +121,13 @@ std::filesystem::path fileBeside(const std::filesystem::path& scanFile) {
 }
 
 std::string newClean(Date now) {
-    return formatISO8601(now) + "-" + std::to_string(::getpid());
+    // The time's fraction of a second too: one process may clean twice within a second.
+    const auto fraction =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        1'000'000;
+    char micros[8];
+    std::snprintf(micros, sizeof micros, "%06lld", static_cast<long long>(fraction));
+    return formatISO8601(now) + "-" + std::to_string(::getpid()) + "." + micros;
 }
 
 HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
@@ -133,8 +147,23 @@ HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
                               : "skipped",
             outcome.message,
             outcome.freedBytes,
+            outcome.trashedBytes,
             outcome.trashEntry,
             outcome.trashIdentity};
+}
+
+HistoryEntry putBackLine(const HistoryEntry& entry, const std::string& program, Date time) {
+    HistoryEntry line = entry;
+    line.time = time;
+    line.program = program;
+    line.outcome = "put back";
+    line.message = "put back";
+    line.freedBytes = 0;
+    line.trashedBytes = 0;
+    line.trashEntry.reset();
+    line.trashIdentity.reset();
+    line.putBack = false;
+    return line;
 }
 
 void append(const std::filesystem::path& file, const HistoryEntry& entry, std::size_t limit) {
@@ -192,19 +221,82 @@ std::string restoreID(const HistoryEntry& entry) {
 std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
     std::vector<PastClean> cleans;
     std::unordered_map<std::string, std::size_t> byID;
-    std::unordered_set<std::string> items;
+    // Each item's clean and place in it.
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> items;
     for (const HistoryEntry& e : entries) {
-        if (!items.insert(itemKey(e)).second)
+        const std::string key = itemKey(e);
+        if (e.outcome == "put back") {
+            const auto found = items.find(key);
+            if (found == items.end())
+                continue; // its clean's line was trimmed away, or never was
+            PastClean& clean = cleans[found->second.first];
+            HistoryEntry& item = clean.items[found->second.second];
+            if (item.trashEntry && !item.putBack) {
+                item.putBack = true;
+                clean.trashedBytes -= std::exchange(item.trashedBytes, 0);
+            }
+            continue;
+        }
+        if (items.contains(key))
             continue;
         const auto [at, added] = byID.emplace(e.clean, cleans.size());
         if (added)
-            cleans.push_back({e.clean, e.program, e.time, 0, {}});
+            cleans.push_back({e.clean, e.program, e.time, 0, 0, {}});
         PastClean& clean = cleans[at->second];
+        items.emplace(key, std::pair{at->second, clean.items.size()});
         clean.started = std::min(clean.started, e.time);
         clean.freedBytes += e.freedBytes;
+        clean.trashedBytes += e.trashedBytes;
         clean.items.push_back(e);
+        clean.items.back().putBack = false;
     }
     return cleans;
+}
+
+void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
+            const std::unordered_set<std::string>& inTrash,
+            const std::unordered_set<std::string>& backInPlace) {
+    // An emptying of the Trash counted what it freed, what earlier moves put there
+    // included: those moves count as neither freed nor in the Trash from then on. Lines
+    // go in as items end, so the file's order says which moves came before it (times
+    // are to the second).
+    std::unordered_map<std::string, std::size_t> lineOf;
+    std::optional<std::size_t> lastEmptied;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const HistoryEntry& e = entries[i];
+        lineOf.emplace(itemKey(e), i);
+        if (e.category == "trash" && !e.trashEntry &&
+            (e.outcome == "cleaned" || e.outcome == "partial"))
+            lastEmptied = i;
+    }
+    for (PastClean& clean : cleans)
+        for (HistoryEntry& item : clean.items) {
+            const std::string key = itemKey(item);
+            if (item.putBack || item.trashedBytes == 0 || inTrash.contains(key))
+                continue;
+            const std::int64_t bytes = std::exchange(item.trashedBytes, 0);
+            clean.trashedBytes -= bytes;
+            if (backInPlace.contains(key)) {
+                item.putBack = true;
+                continue;
+            }
+            if (item.outcome == "cleaned")
+                item.message = "moved to Trash, which has since been emptied";
+            const auto line = lineOf.find(key);
+            if (lastEmptied && line != lineOf.end() && line->second < *lastEmptied)
+                continue;
+            clean.freedBytes += bytes;
+            item.freedBytes += bytes;
+        }
+}
+
+Totals totalsOf(const std::vector<PastClean>& cleans) {
+    Totals totals;
+    for (const PastClean& clean : cleans) {
+        totals.freedBytes += clean.freedBytes;
+        totals.trashedBytes += clean.trashedBytes;
+    }
+    return totals;
 }
 
 Contents read(const std::filesystem::path& file) {

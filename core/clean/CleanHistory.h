@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane {
@@ -21,13 +22,18 @@ struct HistoryEntry {
     std::string path;
     std::string title;
     std::string category;
-    std::string action;  // as a plan shows it: "move to Trash", "npm cache clean", …
-    std::string outcome; // "cleaned", "partial", "skipped" or "cancelled"
+    std::string action; // as a plan shows it: "move to Trash", "npm cache clean", …
+    // "cleaned", "partial", "skipped" or "cancelled"; "put back" on the line a restore
+    // appends for an item of an earlier clean (see putBackLine).
+    std::string outcome;
     std::string message;
-    std::int64_t freedBytes = 0;
+    std::int64_t freedBytes = 0;           // removed from the volume
+    std::int64_t trashedBytes = 0;         // moved to the Trash: freed only when it is emptied
     std::optional<std::string> trashEntry; // its name in the Trash's files/ folder
     // What that entry was when the clean moved it there; absent from older lines.
     std::optional<platform::EntryIdentity> trashIdentity;
+    // Not stored on the item's own line: cleansOf sets it from a later "put back" line.
+    bool putBack = false;
 
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
@@ -49,11 +55,16 @@ inline constexpr std::size_t maxBytes = 2 * trimAbove;
 // `history.jsonl` in the folder of the saved report.
 std::filesystem::path fileBeside(const std::filesystem::path& scanFile);
 
-// An identifier for a clean starting now in this process.
+// An identifier for a clean starting now in this process, apart from its others.
 std::string newClean(Date now);
 
 HistoryEntry entryFor(const CleanupOutcome& outcome, const std::string& clean,
                       const std::string& program, Date time);
+
+// The line that says the item of `entry` (a Trash move) was put back at `time`: the
+// item's clean and path, with no Trash entry, so nothing takes it for a move of its own
+// and versions that know no such line skip it as a repeat of the item.
+HistoryEntry putBackLine(const HistoryEntry& entry, const std::string& program, Date time);
 
 // Adds a line; throws std::system_error, whose what() names the file and the cause, when
 // the file cannot be written or is not a regular file. `limit` is where it is trimmed
@@ -88,19 +99,39 @@ std::string itemKey(const HistoryEntry& entry);
 // grows: what `sorvane history` shows and `sorvane restore` takes. Empty for other lines.
 std::string restoreID(const HistoryEntry& entry);
 
-// One clean as its lines tell it: where and when it began, and what it freed in all.
+// One clean as its lines tell it: where and when it began, what it freed in all and what
+// of it is in the Trash still (its items put back not counted).
 struct PastClean {
     std::string id;
     std::string program;
     Date started;
     std::int64_t freedBytes = 0;
+    std::int64_t trashedBytes = 0;
     std::vector<HistoryEntry> items; // in the order they ended
 };
 
 // The cleans of `entries` (in file order) in the order they began; a clean's lines may be
 // spread among another's, when two programs cleaned at once. A line that repeats an item of
-// its clean is left out.
+// its clean is left out; a "put back" line marks its item put back.
 std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries);
+
+// Takes out of the Trash figures what the cleans moved there that is no longer there and
+// was not put back: the Trash was emptied. When a clean emptied it later, that clean
+// counted it freed; otherwise another program did, and the move counts it freed. `inTrash`
+// holds the item keys of what is in the Trash still (TrashRestore::inTrash); `entries`
+// are the lines the cleans came from, in file order.
+// `backInPlace` holds those put back by something that wrote no line
+// (TrashRestore::backInPlace): they count as put back.
+void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
+            const std::unordered_set<std::string>& inTrash,
+            const std::unordered_set<std::string>& backInPlace = {});
+
+// What all of `cleans` freed and keep in the Trash still.
+struct Totals {
+    std::int64_t freedBytes = 0;
+    std::int64_t trashedBytes = 0;
+};
+Totals totalsOf(const std::vector<PastClean>& cleans);
 
 struct Contents {
     std::vector<HistoryEntry> entries; // in file order, oldest first

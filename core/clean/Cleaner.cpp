@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <system_error>
 
 namespace sorvane {
@@ -121,6 +122,11 @@ std::int64_t freedInPart(const Finding& finding, const std::string& path) {
                                     finding.exclusiveBytes);
 }
 
+// What went of `path` since it took `before`, measured now.
+std::int64_t freedSince(std::int64_t before, const std::string& path) {
+    return std::max<std::int64_t>(0, before - DiskUsage::measure(path, false).exclusiveBytes);
+}
+
 } // namespace
 
 CommandFailure::CommandFailure(ToolCommand command, std::string output)
@@ -176,13 +182,22 @@ Cleaner::clean(const std::vector<Finding>& findings,
                const std::function<void(const std::string&)>& progress, std::stop_token stop) {
     std::vector<ToolCommand> alreadyRun;
     std::vector<std::string> trashedHere; // entries this clean made in the Trash
+    // What a prune or an emptying of the Trash frees is what it leaves less what was
+    // there, measured: a tool removes what it decides, and the Trash changes after a scan.
+    // Prunes are measured together before the first runs, as one may clean another's
+    // place ("covered by … already run").
+    std::map<std::string, std::int64_t> before;
+    bool prunesMeasured = false;
+    const auto measures = [](const Finding& f) {
+        return cleaningStep(f) != 1 && f.path.starts_with('/');
+    };
     std::vector<CleanupOutcome> outcomes;
     outcomes.reserve(findings.size());
     // A list that cannot be read may keep any of them: none is started.
     const std::optional<std::string> refused = exclusions_.cleanRefusal();
     for (const Finding& finding : findings) {
-        CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt,
-                               false,   0,     std::nullopt, std::nullopt};
+        CleanupOutcome outcome{finding, false, "cancelled",  std::nullopt, false,
+                               0,       0,     std::nullopt, std::nullopt};
         if (refused) {
             outcome.message = *refused;
         } else if (!stop.stop_requested()) {
@@ -203,6 +218,14 @@ Cleaner::clean(const std::vector<Finding>& findings,
                     if (!users->empty())
                         throw InUse(std::move(*users));
                 }
+                if (measures(finding) && cleaningStep(finding) == 2 && !prunesMeasured) {
+                    prunesMeasured = true;
+                    for (const Finding& f : findings)
+                        if (measures(f) && cleaningStep(f) == 2 && !before.contains(f.path))
+                            before[f.path] = DiskUsage::measure(f.path, false).exclusiveBytes;
+                } else if (measures(finding) && !before.contains(finding.path)) {
+                    before[finding.path] = DiskUsage::measure(path, false).exclusiveBytes;
+                }
                 Done done = perform(finding, path, alreadyRun, trashedHere, stop);
                 outcome.message = std::move(done.message);
                 if (done.trashMove) {
@@ -212,11 +235,19 @@ Cleaner::clean(const std::vector<Finding>& findings,
                 }
                 if (done.left.empty()) {
                     outcome.succeeded = true;
-                    outcome.freedBytes = finding.exclusiveBytes;
+                    // A move to the Trash frees nothing until the Trash is emptied.
+                    if (done.trashMove)
+                        outcome.trashedBytes = finding.exclusiveBytes;
+                    else if (before.contains(finding.path))
+                        outcome.freedBytes = freedSince(before.at(finding.path), path);
+                    else
+                        outcome.freedBytes = finding.exclusiveBytes;
                 } else {
                     outcome.partial = true;
                     outcome.message = partlyEmptiedMessage(done.left);
-                    outcome.freedBytes = freedInPart(finding, path);
+                    outcome.freedBytes = before.contains(finding.path)
+                                             ? freedSince(before.at(finding.path), path)
+                                             : freedInPart(finding, path);
                     outcome.fix = failureFix(finding);
                 }
             } catch (const CancellationError&) {

@@ -55,9 +55,11 @@ struct CleanupOutcome {
     std::string message;
     std::optional<CleanupFix> fix;
     // Part of it went and part of it stayed (`succeeded` is false): neither cleaned nor
-    // left alone. `freedBytes` is what went, as measured after the removal.
+    // left alone. `freedBytes` is what left the volume, as measured after a removal in
+    // part; `trashedBytes` is what went to the Trash, freed only once the Trash is emptied.
     bool partial = false;
     std::int64_t freedBytes = 0;
+    std::int64_t trashedBytes = 0;
     // The name of its entry in the Trash's files/ folder, when it was moved there, and
     // what that entry was then.
     std::optional<std::string> trashEntry;

@@ -83,6 +83,26 @@ TrashRestore::inTrash(const std::vector<HistoryEntry>& history) const {
     return items;
 }
 
+std::unordered_set<std::string>
+TrashRestore::backInPlace(const std::vector<HistoryEntry>& history,
+                          const std::unordered_set<std::string>& inTrash) const {
+    std::unordered_set<std::string> items;
+    for (const HistoryEntry& e : history) {
+        if (!e.trashEntry || !e.trashIdentity || inTrash.contains(CleanHistory::itemKey(e)))
+            continue;
+        const auto place = target(e);
+        if (!place)
+            continue;
+        const auto now = platform::identityAt(*place);
+        const platform::EntryIdentity& moved = *e.trashIdentity;
+        if (now && now->type == moved.type && now->device == moved.device &&
+            now->inode == moved.inode &&
+            (!now->birthTime || !moved.birthTime || *now->birthTime == *moved.birthTime))
+            items.insert(CleanHistory::itemKey(e));
+    }
+    return items;
+}
+
 void TrashRestore::restore(const HistoryEntry& entry,
                            const std::vector<HistoryEntry>& history) const {
     if (const auto problem = guard_.homeProblem())

@@ -28,6 +28,14 @@ public:
     // their cleans left them, by CleanHistory::itemKey.
     std::unordered_set<std::string> inTrash(const std::vector<HistoryEntry>& history) const;
 
+    // The items of `history` that left the Trash and are back where their cleans took
+    // them from, the very file or folder (by volume, inode and birth time): put back by
+    // something else, a file manager say, that wrote no line for it. Lines that did not
+    // record the entry cannot tell, and are left out.
+    std::unordered_set<std::string>
+    backInPlace(const std::vector<HistoryEntry>& history,
+                const std::unordered_set<std::string>& inTrash) const;
+
     // Moves the item of `entry`, a line of `history`, back where it was. Throws
     // platform::RemovalError, whose what() is one complete sentence, when it can't;
     // nothing is changed then.

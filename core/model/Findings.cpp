@@ -21,6 +21,16 @@ bool isEntirelyUnreadable(std::span<const Finding> findings) {
                                             [](const Finding& f) { return f.isUnreadable(); });
 }
 
+CleanFigures cleanFigures(std::span<const Finding> findings) {
+    std::vector<Finding> trashed;
+    for (const Finding& f : findings)
+        if (f.action.kind == CleanupAction::Case::moveToTrash)
+            trashed.push_back(f);
+    const std::int64_t total = totalExclusiveBytes(findings);
+    const std::int64_t toTrash = totalExclusiveBytes(trashed);
+    return {total - toTrash, toTrash};
+}
+
 std::int64_t totalExclusiveBytes(std::span<const Finding> findings) {
     std::vector<std::uint32_t> all(findings.size());
     std::iota(all.begin(), all.end(), std::uint32_t{0});

@@ -22,6 +22,14 @@ bool isEntirelyUnreadable(std::span<const Finding> findings);
 // storage shared between findings counts only when every copy is in the set.
 std::int64_t totalExclusiveBytes(std::span<const Finding> findings);
 
+// What cleaning these frees at once, and what of it goes to the Trash instead, freed only
+// once the Trash is emptied; the two make totalExclusiveBytes.
+struct CleanFigures {
+    std::int64_t freedBytes = 0;
+    std::int64_t trashedBytes = 0;
+};
+CleanFigures cleanFigures(std::span<const Finding> findings);
+
 // Answers totalExclusiveBytes() for many subsets of one list of findings. How the paths
 // nest is worked out once, so a total then costs about as much as reading its members
 // (a selection of thousands is re-totalled on every click).

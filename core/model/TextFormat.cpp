@@ -147,9 +147,20 @@ std::string localDay(Date date, Date now, bool withTime) {
 }
 
 std::string freedSummary(std::int64_t bytes, std::size_t cleans, Date since, Date now,
-                         SmallestUnit smallest) {
-    return "Freed " + formatBytes(bytes, smallest) + " in " + std::to_string(cleans) +
-           (cleans == 1 ? " clean" : " cleans") + " since " + localDay(since, now, false);
+                         SmallestUnit smallest, std::int64_t trashedBytes) {
+    std::string text = "Freed " + formatBytes(bytes, smallest) + " in " + std::to_string(cleans) +
+                       (cleans == 1 ? " clean" : " cleans") + " since " +
+                       localDay(since, now, false);
+    if (trashedBytes > 0)
+        text += " \u00B7 " + formatBytes(trashedBytes, smallest) + " in the Trash still";
+    return text;
+}
+
+std::string freesText(std::int64_t freedBytes, std::int64_t trashedBytes, SmallestUnit smallest) {
+    if (trashedBytes <= 0)
+        return formatBytes(freedBytes, smallest);
+    return formatBytes(freedBytes, smallest) + " now \u00B7 " +
+           formatBytes(trashedBytes, smallest) + " more once the Trash is emptied";
 }
 
 std::string categoryToken(std::string_view id) {

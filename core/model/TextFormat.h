@@ -47,9 +47,16 @@ int ageBucket(Date date, Date now = std::chrono::system_clock::now());
 // the time of day, "3 March, 14:05" or "3 March 2025, 14:05".
 std::string localDay(Date date, Date now, bool withTime);
 
-// "Freed 12.4 GB in 9 cleans since 3 March": what the cleans since `since` freed.
+// "Freed 12.4 GB in 9 cleans since 3 March": what the cleans since `since` freed; with
+// " · 350 MB in the Trash still" when some of what they moved there is there still.
 std::string freedSummary(std::int64_t bytes, std::size_t cleans, Date since, Date now,
-                         SmallestUnit smallest = SmallestUnit::megabyte);
+                         SmallestUnit smallest = SmallestUnit::megabyte,
+                         std::int64_t trashedBytes = 0);
+
+// What a clean would free: "10 MB", or "10 MB now · 40 MB more once the Trash is emptied"
+// when some of it goes to the Trash.
+std::string freesText(std::int64_t freedBytes, std::int64_t trashedBytes,
+                      SmallestUnit smallest = SmallestUnit::megabyte);
 
 // The two to four characters shown in a category's token.
 std::string categoryToken(std::string_view categoryID);

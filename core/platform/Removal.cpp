@@ -1030,4 +1030,13 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
     forgetFolderSize(trash.top.get(), entry);
 }
 
+std::optional<EntryIdentity> identityAt(const RemovalTarget& item) {
+    try {
+        const auto [parent, name] = openParent(item, "look at");
+        return entryIdentity(parent.get(), name.c_str());
+    } catch (const RemovalError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace sorvane::platform

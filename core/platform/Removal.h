@@ -104,6 +104,10 @@ struct TrashInfo {
 std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry,
                                         const std::optional<EntryIdentity>& moved);
 
+// What is at `item` now, reached as a removal reaches it, never through a link; nothing
+// when nothing is there or it cannot be reached.
+std::optional<EntryIdentity> identityAt(const RemovalTarget& item);
+
 // Moves `entry` from the Trash's files/ folder back to `item`, which must be the place its
 // info file names, and removes the info file, as a file manager puts an item back. Only
 // the entry `moved` describes goes back (see trashEntryInfo): never a link, so nothing put

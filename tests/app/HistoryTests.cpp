@@ -177,7 +177,8 @@ TEST_F(History, CleansOfEitherProgramNewestFirstFollowedLiveAndPutBackFromTheTra
         sorvane({"restore", listed["cleans"][0]["items"][0]["id"].get<std::string>()});
     ASSERT_EQ(restored.status, 0) << restored.out << restored.err;
     EXPECT_TRUE(test::waitFor([&] { return !item(0, 0, Item::InTrashRole).toBool(); }));
-    EXPECT_FALSE(item(0, 0, Item::PutBackRole).toBool()) << "not put back from here";
+    EXPECT_TRUE(test::waitFor([&] { return item(0, 0, Item::PutBackRole).toBool(); }))
+        << "the command line's put back is in the history";
     EXPECT_TRUE(item(1, 0, Item::PutBackRole).toBool()) << "still put back from here";
 }
 

@@ -235,7 +235,8 @@ TEST(CleanHistory, OnlyARegularFileIsReadOrWritten) {
         for (int n = 0; n < 2; ++n)
             recorder.record({Finding("user-caches", FindingKind::knownLocation, "x", "/home/u/x", 1,
                                      1, std::nullopt, Risk::safe, CleanupAction::delete_()),
-                             true, "deleted", std::nullopt, false, 1, std::nullopt, std::nullopt});
+                             true, "deleted", std::nullopt, false, 1, 0, std::nullopt,
+                             std::nullopt});
         EXPECT_EQ(recorder.failure(), "The clean history could not be written (" + refusal +
                                           "), so this clean is missing from it.");
         EXPECT_EQ(CleanHistory::read(file).warnings,
@@ -279,6 +280,80 @@ TEST(CleanHistory, LinesGroupIntoTheirCleansAndTrashMovesHaveStableIDs) {
 // A line is trusted only as far as the Trash bears it out: its entry must be there, name
 // the line's path, say when it went there and date from the line's clean, and no later line
 // may name the same entry; it goes back only into the home folder.
+// What went to the Trash is freed only once the Trash is emptied, and counted freed once:
+// by the clean that emptied it, or by the move when something else emptied it. A put-back
+// line takes its item out of the Trash figure. Lines written before the Trash had a figure
+// of its own read their moves as moved to the Trash.
+TEST(CleanHistory, TrashMovesAreFreedOnlyOnceTheTrashIsEmptied) {
+    const test::TempDir dir;
+    const auto file = dir / "history.jsonl";
+    // An older line: a move counted in freedBytes, no trashedBytes.
+    nlohmann::json old = {{"clean", "a"},
+                          {"time", "2027-01-01T10:00:00Z"},
+                          {"program", "cli"},
+                          {"path", "/home/u/old"},
+                          {"title", "old"},
+                          {"category", "android-avd"},
+                          {"action", "move to Trash"},
+                          {"outcome", "cleaned"},
+                          {"message", "moved"},
+                          {"freedBytes", 4000},
+                          {"trashEntry", "old"}};
+    test::writeFile(file, old.dump() + "\n");
+    const auto line = [](const std::string& clean, int n, std::int64_t freed,
+                         std::int64_t trashed) {
+        HistoryEntry e = entry(clean, n);
+        e.freedBytes = freed;
+        e.trashedBytes = trashed;
+        if (trashed == 0)
+            e.trashEntry.reset();
+        return e;
+    };
+    HistoryEntry emptying = line("b", 9, 7000, 0);
+    emptying.category = "trash";
+    const std::vector<HistoryEntry> written{
+        line("a", 1, 500, 0),  // removed
+        line("a", 2, 0, 1000), // in the Trash still
+        line("a", 3, 0, 2000), // put back below
+        line("a", 4, 0, 3000), // gone with the emptying that follows
+        emptying,
+        line("c", 5, 0, 6000), // gone since, with nothing of ours emptying it
+        CleanHistory::putBackLine(line("a", 3, 0, 2000), "app", dateFromUnix(1'900'000'000)),
+    };
+    for (const HistoryEntry& e : written)
+        CleanHistory::append(file, e);
+
+    const CleanHistory::Contents read = CleanHistory::read(file);
+    ASSERT_TRUE(read.warnings.empty()) << read.warnings.front();
+    ASSERT_EQ(read.entries.size(), 8u);
+    EXPECT_EQ(read.entries[0].freedBytes, 0);
+    EXPECT_EQ(read.entries[0].trashedBytes, 4000);
+    EXPECT_EQ(read.entries[1].freedBytes, 500) << "a removal stays freed";
+    EXPECT_EQ(read.entries[7].outcome, "put back");
+    EXPECT_EQ(CleanHistory::restoreID(read.entries[7]), "") << "not a move of its own";
+
+    auto cleans = CleanHistory::cleansOf(read.entries);
+    ASSERT_EQ(cleans.size(), 3u);
+    EXPECT_EQ(cleans[0].items.size(), 5u) << "the put-back line is no item";
+    EXPECT_TRUE(cleans[0].items[3].putBack);
+    EXPECT_EQ(cleans[0].freedBytes, 500);
+    EXPECT_EQ(cleans[0].trashedBytes, 4000 + 1000 + 3000);
+
+    // Only the second item is in the Trash now.
+    CleanHistory::settle(cleans, read.entries, {CleanHistory::itemKey(written[1])});
+    struct Expected {
+        std::int64_t freed, trashed;
+    };
+    const Expected expected[] = {{500, 1000}, {7000, 0}, {6000, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(cleans[i].freedBytes, expected[i].freed) << cleans[i].id;
+        EXPECT_EQ(cleans[i].trashedBytes, expected[i].trashed) << cleans[i].id;
+    }
+    const CleanHistory::Totals totals = CleanHistory::totalsOf(cleans);
+    EXPECT_EQ(totals.freedBytes, 500 + 7000 + 6000);
+    EXPECT_EQ(totals.trashedBytes, 1000);
+}
+
 TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
     ::unsetenv("XDG_DATA_HOME");
     const test::TempDir dir;

@@ -802,6 +802,35 @@ TEST_F(CleanerTest, TheCleaningOrder) {
               (std::vector<Finding>{trash, modules, worktree, trashed, emptied, store, npm}));
 }
 
+// A prune frees what the tool removed, and emptying the Trash what was in it when it ran,
+// both measured: not what the scan found, which the tool may leave or the Trash outgrow. A
+// place another item's tool cleaned counts what went there.
+TEST_F(CleanerTest, PrunesAndEmptyingTheTrashFreeWhatTheyRemoved) {
+    const auto npm = dir / "home/.npm";
+    test::writeFile(npm / "_cacache/old.bin", std::string(300'000, 'o'));
+    test::writeFile(npm / "_cacache/index", std::string(100'000, 'i'));
+    test::writeFile(npm / "other/old.bin", std::string(200'000, 'o'));
+    test::writeFile(dir / "home/.local/share/Trash/files/big.bin", std::string(500'000, 't'));
+    test::writeFile(dir / "home/.local/share/Trash/info/big.bin.trashinfo", "[Trash Info]\n");
+    runner.answers["npm"] = [&](const std::vector<std::string>&) {
+        std::filesystem::remove(npm / "_cacache/old.bin");
+        std::filesystem::remove(npm / "other/old.bin");
+        return ProcessResult{0, ""};
+    };
+    const auto outcomes = clean(
+        {trashItem(), finding((npm / "_cacache").string(), command(ToolCommand::npmCacheClean)),
+         finding((npm / "other").string(), command(ToolCommand::npmCacheClean))});
+    ASSERT_EQ(outcomes.size(), 3u);
+    const std::int64_t expected[] = {500'000, 300'000, 200'000};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(outcomes[i].succeeded) << outcomes[i].message;
+        EXPECT_NEAR(double(outcomes[i].freedBytes), double(expected[i]), 3 * 4096.0)
+            << outcomes[i].finding.path;
+        EXPECT_EQ(outcomes[i].trashedBytes, 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(npm / "_cacache/index"));
+}
+
 // A removal that stops half-way is neither a success nor "nothing changed": it says what
 // is left, and what went is measured.
 TEST_F(CleanerTest, APartialRemovalSaysWhatWentAndWhatIsLeft) {

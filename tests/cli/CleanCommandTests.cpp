@@ -2,6 +2,7 @@
 #include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
 #include "model/ScanStore.h"
+#include "model/TextFormat.h"
 #include "scan/ScratchVolume.h"
 #include "support/TestSupport.h"
 
@@ -554,6 +555,24 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_NE(cleaned.out.find("moved to Trash (empty the Trash to free the space)"),
               std::string::npos)
         << cleaned.out;
+    // The plan and the summary say apart what waits for the Trash to be emptied.
+    std::int64_t avdBytes = 0, trashBytes = 0;
+    for (const Finding& f : report.findings) {
+        if (f.categoryID == "trash")
+            trashBytes = f.exclusiveBytes;
+        else if (f.path.ends_with("Pixel.avd"))
+            avdBytes = f.exclusiveBytes;
+    }
+    EXPECT_NE(cleaned.out.find("Removing them frees " +
+                               formatBytes(trashBytes, SmallestUnit::byte) + " now \u00B7 " +
+                               formatBytes(avdBytes, SmallestUnit::byte) +
+                               " more once the Trash is emptied.\n"),
+              std::string::npos)
+        << cleaned.out;
+    EXPECT_NE(cleaned.out.find("\n" + formatBytes(avdBytes, SmallestUnit::byte) +
+                               " went to the Trash: emptying the Trash frees that too.\n"),
+              std::string::npos)
+        << cleaned.out;
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/files/Pixel.avd/disk.img"));
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/info/Pixel.avd.trashinfo"));
     EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Trash/files/old.txt"));
@@ -573,9 +592,35 @@ TEST_F(CleanCommand, WhatOneCleanMovesToTheTrashStaysThere) {
     EXPECT_EQ(moved.action, "move to Trash");
     EXPECT_EQ(moved.outcome, "cleaned");
     EXPECT_EQ(moved.trashEntry, "Pixel.avd");
-    EXPECT_GT(moved.freedBytes, 0);
+    EXPECT_EQ(moved.freedBytes, 0) << "freed only once the Trash is emptied";
+    EXPECT_GT(moved.trashedBytes, 0);
     EXPECT_EQ(moved.program, "cli");
     EXPECT_EQ(moved.clean, emptied.clean) << "one clean";
+}
+
+// A put back that the history cannot record still goes back, and says so; the history
+// then knows it put back by the entry at its place, which is the one the clean moved.
+TEST_F(CleanCommand, APutBackTheHistoryCannotRecordIsSaidAndCountedAllTheSame) {
+    const auto avd = home / ".android/avd/Pixel.avd";
+    ASSERT_EQ(sorvane({"clean", number(".android/avd/Pixel.avd"), "--yes"}).status, 0);
+    json listed = json::parse(sorvane({"history", "--json"}).out);
+    const std::string id = listed["cleans"][0]["items"][0]["id"];
+    EXPECT_GT(listed["trashedBytes"].get<std::int64_t>(), 0);
+    test::Immutable pinned(home / ".local/share/varnel/history.jsonl");
+    if (!pinned)
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    const auto restored = sorvane({"restore", id});
+    EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
+    EXPECT_TRUE(std::filesystem::exists(avd / "disk.img"));
+    EXPECT_NE(restored.err.find("The clean history could not be written ("), std::string::npos)
+        << restored.err;
+    EXPECT_TRUE(restored.err.ends_with("), so it does not say this item was put back.\n"))
+        << restored.err;
+    pinned.clear();
+    listed = json::parse(sorvane({"history", "--json"}).out);
+    EXPECT_EQ(listed["trashedBytes"], 0);
+    EXPECT_EQ(listed["freedBytes"], 0) << "nothing was freed";
+    EXPECT_EQ(listed["cleans"][0]["items"][0]["putBack"], true);
 }
 
 // What a clean moved to the Trash goes back by the ID `history` shows, as a file manager

@@ -160,6 +160,22 @@ TEST(CleanSheetTexts, ExplainAGainBelowTheEstimateOnlyBeyondOneGigabyte) {
     EXPECT_EQ(text(Format::estimateNote(0, 0)), "");
 }
 
+// The review says what goes to the Trash apart: it is freed only once the Trash is emptied.
+TEST(CleanSheetTexts, TheReviewSaysWhatWaitsForTheTrashApart) {
+    const auto bold = [](double bytes) {
+        return "<font color=\"#123456\"><b>" + text(Format::formatBytes(bytes)) + "</b></font>";
+    };
+    const QString strong = QStringLiteral("#123456");
+    EXPECT_EQ(text(Format::reviewSubtitle(5e9, 0, strong)),
+              "Frees about " + bold(5e9) + ". Review what happens to each one.");
+    EXPECT_EQ(text(Format::reviewSubtitle(5e9, 4e9, strong)),
+              "Frees about " + bold(1e9) + " now \u00b7 " + bold(4e9) +
+                  " more once the Trash is emptied. Review what happens to each one.");
+    EXPECT_EQ(text(Format::reviewSubtitle(4e9, 4e9, strong)),
+              "Frees about " + bold(0) + " now \u00b7 " + bold(4e9) +
+                  " more once the Trash is emptied. Review what happens to each one.");
+}
+
 TEST(CleanSheetTexts, SayWhereTheCleanedItemsWent) {
     struct Case {
         int trashed;

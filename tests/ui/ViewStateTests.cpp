@@ -136,8 +136,10 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
                           "cleaned",
                           "deleted",
                           2'000'000'000,
+                          0,
                           {},
-                          {}});
+                          {},
+                          false});
     QSignalSpy subtitle(&state, &ContentState::subtitleChanged);
     history->follow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->cleanCount() == 1; }, 60'000));

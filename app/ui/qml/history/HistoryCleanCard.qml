@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Sorvane.App
 
-// One clean: when it ran, which program ran it and what it freed, above its items in the
-// order they ended.
+// One clean: when it ran, which program ran it, what it freed and what of it is in the
+// Trash still, above its items in the order they ended.
 Rectangle {
     id: card
     required property string dateText
     required property string programText
     required property double freedBytes
+    required property double trashedBytes
     required property int itemCount
     required property HistoryItemListModel items
     required property HistorySession history
@@ -20,6 +21,7 @@ Rectangle {
     border.color: Theme.border
     Accessible.role: Accessible.Grouping
     Accessible.name: dateText + ", " + programText + ", " + Format.formatBytes(freedBytes) + " freed"
+                     + (trashedBytes > 0 ? ", " + Format.formatBytes(trashedBytes) + " in the Trash" : "")
 
     RowLayout {
         id: header
@@ -46,6 +48,11 @@ Rectangle {
             textFormat: Text.StyledText
             text: "<b>" + Format.formatBytes(card.freedBytes) + "</b><font color=\""
                   + Theme.textSecondary + "\"> freed</font>"
+                  + (card.trashedBytes > 0
+                     ? "<font color=\"" + Theme.textSecondary + "\"> \u00b7 </font><b>"
+                       + Format.formatBytes(card.trashedBytes) + "</b><font color=\""
+                       + Theme.textSecondary + "\"> in the Trash</font>"
+                     : "")
             font.pointSize: Theme.pt(12.5)
             color: Theme.textPrimary
         }

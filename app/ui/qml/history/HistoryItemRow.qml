@@ -11,6 +11,7 @@ Item {
     required property string message
     required property string outcome
     required property double freedBytes
+    required property double trashedBytes
     required property string homePath
     required property bool inTrash
     required property bool puttingBack
@@ -70,9 +71,11 @@ Item {
                     color: Theme.textPrimary
                 }
                 Text {
+                    objectName: "historyItemBytes"
                     Layout.alignment: Qt.AlignBaseline
-                    visible: row.freedBytes > 0
-                    text: Format.formatBytes(row.freedBytes)
+                    visible: row.freedBytes > 0 || row.trashedBytes > 0
+                    text: row.freedBytes > 0 ? Format.formatBytes(row.freedBytes)
+                                             : Format.formatBytes(row.trashedBytes) + " in the Trash"
                     font.family: Theme.monoFamily
                     font.pointSize: Theme.pt(11.5)
                     color: Theme.textTertiary

@@ -22,8 +22,8 @@ ColumnLayout {
         objectName: "reviewSubtitle"
         Layout.fillWidth: true
         textFormat: Text.StyledText
-        text: "Frees about <font color=\"" + Theme.textPrimary + "\"><b>"
-              + Format.formatBytes(header.planned) + "</b></font>. Review what happens to each one."
+        text: Format.reviewSubtitle(header.planned, header.model.cleanSession.plannedTrashedBytes,
+                                    Theme.textPrimary)
         wrapMode: Text.WordWrap
         font.pointSize: Theme.pt(13)
         color: Theme.textSecondary
