@@ -25,6 +25,9 @@ public:
 private:
     std::stop_source source_;
     std::atomic<bool> interrupted_{false};
+    std::atomic<bool> ending_{false};
+    int signals_ = -1; // a signalfd of the stop signals
+    int wake_ = -1;    // an eventfd that ends the watcher
     std::jthread watcher_;
 };
 
