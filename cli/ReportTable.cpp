@@ -8,10 +8,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
 
-#include <clocale>
-#include <cwchar>
-#include <locale.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -67,19 +63,6 @@ std::string hex(unsigned value, int digits) {
     return buffer;
 }
 
-// The columns a character takes on a terminal, by the C library's UTF-8 tables (which
-// terminals and curses use too), whatever the locale: 0 for a mark that combines with the
-// character before it, 2 for a wide one, else 1.
-std::size_t terminalColumns(char32_t c) {
-    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    if (!utf8)
-        return 1;
-    const locale_t previous = ::uselocale(utf8);
-    const int width = ::wcwidth(static_cast<wchar_t>(c));
-    ::uselocale(previous);
-    return width < 0 ? 1 : static_cast<std::size_t>(width);
-}
-
 // What a character or an escape looks like on the terminal, and what it stood for.
 struct Piece {
     std::string shown;
@@ -111,7 +94,7 @@ std::vector<Piece> printablePieces(const std::string& text) {
             pieces.push_back({shown, shown.size(), i});
             continue;
         }
-        const std::size_t columns = terminalColumns(c);
+        const std::size_t columns = platform::characterColumns(c);
         if (columns == 0 && !pieces.empty()) {
             pieces.back().shown.append(text, i - length, length);
             pieces.back().rawEnd = i;

@@ -2,8 +2,11 @@
 
 #include "model/Paths.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -54,6 +57,16 @@ std::optional<std::string> absolutePath(const std::string& path) {
 
 bool readLine(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+std::size_t characterColumns(char32_t c) {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!utf8)
+        return 1;
+    const locale_t previous = ::uselocale(utf8);
+    const int width = ::wcwidth(static_cast<wchar_t>(c));
+    ::uselocale(previous);
+    return width < 0 ? 1 : static_cast<std::size_t>(width);
 }
 
 } // namespace sorvane::platform

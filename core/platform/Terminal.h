@@ -13,6 +13,11 @@ bool isTerminal(int fd);
 // or does not say.
 std::optional<std::size_t> terminalColumns(int fd);
 
+// The columns a character takes on a terminal, by the C library's UTF-8 tables (which
+// terminals and curses use too), whatever the locale: 0 for a mark that combines with the
+// character before it, 2 for a wide one, else 1.
+std::size_t characterColumns(char32_t c);
+
 // Whether the descriptor writes into a pipe or socket that nobody reads any more.
 bool readerHasGone(int fd);
 
