@@ -3,7 +3,6 @@
 
 #include "clean/CleanHistory.h"
 #include "clean/CleanLock.h"
-#include "clean/CleanOptions.h"
 #include "clean/Cleaner.h"
 #include "model/Exclusions.h"
 #include "model/Findings.h"
@@ -19,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <set>
 #include <stop_token>
@@ -29,17 +29,15 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* cleanUsage =
-    "Usage: sorvane clean [N...] [--category ID]... [--risk R] [--older-than DAYS] [--yes]\n"
-    "                     [--allow-stale] [--json]\n\n"
-    "Removes findings of the saved scan, one at a time, each behind the safety checks.\n"
-    "  N                  item numbers as `sorvane list` shows them\n"
-    "  --category ID      every finding of this category (repeatable)\n"
-    "  --risk R           only findings of at most this risk: safe, review or careful\n"
-    "  --older-than DAYS  only findings unused for at least this many days\n"
-    "  --yes              clean without asking\n"
-    "  --allow-stale      use a saved scan older than 7 days\n"
-    "  --json             print one JSON object per outcome and a summary\n";
+// What the command line chose to clean.
+struct CleanOptions {
+    std::vector<std::string> numbers; // digits
+    std::vector<std::string> categories;
+    std::optional<Risk> maxRisk;
+    std::optional<double> olderThanDays;
+    bool confirmed = false;
+    bool allowStale = false;
+};
 
 json fixJSON(const std::optional<CleanupFix>& fix) {
     if (!fix)
@@ -74,17 +72,20 @@ struct Choice {
 Choice choose(const ScanReport& report, const CleanOptions& options, Date now) {
     const std::size_t count = report.findings.size();
     std::set<std::size_t> chosen;
-    for (std::int64_t number : options.numbers) {
-        if (number < 1 || static_cast<std::uint64_t>(number) > count)
-            throw ArgumentError("there is no item " + std::to_string(number) +
-                                " in the saved scan (it has " + std::to_string(count) +
-                                (count == 1 ? " item)." : " items)."));
+    for (const std::string& given : options.numbers) {
+        // Digits, as the command line checked; too many of them are no item either.
+        std::uint64_t number = 0;
+        const auto [end, error] =
+            std::from_chars(given.data(), given.data() + given.size(), number);
+        if (error != std::errc() || number < 1 || number > count)
+            throw ArgumentError("there is no item " + given + " in the saved scan (it has " +
+                                std::to_string(count) + (count == 1 ? " item)." : " items)."));
         chosen.insert(static_cast<std::size_t>(number - 1));
     }
     for (const std::string& category : options.categories)
         if (!report.category(category))
-            throw ArgumentError("unknown category '" + category +
-                                "'. `sorvane list` shows the categories of the saved scan.");
+            throw ArgumentError("unknown category \u201C" + printable(category) +
+                                "\u201D. `sorvane list` shows the categories of the saved scan.");
     const bool byCategory = !options.categories.empty();
     const bool byNumber = !options.numbers.empty();
     for (std::size_t i = 0; i < count; ++i) {
@@ -115,44 +116,29 @@ Choice choose(const ScanReport& report, const CleanOptions& options, Date now) {
 
 } // namespace
 
-int cleanCommand(const Arguments& arguments) {
-    if (isHelpRequest(arguments)) {
-        std::cout << cleanUsage;
-        return exitOK;
-    }
-    Arguments rest;
-    bool asJSON = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--json")
-            asJSON = true;
-        else
-            rest.push_back(argument);
-    }
+int cleanCommand(const ParsedArguments& arguments) {
+    const bool asJSON = arguments.has("--json");
     CleanOptions options;
-    try {
-        options = parseCleanOptions(rest);
-        // Words that are neither numbers nor flag values would be silently ignored.
-        for (std::size_t i = 0; i < rest.size(); ++i) {
-            const std::string& argument = rest[i];
-            if (argument.starts_with("--")) {
-                const auto& flags = CleanArguments::valueFlags;
-                if (std::find(flags.begin(), flags.end(), argument) != flags.end())
-                    ++i;
-                continue;
-            }
-            if (CleanArguments::itemNumbers({argument}).empty())
-                throw ArgumentError("unexpected argument \u201C" + argument +
-                                    "\u201D: give item numbers as `sorvane list` shows them.");
-        }
-        if (options.numbers.empty() && options.categories.empty() && !options.maxRisk &&
-            !options.olderThanDays)
-            throw ArgumentError("Nothing chosen: give item numbers, --category, --risk or "
-                                "--older-than.");
-    } catch (const ArgumentError& error) {
-        if (error.message().starts_with("Nothing chosen"))
-            std::cerr << error.message() << "\n";
-        else
-            usageError("clean", error.message());
+    options.categories = arguments.values("--category");
+    if (const auto risk = arguments.value("--risk"))
+        options.maxRisk = riskFromLabel(*risk);
+    options.olderThanDays = arguments.decimal("--older-than");
+    options.confirmed = arguments.has("--yes");
+    options.allowStale = arguments.has("--allow-stale");
+    for (const std::string& argument : arguments.operands) {
+        // Item numbers are digits, as `sorvane list` shows them.
+        const bool digits = !argument.empty() && std::ranges::all_of(argument, [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        if (!digits)
+            return usageError("clean",
+                              "unexpected argument \u201C" + printable(argument) +
+                                  "\u201D: give item numbers as `sorvane list` shows them.");
+        options.numbers.push_back(argument);
+    }
+    if (options.numbers.empty() && options.categories.empty() && !options.maxRisk &&
+        !options.olderThanDays) {
+        std::cerr << "Nothing chosen: give item numbers, --category, --risk or --older-than.\n";
         return exitUsage;
     }
 

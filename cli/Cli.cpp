@@ -1,6 +1,6 @@
 #include "Cli.h"
+#include "ReportTable.h"
 
-#include "clean/CleanOptions.h"
 #include "model/SorvaneVersion.h"
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
@@ -15,52 +15,8 @@ namespace sorvane::cli {
 
 namespace {
 
-struct Command {
-    std::string_view name;
-    std::string_view usage;
-    std::string_view summary;
-    int (*run)(const Arguments&);
-};
-
-constexpr Command commands[] = {
-    {"scan", "scan [--min-size MB] [--root DIR]... [--json]",
-     "Scan for space developer tools take, and save the report.", scanCommand},
-    {"list", "list [--json]", "Show the findings of the last saved scan, numbered.", listCommand},
-    {"clean",
-     "clean [N...] [--category ID]... [--risk R] [--older-than DAYS] [--yes] [--allow-stale] "
-     "[--json]",
-     "Remove chosen findings of the saved scan, safely.", cleanCommand},
-    {"size", "size [--json] PATHS", "Measure paths: size on disk and what removing each frees.",
-     sizeCommand},
-    {"history", "history [--json] [--days N]",
-     "Show what earlier cleans did and freed, newest first.", historyCommand},
-    {"restore", "restore ID...", "Put items that a clean moved to the Trash back where they were.",
-     restoreCommand},
-    {"exclude", "exclude add|remove PATH|PATTERN... | exclude list [--json]",
-     "Keep folders out of every scan and clean, or list what is kept out.", excludeCommand},
-};
-
-constexpr const char* exitStatusHelp =
-    "\nExit status:\n"
-    "  0    Done; also when a clean was declined or nothing matched.\n"
-    "  1    Failed: no saved scan or one that cannot be read, a saved scan older than\n"
-    "       7 days, another clean running, an item that was not cleaned or put back,\n"
-    "       or output that could not be written.\n"
-    "  2    Usage error: an unknown command or option, or a bad value.\n"
-    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, or a clean whose output nobody\n"
-    "       reads any more; a stopped scan saves nothing.\n";
-
 void printHelp() {
-    std::cout << "sorvane " << SorvaneVersion::current
-              << ": find the disk space developer tools take, and reclaim it safely.\n\n"
-                 "Usage: sorvane COMMAND [OPTIONS]\n\nCommands:\n";
-    for (const Command& c : commands)
-        std::cout << "  sorvane " << c.usage << "\n      " << c.summary << "\n";
-    std::cout << "  sorvane help [COMMAND]\n      Show this help, or the help of COMMAND.\n"
-                 "\nEach command takes --help. Other options:\n"
-                 "  sorvane -h, --help       Show this help.\n"
-                 "  sorvane -V, --version    Show the version.\n"
-              << exitStatusHelp;
+    std::cout << generalHelp();
 }
 
 // Why standard output failed, for outputFailure: an errno value, -1 when unknown, 0 while
@@ -69,22 +25,15 @@ int outputError = 0;
 
 std::string knownCommands() {
     std::string list;
-    for (const Command& c : commands) {
+    for (const Command& c : commands()) {
         list += c.name;
         list += ", ";
     }
     return list + "help";
 }
 
-const Command* findCommand(std::string_view name) {
-    for (const Command& c : commands)
-        if (c.name == name)
-            return &c;
-    return nullptr;
-}
-
 int unknownCommand(const std::string& name) {
-    std::cerr << "sorvane: unknown command \u201C" << name
+    std::cerr << "sorvane: unknown command \u201C" << printable(name)
               << "\u201D. Known commands: " << knownCommands() << ".\n";
     return exitUsage;
 }
@@ -104,7 +53,23 @@ int helpCommand(const Arguments& arguments) {
     const Command* command = findCommand(arguments[0]);
     if (!command)
         return unknownCommand(arguments[0]);
-    return command->run({"--help"});
+    std::cout << helpOf(*command);
+    return exitOK;
+}
+
+// A command, run with its arguments once they are checked against its declaration.
+int runCommand(const Command& command, const Arguments& arguments) {
+    ParsedArguments parsed;
+    try {
+        parsed = parseArguments(command, arguments);
+    } catch (const ArgumentError& error) {
+        return usageError(std::string(command.name), error.message());
+    }
+    if (parsed.helpRequested) {
+        std::cout << helpOf(command);
+        return exitOK;
+    }
+    return command.run(parsed);
 }
 
 } // namespace
@@ -161,7 +126,7 @@ int dispatch(const Arguments& all) {
     if (all[0] == "__complete")
         return completeCommand(rest);
     if (const Command* command = findCommand(all[0]))
-        return command->run(rest);
+        return runCommand(*command, rest);
     return unknownCommand(all[0]);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <string>
 #include <vector>
 
@@ -15,20 +17,21 @@ using Arguments = std::vector<std::string>;
 
 int run(int argc, char** argv);
 
-// The commands; each gets the arguments after its name.
-int scanCommand(const Arguments& arguments);
-int listCommand(const Arguments& arguments);
-int cleanCommand(const Arguments& arguments);
-int sizeCommand(const Arguments& arguments);
-int historyCommand(const Arguments& arguments);
-int restoreCommand(const Arguments& arguments);
-int excludeCommand(const Arguments& arguments);
+// The commands, declared in Commands.cpp; each gets the arguments after its name, checked
+// against its declaration, and is not run for --help.
+int scanCommand(const ParsedArguments& arguments);
+int listCommand(const ParsedArguments& arguments);
+int cleanCommand(const ParsedArguments& arguments);
+int sizeCommand(const ParsedArguments& arguments);
+int historyCommand(const ParsedArguments& arguments);
+int restoreCommand(const ParsedArguments& arguments);
+int excludeCommand(const ParsedArguments& arguments);
 
 // What the shell completions offer, one "value<TAB>description" line each:
 // `categories` gives every category id, `items` the numbers of the saved scan's findings
 // that `clean` can act on, `restorable` the IDs of what `restore` can put back,
-// `exclusions` the entries `exclude remove` takes. Prints nothing and
-// fails quietly when there is nothing to offer.
+// `exclusions` the entries `exclude remove` takes; and what printDeclarations gives about
+// the commands themselves. Prints nothing and fails quietly when there is nothing to offer.
 int completeCommand(const Arguments& arguments);
 
 // Prints "sorvane COMMAND: MESSAGE" on standard error and gives the usage status.

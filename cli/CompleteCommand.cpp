@@ -26,6 +26,8 @@ std::string oneLine(std::string text) {
 } // namespace
 
 int completeCommand(const Arguments& arguments) {
+    if (printDeclarations(arguments))
+        return exitOK;
     if (arguments.size() != 1)
         return exitUsage;
     if (arguments[0] == "categories") {

@@ -1,7 +1,6 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
-#include "clean/CleanOptions.h"
 #include "model/Base64.h"
 #include "model/Exclusions.h"
 #include "model/Text.h"
@@ -12,21 +11,6 @@
 #include <iostream>
 
 namespace sorvane::cli {
-
-namespace {
-
-constexpr const char* usage =
-    "Usage: sorvane exclude add PATH|PATTERN...\n"
-    "       sorvane exclude remove PATH|PATTERN...\n"
-    "       sorvane exclude list [--json]\n\n"
-    "Keeps folders and files out of every scan and every clean, the app's too. A path keeps\n"
-    "out itself and everything under it; a pattern matches paths, with * within one name\n"
-    "and ** across folders (~/work/**/node_modules), and keeps out what it matches. The\n"
-    "list is a plain file, one entry a line, that may be edited by hand:\n"
-    "$XDG_CONFIG_HOME/sorvane/exclusions (~/.config/sorvane/exclusions). While it is there\n"
-    "and cannot be read, no clean starts.\n";
-
-} // namespace
 
 std::string exclusionArgument(const std::string& given, const std::string& home) {
     // "~user" is not taken for a relative name.
@@ -43,26 +27,15 @@ std::string exclusionArgument(const std::string& given, const std::string& home)
     return rule.text.starts_with("**/") ? rule.text : Exclusions::entryFor(rule.expanded(), home);
 }
 
-int excludeCommand(const Arguments& arguments) {
-    if (isHelpRequest(arguments)) {
-        std::cout << usage;
-        return exitOK;
-    }
+int excludeCommand(const ParsedArguments& arguments) {
     const std::string home = platform::homeFolder();
     const std::filesystem::path file = Exclusions::defaultFile(home);
     const std::string shownFile = Exclusions::entryFor(file.string(), home);
-    const std::string verb = arguments.empty() ? std::string() : arguments[0];
-    const Arguments rest(arguments.empty() ? arguments.end() : arguments.begin() + 1,
-                         arguments.end());
+    const std::string& verb = arguments.action;
+    const Arguments& rest = arguments.operands;
 
     if (verb == "list") {
-        bool asJSON = false;
-        for (const std::string& argument : rest) {
-            if (argument != "--json")
-                return usageError("exclude", "unknown option \u201C" + printable(argument) +
-                                                 "\u201D for list.");
-            asJSON = true;
-        }
+        const bool asJSON = arguments.has("--json");
         const Exclusions list = Exclusions::read(file, home);
         // Saying nothing is excluded would be false.
         if (list.unreadable()) {
@@ -104,20 +77,12 @@ int excludeCommand(const Arguments& arguments) {
             std::cout << "  " << printable(rule.text) << "\n";
         return outputWritten() ? exitOK : exitFailure;
     }
-    if (verb != "add" && verb != "remove")
-        return usageError("exclude", verb.empty()
-                                         ? std::string("name what to do: add, remove or list.")
-                                         : "unknown action \u201C" + printable(verb) +
-                                               "\u201D; use add, remove or list.");
     if (rest.empty())
         return usageError("exclude", verb + " needs a path or a pattern.");
     std::vector<std::string> entries;
     try {
-        for (const std::string& argument : rest) {
-            if (argument.starts_with("-"))
-                throw ArgumentError("unknown option \u201C" + argument + "\u201D.");
+        for (const std::string& argument : rest)
             entries.push_back(exclusionArgument(argument, home));
-        }
     } catch (const ArgumentError& error) {
         return usageError("exclude", printable(error.message()));
     }

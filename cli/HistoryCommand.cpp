@@ -20,14 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* usage =
-    "Usage: sorvane history [--json] [--days N]\n\n"
-    "Shows what earlier cleans did, newest first: each clean with its items and what it\n"
-    "freed, from the command line and the app alike. An item still in the Trash shows the\n"
-    "ID that `sorvane restore` takes to put it back.\n"
-    "  --json     print the cleans as JSON\n"
-    "  --days N   only cleans of the last N days\n";
-
 std::string counted(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -56,32 +48,9 @@ json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTr
 
 } // namespace
 
-int historyCommand(const Arguments& arguments) {
-    bool asJSON = false;
-    std::optional<int> days;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return exitOK;
-        }
-        if (argument == "--json") {
-            asJSON = true;
-        } else if (argument == "--days") {
-            int value = -1;
-            const std::string given = i + 1 < arguments.size() ? arguments[++i] : std::string();
-            const auto [end, error] =
-                std::from_chars(given.data(), given.data() + given.size(), value);
-            if (given.empty() || error != std::errc() || end != given.data() + given.size() ||
-                value < 0)
-                return usageError("history",
-                                  "--days needs a number of days (0 or more), got \u201C" +
-                                      printable(given) + "\u201D.");
-            days = value;
-        } else {
-            return usageError("history", "unknown option \u201C" + printable(argument) + "\u201D.");
-        }
-    }
+int historyCommand(const ParsedArguments& arguments) {
+    const bool asJSON = arguments.has("--json");
+    std::optional<std::int64_t> days = arguments.count("--days");
 
     const Date now = std::chrono::system_clock::now();
     const CleanHistory::Contents history =

@@ -8,19 +8,8 @@
 
 namespace sorvane::cli {
 
-int listCommand(const Arguments& arguments) {
-    bool asJSON = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--json")
-            asJSON = true;
-        else if (argument == "--help" || argument == "-h") {
-            std::cout << "Usage: sorvane list [--json]\n\n"
-                         "Shows the findings of the last saved scan, numbered as `sorvane clean` "
-                         "takes them.\n  --json    print the saved report as JSON\n";
-            return exitOK;
-        } else
-            return usageError("list", "unknown option \u201C" + argument + "\u201D.");
-    }
+int listCommand(const ParsedArguments& arguments) {
+    const bool asJSON = arguments.has("--json");
     const std::optional<ScanReport> report = loadSavedReport();
     if (!report)
         return exitFailure;

@@ -17,13 +17,6 @@ namespace sorvane::cli {
 
 namespace {
 
-constexpr const char* usage =
-    "Usage: sorvane restore ID...\n\n"
-    "Puts items that earlier cleans moved to the Trash back where they were, by the IDs\n"
-    "`sorvane history` shows. An item stays in the Trash when something else is in its\n"
-    "place, when the folder that held it is gone, when it is no longer in the Trash, or\n"
-    "when what is in the Trash under its name is not what the clean moved there.\n";
-
 bool looksLikeID(const std::string& text) {
     return text.size() == 8 && std::ranges::all_of(text, [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -32,15 +25,9 @@ bool looksLikeID(const std::string& text) {
 
 } // namespace
 
-int restoreCommand(const Arguments& arguments) {
+int restoreCommand(const ParsedArguments& arguments) {
     std::vector<std::string> ids;
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return exitOK;
-        }
-        if (argument.starts_with("-"))
-            return usageError("restore", "unknown option \u201C" + printable(argument) + "\u201D.");
+    for (const std::string& argument : arguments.operands) {
         if (!looksLikeID(argument))
             return usageError("restore", "\u201C" + printable(argument) +
                                              "\u201D is not an ID; `sorvane history` shows them.");

@@ -1,7 +1,6 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
-#include "clean/CleanOptions.h"
 #include "model/ScanStore.h"
 #include "platform/Files.h"
 #include "platform/Interrupts.h"
@@ -15,17 +14,6 @@
 namespace sorvane::cli {
 
 namespace {
-
-constexpr const char* scanUsage =
-    "Usage: sorvane scan [--min-size MB] [--root DIR]... [--exclude PATTERN]... [--json]\n\n"
-    "Scans the home folder for space that developer tools take, prints what it found and\n"
-    "saves the report for `sorvane list` and `sorvane clean`. Nothing is changed. What\n"
-    "`sorvane exclude` lists is never walked, measured or listed.\n"
-    "  --min-size MB      leave out items smaller than this many megabytes (default 10)\n"
-    "  --root DIR         search this folder for projects instead of the usual ones\n"
-    "                     (repeatable)\n"
-    "  --exclude PATTERN  leave out this path or pattern too, for this scan (repeatable)\n"
-    "  --json             print the report as JSON instead of a table\n";
 
 // One line redrawn in place on a terminal: the phase, the message, and "count of total".
 class LiveProgress {
@@ -60,47 +48,20 @@ private:
 
 } // namespace
 
-int scanCommand(const Arguments& arguments) {
-    if (isHelpRequest(arguments)) {
-        std::cout << scanUsage;
-        return exitOK;
-    }
-    std::int64_t minimumMB = 10;
+int scanCommand(const ParsedArguments& arguments) {
+    const std::int64_t minimumMB = arguments.count("--min-size").value_or(10);
     std::optional<std::vector<std::string>> roots;
     std::vector<std::string> excluded;
     const std::string home = platform::homeFolder();
-    bool asJSON = false;
+    const bool asJSON = arguments.has("--json");
     try {
-        rejectUnknownFlags(arguments, {"--min-size", "--root", "--exclude", "--json"}, "scan");
-        minimumMB = parseMinSizeMB(arguments);
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& argument = arguments[i];
-            if (argument == "--min-size") {
-                ++i;
-            } else if (argument == "--root") {
-                if (i + 1 >= arguments.size())
-                    throw ArgumentError("--root needs a value.");
-                const std::string& root = arguments[++i];
-                // An empty value would mean the current folder, which nobody asked for.
-                if (root.empty())
-                    throw ArgumentError("--root needs a folder; an empty value names none.");
-                // "--root --json" is a missing folder, not one named --json (./--json is).
-                if (root.starts_with("--"))
-                    throw ArgumentError("--root needs a folder, got the option \u201C" + root +
-                                        "\u201D (a folder of that name is ./" + root + ").");
-                if (!roots)
-                    roots.emplace();
-                roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));
-            } else if (argument == "--exclude") {
-                if (i + 1 >= arguments.size())
-                    throw ArgumentError("--exclude needs a path or a pattern.");
-                excluded.push_back(exclusionArgument(arguments[++i], home));
-            } else if (argument == "--json") {
-                asJSON = true;
-            } else {
-                throw ArgumentError("unexpected argument \u201C" + argument + "\u201D.");
-            }
+        for (const std::string& root : arguments.values("--root")) {
+            if (!roots)
+                roots.emplace();
+            roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));
         }
+        for (const std::string& entry : arguments.values("--exclude"))
+            excluded.push_back(exclusionArgument(entry, home));
     } catch (const ArgumentError& error) {
         return usageError("scan", error.message());
     }

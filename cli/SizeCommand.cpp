@@ -1,7 +1,6 @@
 #include "Cli.h"
 #include "ReportTable.h"
 
-#include "clean/CleanOptions.h"
 #include "model/Base64.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
@@ -17,25 +16,6 @@
 namespace sorvane::cli {
 
 namespace {
-
-const char* const usage =
-    "Usage: sorvane size [--json] PATH\u2026\n\n"
-    "Measures each path: the space it takes on disk, what removing it alone would free,\n"
-    "its file count, the items that could not be read and its newest file\u2019s\n"
-    "modification time. A hard-linked file counts once.\n\n"
-    "What removing a path frees depends on its file system. On btrfs, bcachefs and XFS\n"
-    "with reflinks, files can share storage (cp makes reflinked copies there, and\n"
-    "package managers such as pnpm clone files from their store): a file frees only the\n"
-    "blocks it shares with no other file, and a file and its copy inside the same path\n"
-    "count as shared, so the figure is a floor, like the Exclusive column of \u201Cbtrfs\n"
-    "filesystem du\u201D; a small file that btrfs keeps inline in its metadata frees its\n"
-    "length, not a block. Telling shared blocks apart means opening every file and\n"
-    "reading its extent map: on such a volume a measurement takes 3 to 4 times as long as\n"
-    "one of sizes alone when the files are cached, and about 1.7 times when they are read\n"
-    "from disk. On other file systems a file frees all of its blocks, unless it has hard\n"
-    "links outside the path, and nothing more is read.\n"
-    "  --json    print one object keyed by path, with exact byte counts and the\n"
-    "            storage each path shares with files outside it\n";
 
 nlohmann::ordered_json toJSON(const SizeResult& result) {
     nlohmann::ordered_json object;
@@ -86,23 +66,9 @@ std::vector<std::string> jsonKeys(const std::vector<std::string>& paths) {
 
 } // namespace
 
-int sizeCommand(const Arguments& arguments) {
-    bool asJSON = false;
-    bool optionsEnded = false;
-    std::vector<std::string> paths;
-    for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-")
-            paths.push_back(argument);
-        else if (argument == "--")
-            optionsEnded = true;
-        else if (argument == "--json")
-            asJSON = true;
-        else if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return exitOK;
-        } else
-            return usageError("size", "unknown option \u201C" + argument + "\u201D.");
-    }
+int sizeCommand(const ParsedArguments& arguments) {
+    const bool asJSON = arguments.has("--json");
+    const std::vector<std::string>& paths = arguments.operands;
     if (paths.empty())
         return usageError("size", "no path given.");
     try {

@@ -203,7 +203,9 @@ TEST_F(CleanCommand, BadChoicesAndStaleReports) {
 
     const auto flag = sorvane({"clean", "--force"});
     EXPECT_EQ(flag.status, 2);
-    EXPECT_NE(flag.err.find("unknown flag --force. Known flags for clean:"), std::string::npos);
+    EXPECT_NE(flag.err.find("unknown option \u201C--force\u201D. Known options for clean:"),
+              std::string::npos)
+        << flag.err;
 
     // Unused for 30 days: every finding here is newer, and undated ones never match.
     const auto old = sorvane({"clean", "--older-than", "30", "--yes"});

@@ -109,11 +109,11 @@ TEST_F(ScanCommand, RowsOfOneProjectSayWhichFolderTheyAre) {
 TEST_F(ScanCommand, BadCommandLines) {
     const auto unknown = sorvane({"scan", "--yes"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "sorvane scan: unknown flag --yes. Known flags for scan: --min-size, "
-                           "--root, --exclude, --json, --help.\n");
+    EXPECT_EQ(unknown.err, "sorvane scan: unknown option \u201C--yes\u201D. Known options for "
+                           "scan: --min-size, --root, --exclude, --json, --help.\n");
     const auto negative = sorvane({"scan", "--min-size", "-5"});
     EXPECT_EQ(negative.status, 2);
-    EXPECT_NE(negative.err.find("got '-5'"), std::string::npos);
+    EXPECT_NE(negative.err.find("got \u201C-5\u201D"), std::string::npos) << negative.err;
     EXPECT_EQ(sorvane({"scan", "--root"}).status, 2);
     const auto optionAsRoot = sorvane({"scan", "--root", "--json"});
     EXPECT_EQ(optionAsRoot.status, 2);
