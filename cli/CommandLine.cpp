@@ -478,7 +478,7 @@ bool printDeclarations(const std::vector<std::string>& what) {
         return false;
     if (what[1] == "help") {
         if (kind == "options" && what.size() == 2)
-            std::cout << "--help\tflag\tshow this help\n";
+            std::cout << "--help\tflag\tonce\tshow this help\n";
         else if (kind == "operands" && what.size() == 2)
             std::cout << "commands\n";
         else if (kind == "actions" && what.size() == 2)
@@ -499,8 +499,9 @@ bool printDeclarations(const std::vector<std::string>& what) {
     if (kind == "options") {
         for (const Option* option : optionsOf(*command, action))
             std::cout << option->name << "\t" << completionWord(option->kind) << "\t"
-                      << option->help << "\n";
-        std::cout << "--help\tflag\tshow this help\n";
+                      << (option->repeatable ? "repeatable" : "once") << "\t" << option->help
+                      << "\n";
+        std::cout << "--help\tflag\tonce\tshow this help\n";
         return true;
     }
     if (kind == "operands") {

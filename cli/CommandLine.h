@@ -119,9 +119,9 @@ std::string helpOf(const Command& command);
 std::string generalHelp();
 
 // What `__complete` gives the shells about the declarations, one line each:
-// "commands": NAME<TAB>summary; "options COMMAND [ACTION]": NAME<TAB>VALUE<TAB>help, where
-// VALUE is what the shells complete for it (flag, text, number, folders, categories,
-// risks); "operands COMMAND [ACTION]": one word (none, items, restorable, files, folders,
+// "commands": NAME<TAB>summary; "options COMMAND [ACTION]": NAME<TAB>VALUE<TAB>REPEAT<TAB>
+// help, where VALUE is what the shells complete for it (flag, text, number, folders,
+// categories, risks) and REPEAT is once or repeatable; "operands COMMAND [ACTION]": one word (none, items, restorable, files, folders,
 // exclusions, commands, actions); "actions COMMAND": NAME<TAB>help; "risks":
 // NAME<TAB>description. False when `what` is none of these or names no command.
 bool printDeclarations(const std::vector<std::string>& what);
