@@ -212,8 +212,8 @@ const char* const exitStatusHelp =
     "       7 days, another clean running, an item that was not cleaned or put back,\n"
     "       or output that could not be written.\n"
     "  2    Usage error: an unknown command or option, or a bad value.\n"
-    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, or a clean whose output nobody\n"
-    "       reads any more; a stopped scan saves nothing.\n";
+    "  130  Stopped by Ctrl-C (SIGINT), SIGTERM or SIGHUP, or a clean whose output\n"
+    "       nobody reads any more; a stopped scan saves nothing.\n";
 
 std::string examplesHelp(const std::vector<Example>& examples) {
     std::string out;
