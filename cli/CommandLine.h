@@ -121,9 +121,10 @@ std::string generalHelp();
 // What `__complete` gives the shells about the declarations, one line each:
 // "commands": NAME<TAB>summary; "options COMMAND [ACTION]": NAME<TAB>VALUE<TAB>REPEAT<TAB>
 // help, where VALUE is what the shells complete for it (flag, text, number, folders,
-// categories, risks) and REPEAT is once or repeatable; "operands COMMAND [ACTION]": one word (none, items, restorable, files, folders,
-// exclusions, commands, actions); "actions COMMAND": NAME<TAB>help; "risks":
-// NAME<TAB>description. False when `what` is none of these or names no command.
+// categories, risks) and REPEAT is once or repeatable; "operands COMMAND [ACTION]": one word (none,
+// items, restorable, files, folders, exclusions, commands, actions); "actions COMMAND":
+// NAME<TAB>help; "risks": NAME<TAB>description. False when `what` is none of these or names no
+// command.
 bool printDeclarations(const std::vector<std::string>& what);
 
 } // namespace sorvane::cli

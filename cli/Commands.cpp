@@ -36,7 +36,7 @@ const std::vector<Command>& commands() {
             .options =
                 {
                     {"--min-size", "MB", ValueKind::count,
-                     "leave out items smaller than this many megabytes (default 10)", false,
+                     "leave out items under this many megabytes (default 10)", false,
                      "a whole number of megabytes",
                      // Keeps megabytes × 2^20 within 64 bits.
                      (std::int64_t{1} << 43) - 1},
@@ -115,8 +115,9 @@ const std::vector<Command>& commands() {
                 "Measures each path: the space it takes on disk, what removing it alone would\n"
                 "free, its file count, the items that could not be read and its newest "
                 "file\u2019s\n"
-                "modification time. A hard-linked file counts once. Paths that begin with \"-\"\n"
-                "go after \"--\".\n\n"
+                "modification time. A hard-linked file counts once. Paths that begin with "
+                "\u201C-\u201D\n"
+                "go after \u201C--\u201D.\n\n"
                 "What removing a path frees depends on its file system. On btrfs, bcachefs and\n"
                 "XFS with reflinks, files can share storage (cp makes reflinked copies there,\n"
                 "and package managers such as pnpm clone files from their store): a file frees\n"
@@ -135,7 +136,8 @@ const std::vector<Command>& commands() {
                 {
                     {"size ~/.cache ~/work/app/node_modules",
                      "what each takes, and what removing it alone frees"},
-                    {"size --json ~/work/app/target", "exact byte counts, as JSON"},
+                    {"size --json -- ~/work/app/target",
+                     "exact byte counts, as JSON; paths after --"},
                 },
             .run = sizeCommand,
         },
