@@ -89,17 +89,22 @@ void checkValue(const Option& option, const std::string& value) {
         return;
     case ValueKind::count:
     case ValueKind::decimal: {
-        const std::optional<double> number =
-            option.kind == ValueKind::count
-                ? (wholeNumber(value) ? std::optional<double>(double(*wholeNumber(value)))
-                                      : std::nullopt)
-                : plainDecimal(value);
-        if (!number)
+        // Written as the kind is written: digits (with a point, for a decimal), at most a
+        // plus sign before them.
+        std::string_view digits = value;
+        if (digits.starts_with('+'))
+            digits.remove_prefix(1);
+        const bool written =
+            option.kind == ValueKind::count ? digitsOnly(digits) : plainDecimal(value).has_value();
+        if (!written)
             throw ArgumentError(name + " needs " + noun + " (0 or more), got " + quoted(value) +
                                 ".");
-        // Compared as a whole number too: a double cannot tell 2^53 + 1 from 2^53.
-        if (*number > double(option.most) ||
-            (option.kind == ValueKind::count && *wholeNumber(value) > option.most))
+        // A count is compared as a whole number (a double cannot tell 2^53 + 1 from 2^53),
+        // and one too long for 64 bits is out of range too.
+        const bool inRange = option.kind == ValueKind::count
+                                 ? wholeNumber(value) && *wholeNumber(value) <= option.most
+                                 : *plainDecimal(value) <= double(option.most);
+        if (!inRange)
             throw ArgumentError(name + " needs " + noun + " from 0 to " +
                                 std::to_string(option.most) + ", got " + quoted(value) + ".");
         return;

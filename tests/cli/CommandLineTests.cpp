@@ -277,6 +277,8 @@ TEST_F(CommandLine, BadNumbersAndValuesAreUsageErrorsThatSayWhy) {
         {{"scan", "--min-size"}, "--min-size needs a whole number of megabytes."},
         {{"scan", "--min-size", "8796093022208"},
          megabytes + "from 0 to 8796093022207, got \u201C8796093022208\u201D."},
+        {{"scan", "--min-size", "99999999999999999999"},
+         megabytes + "from 0 to 8796093022207, got \u201C99999999999999999999\u201D."},
         {{"scan", "--min-size", "1", "--min-size", "2"}, "--min-size given more than once."},
         {{"scan", "--min-size", "--json"},
          "--min-size needs a whole number of megabytes, got the option \u201C--json\u201D."},
