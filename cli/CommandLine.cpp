@@ -481,15 +481,11 @@ bool printDeclarations(const std::vector<std::string>& what) {
     }
     if (what.size() < 2 || what.size() > 3)
         return false;
+    // `help` is no declared command: it takes --help and one command's name.
     if (what[1] == "help") {
-        if (kind == "options" && what.size() == 2)
-            std::cout << "--help\tflag\tonce\tshow this help\n";
-        else if (kind == "operands" && what.size() == 2)
-            std::cout << "commands\n";
-        else if (kind == "actions" && what.size() == 2)
-            ;
-        else
+        if (what.size() != 2 || (kind != "options" && kind != "operands"))
             return false;
+        std::cout << (kind == "options" ? "--help\tflag\tonce\tshow this help\n" : "commands\n");
         return true;
     }
     const Command* command = findCommand(what[1]);
