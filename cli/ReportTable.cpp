@@ -1,11 +1,11 @@
 #include "ReportTable.h"
 
 #include "model/Findings.h"
-#include "model/Paths.h"
 #include "model/ScanStore.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/Terminal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Date.h"
 #include "model/ScanReport.h"
+#include "platform/Date.h"
 
 #include <optional>
 #include <ostream>

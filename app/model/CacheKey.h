@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Date.h"
 #include "model/FindingSort.h"
+#include "platform/Date.h"
 
 #include <cstdint>
 #include <functional>

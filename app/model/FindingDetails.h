@@ -4,8 +4,8 @@
 // the "frees" line, the accessibility label, the last-activity headline, the activity
 // context as QML reads it and the two "On clean" lines. The views only lay these out.
 
-#include "model/Date.h"
 #include "model/Finding.h"
+#include "platform/Date.h"
 
 #include <QString>
 #include <QStringList>

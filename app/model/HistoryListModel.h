@@ -3,7 +3,7 @@
 #include "HistoryItemListModel.h"
 #include "KeyedListModel.h"
 
-#include "model/Date.h"
+#include "platform/Date.h"
 
 #include <QString>
 

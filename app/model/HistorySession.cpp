@@ -5,8 +5,8 @@
 
 #include "clean/CleanLock.h"
 #include "clean/TrashRestore.h"
-#include "model/Paths.h"
 #include "model/TextFormat.h"
+#include "platform/Paths.h"
 #include "scan/Catalog.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "ApplicationEntries.h"
 #include "FindingDetails.h"
-#include "model/Paths.h"
+#include "platform/Paths.h"
 
 #include <QClipboard>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clean/Cleaner.h"
-#include "model/Date.h"
+#include "platform/Date.h"
 #include "platform/Removal.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include "platform/GitRepository.h"
 
-#include "model/Paths.h"
 #include "model/Text.h"
+#include "platform/Paths.h"
 #include "platform/ProcessUsage.h"
 #include "platform/Removal.h"
 #include "scan/Catalog.h"

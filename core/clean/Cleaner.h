@@ -3,8 +3,8 @@
 #include "clean/SafetyGuard.h"
 #include "model/Exclusions.h"
 #include "model/Finding.h"
-#include "model/ProcessUse.h"
 #include "model/ToolCommand.h"
+#include "platform/ProcessUse.h"
 #include "platform/Removal.h"
 #include "tools/ToolRunning.h"
 

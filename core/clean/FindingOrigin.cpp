@@ -1,7 +1,7 @@
 #include "clean/FindingOrigin.h"
 
-#include "model/Paths.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "scan/ArtifactRule.h"
 #include "scan/Catalog.h"
 #include "scan/GitPointer.h"

@@ -1,8 +1,8 @@
 #include "clean/SafetyGuard.h"
 
 #include "clean/FindingOrigin.h"
-#include "model/Paths.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 #include <array>
 

@@ -2,11 +2,11 @@
 
 #include "model/ActivityContext.h"
 #include "model/CleanupAction.h"
-#include "model/Date.h"
 #include "model/FindingKind.h"
-#include "model/ProcessUse.h"
 #include "model/Risk.h"
 #include "model/SharedFiles.h"
+#include "platform/Date.h"
+#include "platform/ProcessUse.h"
 
 #include <cstdint>
 #include <map>

@@ -2,9 +2,9 @@
 
 // Operations on any collection of findings.
 
-#include "model/Date.h"
 #include "model/Finding.h"
 #include "model/FindingSort.h"
+#include "platform/Date.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CategoryInfo.h"
-#include "model/Date.h"
 #include "model/Finding.h"
+#include "platform/Date.h"
 
 #include <chrono>
 #include <cstdint>

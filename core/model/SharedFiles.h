@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/SharedFileKey.h"
+#include "model/SharedFileKey.h"
 
 #include <cstdint>
 #include <string>

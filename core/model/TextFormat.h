@@ -3,7 +3,7 @@
 // The short texts for sizes, ages and thresholds that the command line and the
 // app show alike.
 
-#include "model/Date.h"
+#include "platform/Date.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // Single-entry file system reads for the project walk and activity dating. None of
 // them throws: what cannot be read comes back empty.
 
-#include "model/Date.h"
+#include "platform/Date.h"
 
 #include <cstddef>
 #include <optional>
@@ -44,8 +44,8 @@ enum class Links { follow, refuse };
 // looked at.
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit, Links links);
 // The same for `name` inside the open folder `folder`.
-std::optional<std::string> readRegularFileAt(int folder, const std::string& name,
-                                             std::size_t limit, Links links);
+std::optional<std::string> readRegularFileAt(int folder, const std::string& name, std::size_t limit,
+                                             Links links);
 
 // A small file read as above, symbolic links followed.
 inline std::optional<std::string> readSmallFile(const std::string& path,

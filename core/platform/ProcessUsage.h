@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ProcessUse.h"
 #include "platform/FileIdentity.h"
+#include "platform/ProcessUse.h"
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
 #include "platform/Terminal.h"
 
-#include "model/Paths.h"
+#include "platform/Paths.h"
 
 #include <clocale>
 #include <cstdlib>

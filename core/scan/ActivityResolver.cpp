@@ -1,7 +1,7 @@
 #include "scan/ActivityResolver.h"
 
-#include "model/Paths.h"
 #include "platform/FileAttributes.h"
+#include "platform/Paths.h"
 
 #include <array>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ActivityContext.h"
-#include "model/Date.h"
+#include "platform/Date.h"
 #include "scan/GitActivityReader.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "scan/ArtifactRule.h"
 
-#include "model/Paths.h"
+#include "platform/Paths.h"
 
 #include <stdexcept>
 #include <utility>

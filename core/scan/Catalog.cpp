@@ -1,9 +1,9 @@
 #include "scan/Catalog.h"
 
-#include "model/Paths.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "scan/Probes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ProcessUse.h"
+#include "platform/ProcessUse.h"
 #include "scan/SizeResult.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "scan/GitActivityReader.h"
 
-#include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
+#include "platform/Paths.h"
 #include "scan/GitPointer.h"
 #include "tools/ToolRunner.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Date.h"
+#include "platform/Date.h"
 #include "platform/GitRepository.h"
 
 #include <future>

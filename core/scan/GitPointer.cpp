@@ -1,8 +1,8 @@
 #include "scan/GitPointer.h"
 
-#include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
+#include "platform/Paths.h"
 
 namespace sorvane {
 

@@ -1,9 +1,9 @@
 #include "scan/Probes.h"
 
-#include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "scan/ActivityResolver.h"
 #include "tools/ToolCommands.h"

@@ -1,8 +1,8 @@
 #include "scan/ProjectScanner.h"
 
-#include "model/Paths.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTreeWalk.h"
+#include "platform/Paths.h"
 
 #include <map>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "scan/Scanner.h"
 
-#include "model/Paths.h"
 #include "model/Saturating.h"
 #include "model/Text.h"
 #include "model/TextFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/ProcessUsage.h"
 #include "platform/Volumes.h"
 #include "scan/ActivityResolver.h"

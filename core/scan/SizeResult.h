@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Date.h"
+#include "model/SharedFileKey.h"
+#include "platform/Date.h"
 #include "platform/FileIdentity.h"
-#include "scan/SharedFileKey.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "tools/ToolRunner.h"
 
-#include "model/Paths.h"
 #include "model/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ReportTable.h"
-#include "model/Paths.h"
 #include "model/ScanStore.h"
+#include "platform/Paths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

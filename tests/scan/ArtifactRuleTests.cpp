@@ -1,4 +1,4 @@
-#include "model/Paths.h"
+#include "platform/Paths.h"
 #include "scan/ArtifactRule.h"
 #include "scan/GitPointer.h"
 

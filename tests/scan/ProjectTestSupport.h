@@ -3,7 +3,7 @@
 // Fixture helpers for the project walk and activity dating tests: files with chosen
 // modification times and real git repositories with known commit dates.
 
-#include "model/Date.h"
+#include "platform/Date.h"
 #include "support/TestSupport.h"
 #include "tools/ToolRunner.h"
 

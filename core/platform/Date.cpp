@@ -1,4 +1,4 @@
-#include "model/Date.h"
+#include "platform/Date.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "model/ProcessUse.h"
+#include "platform/ProcessUse.h"
 
 namespace sorvane {
 
