@@ -301,19 +301,7 @@ GitRepositories::~GitRepositories() {
 
 GitAnswer<std::shared_ptr<GitRepository>> GitRepositories::open(const std::string& workTree) {
     const std::string key = realPath(workTree).value_or(workTree);
-    std::promise<Opened> opening;
-    std::shared_future<Opened> answer;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto found = opened_.find(key); found != opened_.end())
-            answer = found->second;
-        else
-            opened_.emplace(key, opening.get_future().share());
-    }
-    if (answer.valid())
-        return answer.get();
-
-    const auto result = [&]() -> Opened {
+    return opened_.get(key, [&]() -> Opened {
         if (globalFiles_)
             return *globalFiles_;
         const GitAnswer<GitFolders> folders = gitFolders(key);
@@ -334,9 +322,7 @@ GitAnswer<std::shared_ptr<GitRepository>> GitRepositories::open(const std::strin
         while (tree.size() > 1 && tree.back() == '/')
             tree.pop_back();
         return std::shared_ptr<GitRepository>(new GitRepository(repository, tree, watch_));
-    }();
-    opening.set_value(result);
-    return result;
+    });
 }
 
 GitRepository::GitRepository(git_repository* repository, std::string workTree, FifoWatch& watch)

@@ -10,6 +10,7 @@
 // waits on a FIFO elsewhere (a ".gitignore" in the work tree).
 
 #include "platform/FifoWatch.h"
+#include "platform/OnceCache.h"
 
 #include <cstdint>
 #include <future>
@@ -59,8 +60,7 @@ private:
     using Opened = GitAnswer<std::shared_ptr<GitRepository>>;
     FifoWatch watch_;
     std::optional<GitFailure> globalFiles_; // what is wrong with the user's git settings
-    std::mutex mutex_;
-    std::map<std::string, std::shared_future<Opened>> opened_; // by work tree
+    OnceCache<std::string, Opened> opened_; // by work tree
 };
 
 class GitRepository {

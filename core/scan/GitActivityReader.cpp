@@ -1,12 +1,10 @@
 #include "scan/GitActivityReader.h"
 
-#include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/Paths.h"
+#include "platform/UTF8.h"
 #include "scan/GitPointer.h"
 #include "tools/ToolRunner.h"
-
-#include <future>
 
 namespace sorvane {
 
@@ -70,19 +68,15 @@ std::optional<RepoActivity> GitActivityReader::activity(const std::string& folde
 RepoActivity GitActivityReader::activity(const std::string& root, const std::string& gitDir,
                                          std::stop_token stop) {
     // The first caller for a repository reads it; callers that come meanwhile wait for
-    // that answer instead of reading the repository again.
-    std::promise<RepoActivity> reading;
-    std::shared_future<RepoActivity> answer;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto found = cache_.find(root); found != cache_.end())
-            answer = found->second;
-        else
-            cache_.emplace(root, reading.get_future().share());
-    }
-    if (answer.valid())
-        return answer.get();
+    // that answer instead of reading the repository again. A cancelled reading left the
+    // commit unknown: that is not remembered as the answer.
+    return cache_.get(
+        root, [&] { return read(root, gitDir, stop); },
+        [&stop](const RepoActivity&) { return !stop.stop_requested(); });
+}
 
+RepoActivity GitActivityReader::read(const std::string& root, const std::string& gitDir,
+                                     const std::stop_token& stop) {
     RepoActivity activity{root, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (!stop.stop_requested())
         readLastCommit(repositories_, root, activity);
@@ -100,12 +94,6 @@ RepoActivity GitActivityReader::activity(const std::string& root, const std::str
             modified && (!activity.gitActivityDate || *modified > *activity.gitActivityDate))
             activity.gitActivityDate = modified;
 
-    reading.set_value(activity);
-    // A cancelled run left the commit unknown; do not remember that as the answer.
-    if (stop.stop_requested()) {
-        std::lock_guard lock(mutex_);
-        cache_.erase(root);
-    }
     return activity;
 }
 

@@ -2,10 +2,8 @@
 
 #include "platform/Date.h"
 #include "platform/GitRepository.h"
+#include "platform/OnceCache.h"
 
-#include <future>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -44,10 +42,12 @@ public:
                           std::stop_token stop = {});
 
 private:
+    RepoActivity read(const std::string& root, const std::string& gitDir,
+                      const std::stop_token& stop);
+
     platform::GitRepositories& repositories_;
     std::string home_;
-    std::mutex mutex_;
-    std::map<std::string, std::shared_future<RepoActivity>> cache_; // by root, read or being read
+    platform::OnceCache<std::string, RepoActivity> cache_; // by root, read or being read
 };
 
 } // namespace sorvane
