@@ -3,8 +3,8 @@
 
 #include "model/Base64.h"
 #include "model/Exclusions.h"
-#include "model/Text.h"
 #include "platform/Files.h"
+#include "platform/UTF8.h"
 
 #include <nlohmann/json.hpp>
 

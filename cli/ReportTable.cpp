@@ -2,11 +2,11 @@
 
 #include "model/Findings.h"
 #include "model/ScanStore.h"
-#include "model/Text.h"
 #include "model/TextFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
+#include "platform/UTF8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 #include "ReportTable.h"
 
 #include "model/Base64.h"
-#include "model/Text.h"
 #include "model/TextFormat.h"
+#include "platform/UTF8.h"
 #include "scan/DiskUsage.h"
 
 #include <nlohmann/json.hpp>

@@ -3,6 +3,7 @@
 #include "model/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,21 +18,6 @@ namespace {
 // leave alone.
 constexpr std::size_t largestFile = std::size_t{16} << 20;
 constexpr const char* largestFileText = "16 MiB";
-
-// The names of a path, without the empty ones its slashes make.
-std::vector<std::string_view> splitView(std::string_view path) {
-    std::vector<std::string_view> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
 
 bool isPattern(std::string_view segment) {
     return segment.find_first_of("*?") != std::string_view::npos;
@@ -147,7 +133,7 @@ std::variant<Exclusions::Rule, std::string> Exclusions::parse(const std::string&
         return std::string("holds a NUL character");
     Rule rule;
     rule.text = std::string(entry);
-    for (const std::string_view segment : splitView(absolute))
+    for (const std::string_view segment : pathComponents(absolute))
         rule.segments.emplace_back(segment);
     for (std::string& segment : rule.segments) {
         if (segment == "." || segment == "..")
@@ -336,7 +322,7 @@ const Exclusions::Rule* earlier(const Exclusions::Rule* a, const Exclusions::Rul
 const Exclusions::Rule* Exclusions::excluding(std::string_view path) const {
     if (rules_.empty())
         return nullptr;
-    const std::vector<std::string_view> names = splitView(path);
+    const std::vector<std::string_view> names = pathComponents(path);
     const Rule* first = nullptr;
     const auto before = [&first, this](std::size_t index) {
         return !first || &rules_[index] < first;
@@ -375,7 +361,7 @@ Exclusions::excludingItself(std::string_view path,
                             const std::optional<platform::FileIdentity>& identity) const {
     if (rules_.empty())
         return nullptr;
-    const std::vector<std::string_view> names = splitView(path);
+    const std::vector<std::string_view> names = pathComponents(path);
     const Rule* first = nullptr;
     if (const auto found = paths_.find(joinedPath(names)); found != paths_.end())
         first = &rules_[found->second];
@@ -409,7 +395,7 @@ Exclusions::excludingItself(std::string_view path,
 const Exclusions::Rule* Exclusions::inside(std::string_view folder) const {
     return inside(folder, identitiesAbove_.empty()
                               ? std::nullopt
-                              : platform::fileIdentity(joinedPath(splitView(folder))));
+                              : platform::fileIdentity(joinedPath(pathComponents(folder))));
 }
 
 const Exclusions::Rule*
@@ -418,7 +404,7 @@ Exclusions::inside(std::string_view folder,
     if (rules_.empty())
         return nullptr;
     const Rule* first = nullptr;
-    if (const auto found = folderAbove_.find(joinedPath(splitView(folder)));
+    if (const auto found = folderAbove_.find(joinedPath(pathComponents(folder)));
         found != folderAbove_.end())
         first = &rules_[found->second];
     return earlier(first, lookUpIdentity(identitiesAbove_, identity));

@@ -1,7 +1,7 @@
 #include "model/FileText.h"
 
 #include "model/Base64.h"
-#include "model/Text.h"
+#include "platform/UTF8.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 
 #include "model/Base64.h"
 #include "model/FileText.h"
-#include "model/Text.h"
 #include "platform/Files.h"
+#include "platform/UTF8.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,7 @@
 #include "model/Text.h"
 
+#include "platform/UTF8.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,52 +9,10 @@ namespace sorvane {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at `i`, or 0 when there is none; with 0,
-// `invalid` is the length of the maximal invalid piece there (at least 1).
-std::size_t sequenceAt(std::string_view text, std::size_t i, std::size_t& invalid) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    invalid = 1;
-    if (lead < 0x80)
-        return 1;
-    std::size_t trailing = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trailing = 2;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trailing = 3;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        else if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    std::size_t j = i + 1;
-    for (std::size_t k = 0; k < trailing && j < text.size(); ++k, ++j) {
-        const auto c = static_cast<unsigned char>(text[j]);
-        if (c < (k == 0 ? low : 0x80) || c > (k == 0 ? high : 0xBF))
-            break;
-    }
-    if (j - i == trailing + 1)
-        return trailing + 1;
-    invalid = j - i;
-    return 0;
-}
-
 // The code point of the valid UTF-8 sequence at `at`, and its length.
 std::pair<char32_t, std::size_t> codePointAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && at + k < text.size(); ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
-    return {c, length};
+    const UTF8Sequence sequence = decodeUTF8(text, at);
+    return {sequence.codePoint, sequence.length};
 }
 
 bool isWhiteSpace(char32_t c) {
@@ -76,33 +36,6 @@ std::size_t newlineLength(std::string_view text, std::size_t i) {
 }
 
 } // namespace
-
-bool isValidUTF8(std::string_view text) {
-    std::size_t invalid = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceAt(text, i, invalid);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string repairedUTF8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t invalid = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (const std::size_t length = sequenceAt(bytes, i, invalid)) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text += "\uFFFD";
-            i += invalid;
-        }
-    }
-    return text;
-}
 
 std::vector<std::string> nonEmptyLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -143,9 +76,8 @@ std::string trimmed(std::string_view text) {
     }
     std::size_t end = text.size();
     while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
+        // Where the last character before `end` begins.
+        const std::size_t start = begin + characterPrefix(text.substr(begin), end - 1 - begin);
         if (!isWhiteSpace(codePointAt(text, start).first))
             break;
         end = start;

@@ -8,12 +8,6 @@
 
 namespace sorvane {
 
-// True when `text` is well-formed UTF-8.
-bool isValidUTF8(std::string_view text);
-
-// `bytes` as UTF-8 text: each maximal invalid piece becomes one U+FFFD.
-std::string repairedUTF8(std::string_view bytes);
-
 // The lines of a tool's output or a small file, split at every newline character
 // (LF, CR, CR LF, VT, FF, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR), empty ones dropped.
 std::vector<std::string> nonEmptyLines(std::string_view text);

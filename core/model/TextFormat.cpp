@@ -1,5 +1,7 @@
 #include "model/TextFormat.h"
 
+#include "platform/UTF8.h"
+
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -201,13 +203,7 @@ std::string categoryToken(std::string_view id) {
         if (key == id)
             return std::string(token);
     // First three characters (code points, not bytes) of an unknown identifier.
-    std::size_t end = 0;
-    for (int chars = 0; end < id.size() && chars < 3; ++chars) {
-        ++end;
-        while (end < id.size() && (static_cast<unsigned char>(id[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return std::string(id.substr(0, end));
+    return std::string(id.substr(0, prefixOfCharacters(id, 3)));
 }
 
 } // namespace sorvane

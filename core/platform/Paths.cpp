@@ -1,22 +1,28 @@
 #include "platform/Paths.h"
 
-#include <vector>
-
 namespace sorvane {
+
+std::vector<std::string_view> pathComponents(std::string_view path) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
 
 std::string standardizePath(std::string_view path) {
     if (path.empty())
         return {};
     const bool absolute = path.front() == '/';
     std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".")
+    for (const std::string_view part : pathComponents(path)) {
+        if (part == ".")
             continue;
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..")

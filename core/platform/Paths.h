@@ -5,8 +5,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane {
+
+// The names between the slashes of `path`, without the empty ones its slashes make: "."
+// and ".." stay as they are, for the caller to resolve or refuse.
+std::vector<std::string_view> pathComponents(std::string_view path);
 
 // Removes "." components, empty components and trailing slashes, and resolves ".."
 // against the component before it ("/.." stays "/"). A relative path keeps the ".."

@@ -1,6 +1,8 @@
 #include "platform/Removal.h"
 #include "platform/Descriptor.h"
 #include "platform/FileAttributes.h"
+#include "platform/Paths.h"
+#include "platform/UTF8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -206,11 +208,7 @@ struct Tally {
 std::string trashEntryName(const std::string& name, unsigned attempt) {
     constexpr std::size_t longest = NAME_MAX - std::char_traits<char>::length(".trashinfo");
     const std::string suffix = attempt == 1 ? "" : "." + std::to_string(attempt);
-    std::size_t keep = std::min(name.size(), longest - suffix.size());
-    while (keep > 0 && keep < name.size() &&
-           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-        --keep;
-    return name.substr(0, keep) + suffix;
+    return name.substr(0, characterPrefix(name, longest - suffix.size())) + suffix;
 }
 
 // Opens the root (following links: it is the resolved home folder) and then every
@@ -231,18 +229,11 @@ Descriptor openBelowRoot(const RemovalTarget& target, const std::vector<std::str
 
 std::vector<std::string> componentsOf(const std::string& relative, const char* verb) {
     std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        std::string component = relative.substr(start, end - start);
+    for (const std::string_view component : pathComponents(relative)) {
         // A NUL would end the name early: "..\0" is ".." to the kernel.
         if (component == "." || component == ".." || component.find('\0') != std::string::npos)
             failBefore(verb, EINVAL); // the walk would leave the path it was given
-        if (!component.empty())
-            components.push_back(std::move(component));
-        start = end + 1;
+        components.emplace_back(component);
     }
     return components;
 }

@@ -3,6 +3,7 @@
 #include "model/Text.h"
 #include "platform/FileAttributes.h"
 #include "platform/Paths.h"
+#include "platform/UTF8.h"
 
 namespace sorvane {
 

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/UTF8.h"
 
 #include <algorithm>
 #include <unordered_set>
