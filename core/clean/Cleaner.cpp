@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessUsage.h"
 #include "platform/Removal.h"
+#include "platform/Trash.h"
 #include "scan/Catalog.h"
 #include "scan/DiskUsage.h"
 #include "tools/ToolCommands.h"

@@ -6,6 +6,7 @@
 #include "model/ToolCommand.h"
 #include "platform/ProcessUse.h"
 #include "platform/Removal.h"
+#include "platform/Trash.h"
 #include "tools/ToolRunning.h"
 
 #include <cstdint>

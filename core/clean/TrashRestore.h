@@ -4,6 +4,7 @@
 #include "clean/CleanLock.h"
 #include "clean/SafetyGuard.h"
 #include "platform/Removal.h"
+#include "platform/Trash.h"
 
 #include <optional>
 #include <string>

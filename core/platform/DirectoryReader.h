@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace sorvane::platform {
 
@@ -54,7 +55,8 @@ bool identityOf(int descriptor, std::int32_t& device, std::uint64_t& inode);
 // was replaced by a file or a link (ENOTDIR). Folders change while they are read.
 bool vanished(int error);
 
-// Lists folders through one reused buffer.
+// Lists folders through one reused buffer: the one lister of the core, for the scan's
+// walks, the removal and the Trash, and every other folder read.
 class DirectoryReader {
 public:
     static constexpr std::size_t bufferSize = 262'144;
@@ -66,7 +68,9 @@ public:
     // Calls `onSelf(inode)` once before any entry, with the folder's own inode as its
     // listing gives it for "." (or nothing when the first batch lacks "."), then
     // `onEntry(name, length)` for each entry except "." and "..". Either returns false to
-    // end the listing early. False when reading the listing failed, at the first batch or
+    // end the listing early; an `onEntry` that takes a third argument also gets the
+    // entry's type as the listing gives it (a DT_ value, DT_UNKNOWN when the file system
+    // does not say). False when reading the listing failed, at the first batch or
     // later, with the errno value in `error`; the entries before the failure were still
     // reported.
     template <class OnSelf, class OnEntry>
@@ -89,8 +93,14 @@ public:
                 offset += length;
                 if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                     continue;
-                if (!onEntry(name, std::strlen(name)))
+                if constexpr (std::is_invocable_v<OnEntry, const char*, std::size_t,
+                                                  unsigned char>) {
+                    if (!onEntry(name, std::strlen(name),
+                                 static_cast<unsigned char>(record[typeOffset])))
+                        return true;
+                } else if (!onEntry(name, std::strlen(name))) {
                     return true;
+                }
             }
         }
     }
@@ -98,6 +108,7 @@ public:
 private:
     // Layout of a getdents64 record: inode (8), offset (8), length (2), type (1), name.
     static constexpr std::size_t recordLengthOffset = 16;
+    static constexpr std::size_t typeOffset = 18;
     static constexpr std::size_t nameOffset = 19;
 
     // Bytes read, 0 at the end, or minus the errno value.

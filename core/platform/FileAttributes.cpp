@@ -1,9 +1,9 @@
 #include "platform/FileAttributes.h"
 #include "platform/Descriptor.h"
+#include "platform/FileSystem.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,17 +50,7 @@ EntryTimes entryTimes(const std::string& path) {
 }
 
 std::vector<std::string> listDirectory(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
-    return names;
+    return readDirectory(path).names;
 }
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit,
@@ -68,8 +58,8 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
     return readRegularFileAt(AT_FDCWD, path, limit, links);
 }
 
-std::optional<std::string> readRegularFileAt(int folder, const std::string& name,
-                                             std::size_t limit, Links links) {
+std::optional<std::string> readRegularFileAt(int folder, const std::string& name, std::size_t limit,
+                                             Links links) {
     struct stat seen {};
     if (::fstatat(folder, name.c_str(), &seen, links == Links::follow ? 0 : AT_SYMLINK_NOFOLLOW) !=
             0 ||

@@ -1,9 +1,10 @@
 #include "platform/FileSystem.h"
+#include "platform/Descriptor.h"
+#include "platform/DirectoryReader.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,25 +13,22 @@ namespace sorvane::platform {
 
 Listing readDirectory(const std::string& path) {
     Listing listing;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) {
+    // As opendir opens it: following links, and never waiting on a FIFO.
+    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!folder.valid()) {
         listing.error = std::error_code(errno, std::generic_category());
         return listing;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                listing.error = std::error_code(errno, std::generic_category());
-            break;
-        }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        listing.names.emplace_back(name);
-    }
-    ::closedir(dir);
+    DirectoryReader reader;
+    int error = 0;
+    if (!reader.forEachEntry(
+            folder.get(), [](const std::optional<std::uint64_t>&) { return true; },
+            [&listing](const char* name, std::size_t length) {
+                listing.names.emplace_back(name, length);
+                return true;
+            },
+            error))
+        listing.error = std::error_code(error, std::generic_category());
     return listing;
 }
 

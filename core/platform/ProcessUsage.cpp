@@ -1,8 +1,8 @@
 #include "platform/ProcessUsage.h"
 
 #include "platform/Descriptor.h"
+#include "platform/DirectoryReader.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -109,13 +109,14 @@ public:
         for (const char* link : {"cwd", "root", "exe"})
             holdLink(folder.get(), link);
         const Descriptor fdFolder(::openat(folder.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fdFolder.valid())
-            if (DIR* entries = ::fdopendir(::dup(fdFolder.get()))) {
-                while (const dirent* entry = ::readdir(entries))
-                    if (entry->d_name[0] != '.')
-                        holdLink(fdFolder.get(), entry->d_name);
-                ::closedir(entries);
-            }
+        if (int error = 0; fdFolder.valid())
+            fds_.forEachEntry(
+                fdFolder.get(), [](const std::optional<std::uint64_t>&) { return true; },
+                [&](const char* name, std::size_t) {
+                    holdLink(fdFolder.get(), name);
+                    return true;
+                },
+                error);
         if (const std::optional<std::string> maps = readAll(folder.get(), "maps"))
             holdMapped(*maps);
     }
@@ -212,6 +213,7 @@ private:
     static constexpr int maxDepth = 4096;
 
     ProcessUsage& usage_;
+    DirectoryReader fds_; // lists each program's open files
     std::uint32_t index_ = 0;
     std::optional<std::uint64_t> namespace_;
     std::unordered_map<Step, FileIdentity, StepHash> steps_;
@@ -226,16 +228,19 @@ ProcessUsage ProcessUsage::read(const std::string& proc) {
     const Descriptor folder(::open(proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return usage;
-    DIR* entries = ::fdopendir(::dup(folder.get()));
-    if (!entries)
-        return usage;
     const std::string self = std::to_string(::getpid());
     const uid_t user = ::getuid();
     Reader reader(usage);
-    while (const dirent* entry = ::readdir(entries))
-        if (isProcessId(entry->d_name) && self != entry->d_name)
-            reader.addProcess(folder.get(), entry->d_name, user);
-    ::closedir(entries);
+    DirectoryReader processes;
+    int error = 0;
+    processes.forEachEntry(
+        folder.get(), [](const std::optional<std::uint64_t>&) { return true; },
+        [&](const char* name, std::size_t) {
+            if (isProcessId(name) && self != name)
+                reader.addProcess(folder.get(), name, user);
+            return true;
+        },
+        error);
     return usage;
 }
 

@@ -5,6 +5,7 @@
 #include "clean/CleanHistory.h"
 #include "clean/TrashRestore.h"
 #include "platform/Removal.h"
+#include "platform/Trash.h"
 
 #include "support/TestSupport.h"
 #include "tools/ToolRunner.h"

@@ -1,4 +1,5 @@
 #include "platform/Removal.h"
+#include "platform/Trash.h"
 
 #include "support/TestSupport.h"
 
