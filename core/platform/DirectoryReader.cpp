@@ -175,13 +175,14 @@ bool vanished(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
-DirectoryReader::DirectoryReader()
-    : buffer_(new char[bufferSize]) {}
+DirectoryReader::DirectoryReader(std::size_t size)
+    : size_(size)
+    , buffer_(new char[size]) {}
 
 long DirectoryReader::readBatch(int directory) {
     ssize_t filled;
     do
-        filled = ::getdents64(directory, buffer_.get(), bufferSize);
+        filled = ::getdents64(directory, buffer_.get(), size_);
     while (filled < 0 && errno == EINTR);
     return filled < 0 ? -static_cast<long>(errno) : static_cast<long>(filled);
 }

@@ -59,9 +59,10 @@ bool vanished(int error);
 // walks, the removal and the Trash, and every other folder read.
 class DirectoryReader {
 public:
-    static constexpr std::size_t bufferSize = 262'144;
+    static constexpr std::size_t bufferSize = 262'144;     // for walks over whole trees
+    static constexpr std::size_t smallBufferSize = 32'768; // for a folder now and then
 
-    DirectoryReader();
+    explicit DirectoryReader(std::size_t size = bufferSize);
     DirectoryReader(const DirectoryReader&) = delete;
     DirectoryReader& operator=(const DirectoryReader&) = delete;
 
@@ -117,6 +118,7 @@ private:
     // it anywhere, not always first.
     std::optional<std::uint64_t> selfInode(long filled) const;
 
+    std::size_t size_;
     std::unique_ptr<char[]> buffer_;
 };
 

@@ -19,7 +19,7 @@ Listing readDirectory(const std::string& path) {
         listing.error = std::error_code(errno, std::generic_category());
         return listing;
     }
-    DirectoryReader reader;
+    DirectoryReader reader(DirectoryReader::smallBufferSize);
     int error = 0;
     if (!reader.forEachEntry(
             folder.get(), [](const std::optional<std::uint64_t>&) { return true; },

@@ -213,7 +213,7 @@ private:
     static constexpr int maxDepth = 4096;
 
     ProcessUsage& usage_;
-    DirectoryReader fds_; // lists each program's open files
+    DirectoryReader fds_{DirectoryReader::smallBufferSize}; // each program's open files
     std::uint32_t index_ = 0;
     std::optional<std::uint64_t> namespace_;
     std::unordered_map<Step, FileIdentity, StepHash> steps_;
@@ -231,7 +231,7 @@ ProcessUsage ProcessUsage::read(const std::string& proc) {
     const std::string self = std::to_string(::getpid());
     const uid_t user = ::getuid();
     Reader reader(usage);
-    DirectoryReader processes;
+    DirectoryReader processes(DirectoryReader::smallBufferSize);
     int error = 0;
     processes.forEachEntry(
         folder.get(), [](const std::optional<std::uint64_t>&) { return true; },

@@ -355,7 +355,7 @@ private:
     Tally& tally_;
     const bool ownsBase_;
     int base_ = -1; // the folder the current removal started in
-    DirectoryReader reader_;
+    DirectoryReader reader_{listingBuffer};
     std::vector<Frame> stack_;
     std::size_t held_ = 0; // frames whose folder is open: always the deepest ones
 };
@@ -388,7 +388,7 @@ void emptyOpenFolder(int folder, std::vector<std::string>& skipped,
     Identity identity;
     if (!identityOf(folder, identity))
         failBefore(emptyVerb, errno);
-    DirectoryReader reader;
+    DirectoryReader reader(listingBuffer);
     std::vector<Entry> entries;
     const int error = listOwnFolder(folder, reader, entries);
     if (error == ENOENT)

@@ -22,6 +22,8 @@ namespace sorvane::platform::removal {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr const char* emptyVerb = "emptied";
+// The listing buffer of a removal: folders removed hold few entries.
+constexpr std::size_t listingBuffer = 64 * 1024;
 
 // Which folder an open descriptor is, and on which mount.
 struct Identity {

@@ -350,7 +350,7 @@ std::vector<std::string> emptyTrash(const RemovalTarget& trash,
         return std::find(keep.begin(), keep.end(), name) != keep.end();
     };
     std::vector<std::string> skipped;
-    DirectoryReader reader;
+    DirectoryReader reader(listingBuffer);
     Tally tally;
     Remover remover(tally, /*ownsBase=*/true);
 
