@@ -3,6 +3,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <git2.h>
 #include <iconv.h>
@@ -53,17 +54,9 @@ std::optional<std::string> toUtf8(std::string_view text, const char* encoding) {
     return out;
 }
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
+// `name` as git reads a path in its files: an absolute one as it is, else inside `folder`.
 std::string joined(const std::string& folder, const std::string& name) {
-    if (name.starts_with("/"))
-        return name;
-    return folder.ends_with("/") ? folder + name : folder + "/" + name;
+    return name.starts_with("/") ? name : joinPath(folder, name);
 }
 
 std::string trimmedLine(const std::string& text) {
@@ -127,7 +120,7 @@ std::vector<std::string> includedFiles(const std::string& configPath, const std:
             continue;
         if (value.starts_with("~/"))
             value = home + value.substr(1);
-        files.push_back(joined(parentOf(configPath), value));
+        files.push_back(joined(parentPath(configPath), value));
     }
     return files;
 }
@@ -276,7 +269,7 @@ std::optional<std::string> enclosingWorkTree(const std::string& folder) {
             return current;
         if (current == "/")
             return std::nullopt;
-        const std::string parent = parentOf(current);
+        const std::string parent = parentPath(current);
         // As git does, the search stops where another file system begins.
         struct stat up {};
         if (::stat(parent.c_str(), &up) != 0 || up.st_dev != start.st_dev)
