@@ -21,37 +21,6 @@ namespace sorvane::cli {
 
 namespace {
 
-// The length of the UTF-8 sequence at `at` and its code point, or 0 when the bytes
-// there are not a well-formed sequence.
-std::size_t decodeUTF8(const std::string& text, std::size_t at, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    char32_t minimum;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 bool needsEscape(char32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
@@ -75,8 +44,9 @@ struct Piece {
 std::vector<Piece> printablePieces(const std::string& text) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = decodeUTF8(text, i, c);
+        const UTF8Sequence sequence = decodeUTF8(text, i);
+        const std::size_t length = sequence.length;
+        const char32_t c = sequence.codePoint;
         std::string shown;
         if (length == 0)
             shown = "\\x" + hex(static_cast<unsigned char>(text[i]), 2);
@@ -342,17 +312,6 @@ std::vector<std::vector<Cell>> makeCells(const std::vector<std::vector<std::stri
     return cells;
 }
 
-// The length of the UTF-8 sequence that starts at `i`, or 0 when the byte there begins none.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80         ? 1
-                               : lead >> 5 == 0x6  ? 2
-                               : lead >> 4 == 0xE  ? 3
-                               : lead >> 3 == 0x1E ? 4
-                                                   : 0;
-    return length != 0 && isValidUTF8(text.substr(i, length)) ? length : 0;
-}
-
 } // namespace
 
 std::string escapedPath(std::string_view path) {
@@ -362,7 +321,7 @@ std::string escapedPath(std::string_view path) {
         if (path[i] == '\\') {
             key += "\\\\";
             ++i;
-        } else if (const std::size_t length = utf8SequenceAt(path, i)) {
+        } else if (const std::size_t length = decodeUTF8(path, i).length) {
             key.append(path.substr(i, length));
             i += length;
         } else {
