@@ -46,14 +46,17 @@ int completeCommand(const Arguments& arguments) {
     if (arguments[0] == "restorable") {
         // What `restore` can put back, newest first.
         const std::string home = platform::homeFolder();
-        const auto history = CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
-        const auto inTrash = TrashRestore(home).inTrash(history.entries);
-        for (auto e = history.entries.rbegin(); e != history.entries.rend(); ++e)
-            if (inTrash.contains(CleanHistory::itemKey(*e)))
-                std::cout << CleanHistory::restoreID(*e) << "\t"
-                          << oneLine(printable(e->title) + " \u00B7 " +
-                                     printable(homeRelative(e->path, home)))
+        const CleanHistory::Lines history(
+            CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL())).entries);
+        const auto inTrash = TrashRestore(home).inTrash(history);
+        for (std::size_t line = history.entries().size(); line-- > 0;) {
+            const HistoryEntry& e = history.entries()[line];
+            if (inTrash.contains(history.keyOf(line)))
+                std::cout << history.idOf(line) << "\t"
+                          << oneLine(printable(e.title) + " \u00B7 " +
+                                     printable(homeRelative(e.path, home)))
                           << "\n";
+        }
         return exitOK;
     }
     if (arguments[0] != "items")

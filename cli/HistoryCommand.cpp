@@ -31,7 +31,8 @@ const char* mark(const std::string& outcome) {
                                   : "\u2013";
 }
 
-json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTrash) {
+json itemJSON(const HistoryEntry& e, const std::string& key, const std::string& id,
+              const std::unordered_set<std::string>& inTrash) {
     json item{{"time", formatISO8601(e.time)}, {"title", e.title},
               {"category", e.category},        {"action", e.action},
               {"outcome", e.outcome},          {"message", e.message},
@@ -39,8 +40,8 @@ json itemJSON(const HistoryEntry& e, const std::unordered_set<std::string>& inTr
     FileText::put(item, "path", e.path);
     if (e.trashEntry) {
         FileText::put(item, "trashEntry", *e.trashEntry);
-        item["id"] = CleanHistory::restoreID(e);
-        item["inTrash"] = inTrash.contains(CleanHistory::itemKey(e));
+        item["id"] = id;
+        item["inTrash"] = inTrash.contains(key);
         item["putBack"] = e.putBack;
     }
     return item;
@@ -53,12 +54,13 @@ int historyCommand(const ParsedArguments& arguments) {
     std::optional<std::int64_t> days = arguments.count("--days");
 
     const Date now = std::chrono::system_clock::now();
-    const CleanHistory::Contents history =
+    CleanHistory::Contents contents =
         CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
-    for (const std::string& warning : history.warnings)
+    for (const std::string& warning : contents.warnings)
         std::cerr << printable(warning) << "\n";
+    const CleanHistory::Lines history(std::move(contents.entries));
 
-    std::vector<CleanHistory::PastClean> cleans = CleanHistory::cleansOf(history.entries);
+    std::vector<CleanHistory::PastClean> cleans = CleanHistory::cleansOf(history.entries());
     // Further back than a century is all of it (and keeps the arithmetic in range).
     if (days && *days > 36'500)
         days.reset();
@@ -67,16 +69,21 @@ int historyCommand(const ParsedArguments& arguments) {
             return c.started < now - std::chrono::hours(24) * *days;
         });
     const TrashRestore trash(platform::homeFolder());
-    const std::unordered_set<std::string> inTrash = trash.inTrash(history.entries);
-    CleanHistory::settle(cleans, history.entries, inTrash,
-                         trash.backInPlace(history.entries, inTrash));
+    const std::unordered_set<std::string> inTrash = trash.inTrash(history);
+    CleanHistory::settle(cleans, history.entries(), inTrash, trash.backInPlace(history, inTrash));
+    // An item's key and ID, as its own line has them.
+    const auto idOf = [&history](const std::string& key) -> const std::string& {
+        return history.idOf(*history.itemLine(key));
+    };
     const CleanHistory::Totals total = CleanHistory::totalsOf(cleans);
     if (asJSON) {
         json list = json::array();
         for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
             json items = json::array();
-            for (const HistoryEntry& e : c->items)
-                items.push_back(itemJSON(e, inTrash));
+            for (const HistoryEntry& e : c->items) {
+                const std::string key = CleanHistory::itemKey(e);
+                items.push_back(itemJSON(e, key, idOf(key), inTrash));
+            }
             list.push_back({{"clean", c->id},
                             {"program", c->program},
                             {"started", formatISO8601(c->started)},
@@ -112,9 +119,8 @@ int historyCommand(const ParsedArguments& arguments) {
             std::cout << "  " << (e.putBack ? "\u21A9" : mark(e.outcome)) << " "
                       << printable(e.title) << ": "
                       << (e.putBack ? std::string("put back") : printable(e.message)) << "\n";
-            if (inTrash.contains(CleanHistory::itemKey(e)))
-                std::cout << "    in the Trash: sorvane restore " << CleanHistory::restoreID(e)
-                          << "\n";
+            if (const std::string key = CleanHistory::itemKey(e); inTrash.contains(key))
+                std::cout << "    in the Trash: sorvane restore " << idOf(key) << "\n";
         }
     }
     return exitOK;

@@ -54,23 +54,26 @@ int restoreCommand(const ParsedArguments& arguments) {
 
     // Read under the lock: what a clean that just ended wrote is in it.
     const std::filesystem::path historyFile = CleanHistory::fileBeside(report);
-    const CleanHistory::Contents history = CleanHistory::read(historyFile);
-    for (const std::string& warning : history.warnings)
+    CleanHistory::Contents contents = CleanHistory::read(historyFile);
+    for (const std::string& warning : contents.warnings)
         std::cerr << printable(warning) << "\n";
+    const CleanHistory::Lines history(std::move(contents.entries));
     const std::string home = platform::homeFolder();
-    const TrashRestore trash(home);
-    const std::unordered_set<std::string> inTrash = trash.inTrash(history.entries);
+    TrashRestore trash(home);
+    // Only an ID that names more than one line asks what is in the Trash, which takes a
+    // look at every entry there: looked at once, before anything is put back.
+    const std::unordered_set<std::string> inTrash =
+        std::ranges::any_of(ids,
+                            [&](const std::string& id) { return history.withID(id).size() > 1; })
+            ? trash.inTrash(history)
+            : std::unordered_set<std::string>();
     bool allBack = true;
     for (const std::string& id : ids) {
-        std::vector<const HistoryEntry*> named;
-        for (const HistoryEntry& e : history.entries)
-            if (CleanHistory::restoreID(e) == id)
-                named.push_back(&e);
+        std::vector<std::size_t> named = history.withID(id);
         // Two lines could share an ID by chance; the one still in the Trash is meant.
         if (named.size() > 1)
-            std::erase_if(named, [&inTrash](const HistoryEntry* e) {
-                return !inTrash.contains(CleanHistory::itemKey(*e));
-            });
+            std::erase_if(named,
+                          [&](std::size_t line) { return !inTrash.contains(history.keyOf(line)); });
         if (named.size() != 1) {
             allBack = false;
             std::cout << "\u2717 " << id << ": "
@@ -80,9 +83,9 @@ int restoreCommand(const ParsedArguments& arguments) {
                       << "\n";
             continue;
         }
-        const HistoryEntry& entry = *named.front();
+        const HistoryEntry& entry = history.entries()[named.front()];
         try {
-            trash.restore(entry, history.entries);
+            trash.restore(entry, history);
             std::cout << "\u2713 " << printable(entry.title) << ": put back at "
                       << printable(homeRelative(entry.path, home)) << "\n";
             try {

@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <unordered_set>
 #include <variant>
 
@@ -29,7 +29,7 @@ QString text(std::string_view value) {
 
 // One reading of the history, and of the Trash for each item moved there.
 struct HistorySession::Reading {
-    std::vector<HistoryEntry> entries;
+    std::shared_ptr<const CleanHistory::Lines> lines;
     std::vector<CleanHistory::PastClean> cleans; // in the order they began
     std::unordered_set<std::string> inTrash;     // item keys
     QStringList warnings;
@@ -102,12 +102,13 @@ void HistorySession::read() {
         CleanHistory::Contents contents = CleanHistory::read(file);
         for (const std::string& warning : contents.warnings)
             reading.warnings.append(text(warning));
-        reading.cleans = CleanHistory::cleansOf(contents.entries);
+        auto lines = std::make_shared<const CleanHistory::Lines>(std::move(contents.entries));
+        reading.cleans = CleanHistory::cleansOf(lines->entries());
         const TrashRestore trash(home);
-        reading.inTrash = trash.inTrash(contents.entries);
-        CleanHistory::settle(reading.cleans, contents.entries, reading.inTrash,
-                             trash.backInPlace(contents.entries, reading.inTrash));
-        reading.entries = std::move(contents.entries);
+        reading.inTrash = trash.inTrash(*lines);
+        CleanHistory::settle(reading.cleans, lines->entries(), reading.inTrash,
+                             trash.backInPlace(*lines, reading.inTrash));
+        reading.lines = std::move(lines);
         post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
     });
 }
@@ -147,7 +148,7 @@ void HistorySession::take(Reading reading) {
                                        reading.cleans.front().started, now, SmallestUnit::megabyte,
                                        total.trashedBytes));
     warnings_ = std::move(reading.warnings);
-    entries_ = std::move(reading.entries);
+    lines_ = std::move(reading.lines);
     loaded_ = true;
     Q_EMIT refreshed();
     if (std::exchange(readAgain_, false))
@@ -165,12 +166,10 @@ void HistorySession::setBlocked(bool blocked) {
 
 void HistorySession::putBack(const QString& key) {
     const std::string wanted = key.toStdString();
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const HistoryEntry& e) {
-        return CleanHistory::itemKey(e) == wanted;
-    });
-    if (!canPutBack() || found == entries_.end())
+    const auto line = lines_->itemLine(wanted);
+    if (!canPutBack() || !line)
         return;
-    const HistoryEntry entry = *found;
+    const HistoryEntry entry = lines_->entries()[*line];
     puttingBack_ = true;
     puttingBackKey_ = wanted;
     putBackErrors_.erase(wanted);
@@ -183,7 +182,7 @@ void HistorySession::putBack(const QString& key) {
 
     if (restorer_.joinable())
         restorer_.join();
-    restorer_ = std::jthread([this, entry, history = entries_, home = home_, file = file_] {
+    restorer_ = std::jthread([this, entry, history = lines_, home = home_, file = file_] {
         std::string error;
         bool restored = false;
         try {
@@ -192,7 +191,7 @@ void HistorySession::putBack(const QString& key) {
             if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
                 error = TrashRestore::whileCleaning(*held);
             } else {
-                TrashRestore(home).restore(entry, history);
+                TrashRestore(home).restore(entry, *history);
                 restored = true;
                 CleanHistory::append(file, CleanHistory::putBackLine(
                                                entry, "app", std::chrono::system_clock::now()));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -109,8 +110,10 @@ private:
     std::int64_t trashedBytes_ = 0;
     QString summary_;
     QStringList warnings_;
-    std::vector<HistoryEntry> entries_; // of the latest reading, in file order
-    std::set<std::string> putBack_;     // the keys of items put back from here
+    // Of the latest reading; shared with a put back under way.
+    std::shared_ptr<const CleanHistory::Lines> lines_ =
+        std::make_shared<const CleanHistory::Lines>();
+    std::set<std::string> putBack_; // the keys of items put back from here
     std::map<std::string, QString> putBackErrors_;
     std::string puttingBackKey_;
     std::jthread reader_;

@@ -218,6 +218,38 @@ std::string restoreID(const HistoryEntry& entry) {
     return text;
 }
 
+Lines::Lines(std::vector<HistoryEntry> entries)
+    : entries_(std::move(entries)) {
+    keys_.reserve(entries_.size());
+    ids_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const HistoryEntry& e = entries_[i];
+        keys_.push_back(itemKey(e));
+        ids_.push_back(restoreID(e));
+        if (e.outcome != "put back")
+            items_.emplace(keys_.back(), i);
+        if (e.trashEntry) {
+            byID_[ids_.back()].push_back(i);
+            newestByEntry_[*e.trashEntry] = i;
+        }
+    }
+}
+
+std::vector<std::size_t> Lines::withID(const std::string& id) const {
+    const auto found = byID_.find(id);
+    return found == byID_.end() ? std::vector<std::size_t>{} : found->second;
+}
+
+std::optional<std::size_t> Lines::itemLine(const std::string& key) const {
+    const auto found = items_.find(key);
+    return found == items_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<std::size_t> Lines::newestNaming(const std::string& trashEntry) const {
+    const auto found = newestByEntry_.find(trashEntry);
+    return found == newestByEntry_.end() ? std::nullopt : std::optional(found->second);
+}
+
 std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
     std::vector<PastClean> cleans;
     std::unordered_map<std::string, std::size_t> byID;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +99,36 @@ std::string itemKey(const HistoryEntry& entry);
 // A short name for the line of an item moved to the Trash, the same however the history
 // grows: what `sorvane history` shows and `sorvane restore` takes. Empty for other lines.
 std::string restoreID(const HistoryEntry& entry);
+
+// A history's lines with what a run over many of its items looks up in them, each worked
+// out once, in one pass: every line's item key and restore ID, the lines by ID, each item's
+// own line by its key, and for each name in the Trash the newest line that names it. So
+// restoring or listing many items costs the history's length once, not once an item.
+class Lines {
+public:
+    explicit Lines(std::vector<HistoryEntry> entries = {});
+
+    const std::vector<HistoryEntry>& entries() const { return entries_; }
+    // itemKey and restoreID of the line at `line` (in range).
+    const std::string& keyOf(std::size_t line) const { return keys_[line]; }
+    const std::string& idOf(std::size_t line) const { return ids_[line]; }
+    // The lines whose restore ID is `id`, in file order.
+    std::vector<std::size_t> withID(const std::string& id) const;
+    // The item's own line, the one cleansOf takes for it (not a "put back" line), or
+    // nothing.
+    std::optional<std::size_t> itemLine(const std::string& key) const;
+    // The newest line that names `trashEntry` (a name in the Trash's files/ folder): a later
+    // move of the same name took it from any earlier one. Nothing when no line does.
+    std::optional<std::size_t> newestNaming(const std::string& trashEntry) const;
+
+private:
+    std::vector<HistoryEntry> entries_;
+    std::vector<std::string> keys_;
+    std::vector<std::string> ids_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byID_;
+    std::unordered_map<std::string, std::size_t> items_;
+    std::unordered_map<std::string, std::size_t> newestByEntry_;
+};
 
 // One clean as its lines tell it: where and when it began, what it freed in all and what
 // of it is in the Trash still (its items put back not counted).

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <unordered_map>
 
 namespace sorvane {
 
@@ -18,22 +17,15 @@ constexpr std::chrono::seconds sameMove{600};
     throw platform::RemovalError(error, {}, sentence);
 }
 
-// Each Trash entry's name with the newest line of `history` that names it.
-std::unordered_map<std::string, const HistoryEntry*>
-newestClaims(const std::vector<HistoryEntry>& history) {
-    std::unordered_map<std::string, const HistoryEntry*> claims;
-    for (const HistoryEntry& e : history)
-        if (e.trashEntry)
-            claims[*e.trashEntry] = &e;
-    return claims;
-}
-
 } // namespace
 
 TrashRestore::TrashRestore(const std::string& home)
-    : guard_(home) {
-    if (!guard_.homeProblem())
+    : guard_(home)
+    , homeProblem_(guard_.homeProblem()) {
+    if (!homeProblem_)
         trash_ = UserFolders::trashOf(guard_.home());
+    if (trash_)
+        opened_.emplace(*trash_);
 }
 
 std::string TrashRestore::whileCleaning(const CleanLock::Held& held) {
@@ -42,7 +34,7 @@ std::string TrashRestore::whileCleaning(const CleanLock::Held& held) {
 }
 
 std::optional<platform::RemovalTarget> TrashRestore::target(const HistoryEntry& entry) const {
-    if (guard_.homeProblem() || entry.path.find('\0') != std::string::npos)
+    if (homeProblem_ || entry.path.find('\0') != std::string::npos)
         return std::nullopt;
     // The path as the scan gave it, under the home folder, or as the Trash recorded it,
     // under the home folder's real place.
@@ -68,27 +60,30 @@ bool TrashRestore::holds(const HistoryEntry& entry) const {
     const auto place = target(entry);
     if (!place)
         return false;
-    const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry, entry.trashIdentity);
+    const auto info = opened_->entryInfo(*entry.trashEntry, entry.trashIdentity);
     return info && !info->otherEntry && isTheCleansEntry(entry, *info, *place);
 }
 
-std::unordered_set<std::string>
-TrashRestore::inTrash(const std::vector<HistoryEntry>& history) const {
+std::unordered_set<std::string> TrashRestore::inTrash(const CleanHistory::Lines& history) const {
     std::unordered_set<std::string> items;
     if (!trash_)
         return items;
-    for (const auto& [entry, line] : newestClaims(history))
-        if (holds(*line))
-            items.insert(CleanHistory::itemKey(*line));
+    // Only the newest line naming an entry can be what is there.
+    for (std::size_t i = 0; i < history.entries().size(); ++i) {
+        const HistoryEntry& e = history.entries()[i];
+        if (e.trashEntry && history.newestNaming(*e.trashEntry) == i && holds(e))
+            items.insert(history.keyOf(i));
+    }
     return items;
 }
 
 std::unordered_set<std::string>
-TrashRestore::backInPlace(const std::vector<HistoryEntry>& history,
+TrashRestore::backInPlace(const CleanHistory::Lines& history,
                           const std::unordered_set<std::string>& inTrash) const {
     std::unordered_set<std::string> items;
-    for (const HistoryEntry& e : history) {
-        if (!e.trashEntry || !e.trashIdentity || inTrash.contains(CleanHistory::itemKey(e)))
+    for (std::size_t i = 0; i < history.entries().size(); ++i) {
+        const HistoryEntry& e = history.entries()[i];
+        if (!e.trashEntry || !e.trashIdentity || inTrash.contains(history.keyOf(i)))
             continue;
         const auto place = target(e);
         if (!place)
@@ -98,15 +93,14 @@ TrashRestore::backInPlace(const std::vector<HistoryEntry>& history,
         if (now && now->type == moved.type && now->device == moved.device &&
             now->inode == moved.inode &&
             (!now->birthTime || !moved.birthTime || *now->birthTime == *moved.birthTime))
-            items.insert(CleanHistory::itemKey(e));
+            items.insert(history.keyOf(i));
     }
     return items;
 }
 
-void TrashRestore::restore(const HistoryEntry& entry,
-                           const std::vector<HistoryEntry>& history) const {
-    if (const auto problem = guard_.homeProblem())
-        refuse(EINVAL, problem->description());
+void TrashRestore::restore(const HistoryEntry& entry, const CleanHistory::Lines& history) {
+    if (homeProblem_)
+        refuse(EINVAL, homeProblem_->description());
     if (!entry.trashEntry)
         refuse(EINVAL, "It wasn\u2019t moved to the Trash, so there is nothing to put back.");
     if (!trash_)
@@ -117,11 +111,9 @@ void TrashRestore::restore(const HistoryEntry& entry,
         refuse(EINVAL, "It wasn\u2019t in your home folder, so it stays in the Trash. Nothing "
                        "was changed.");
     // Its name in the Trash was taken by a later move: what is there is that one's.
-    const auto claims = newestClaims(history);
-    const auto claim = claims.find(*entry.trashEntry);
-    const bool later = claim != claims.end() &&
-                       CleanHistory::itemKey(*claim->second) != CleanHistory::itemKey(entry);
-    if (const auto info = platform::trashEntryInfo(*trash_, *entry.trashEntry, entry.trashIdentity);
+    const auto claim = history.newestNaming(*entry.trashEntry);
+    const bool later = claim && history.keyOf(*claim) != CleanHistory::itemKey(entry);
+    if (const auto info = opened_->entryInfo(*entry.trashEntry, entry.trashIdentity);
         info && info->path == place->path()) {
         if (info->deletionDate == 0)
             refuse(EEXIST, "Its entry in the Trash doesn\u2019t say when it was moved there, so "
@@ -130,7 +122,7 @@ void TrashRestore::restore(const HistoryEntry& entry,
             refuse(ENOENT, "It\u2019s no longer in the Trash: what is there under its name now "
                            "came from a later clean. Nothing was changed.");
     }
-    platform::restoreFromTrash(*trash_, *entry.trashEntry, *place, entry.trashIdentity);
+    opened_->restore(*entry.trashEntry, *place, entry.trashIdentity);
 }
 
 } // namespace sorvane

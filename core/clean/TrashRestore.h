@@ -23,24 +23,25 @@ namespace sorvane {
 // now.
 class TrashRestore {
 public:
+    // Opens the Trash once, for every look and put back this object makes.
     explicit TrashRestore(const std::string& home);
 
-    // The items of `history` (its lines in file order) that are in the Trash still, as
-    // their cleans left them, by CleanHistory::itemKey.
-    std::unordered_set<std::string> inTrash(const std::vector<HistoryEntry>& history) const;
+    // The items of `history` that are in the Trash still, as their cleans left them, by
+    // CleanHistory::itemKey.
+    std::unordered_set<std::string> inTrash(const CleanHistory::Lines& history) const;
 
     // The items of `history` that left the Trash and are back where their cleans took
     // them from, the very file or folder (by volume, inode and birth time): put back by
     // something else, a file manager say, that wrote no line for it. Lines that did not
     // record the entry cannot tell, and are left out.
     std::unordered_set<std::string>
-    backInPlace(const std::vector<HistoryEntry>& history,
+    backInPlace(const CleanHistory::Lines& history,
                 const std::unordered_set<std::string>& inTrash) const;
 
     // Moves the item of `entry`, a line of `history`, back where it was. Throws
     // platform::RemovalError, whose what() is one complete sentence, when it can't;
     // nothing is changed then.
-    void restore(const HistoryEntry& entry, const std::vector<HistoryEntry>& history) const;
+    void restore(const HistoryEntry& entry, const CleanHistory::Lines& history);
 
     // Why nothing is put back while someone's clean holds the lock: a clean empties the
     // Trash as it goes.
@@ -54,7 +55,9 @@ private:
                           const platform::RemovalTarget& target) const;
 
     SafetyGuard guard_;
-    std::optional<std::string> trash_; // the desktop's Trash, when it is in the home folder
+    std::optional<SafetyError> homeProblem_; // looked at once, as the Trash is opened once
+    std::optional<std::string> trash_;      // the desktop's Trash, when it is in the home folder
+    std::optional<platform::Trash> opened_; // trash_, opened once
 };
 
 } // namespace sorvane

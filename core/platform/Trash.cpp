@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace sorvane::platform {
@@ -225,9 +227,34 @@ bool isEntryName(const std::string& entry) {
            entry.find('/') == std::string::npos && entry.find('\0') == std::string::npos;
 }
 
+// The local times of info files' DeletionDate= lines as seconds, each text converted
+// once: the entries one clean moved share a few seconds, and each conversion reads the
+// time zone again.
+class DeletionDates {
+public:
+    std::time_t operator()(const std::string& date) {
+        const auto [known, added] = seconds_.try_emplace(date, 0);
+        if (!added)
+            return known->second;
+        std::tm local{};
+        if (std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &local.tm_year, &local.tm_mon,
+                        &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) == 6) {
+            local.tm_year -= 1900;
+            local.tm_mon -= 1;
+            local.tm_isdst = -1;
+            const std::time_t seconds = std::mktime(&local);
+            known->second = seconds == static_cast<std::time_t>(-1) ? 0 : seconds;
+        }
+        return known->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::time_t> seconds_;
+};
+
 // Reads an info file: a regular file of a few hundred bytes (anything past 64 KiB is not
 // one of ours), never through a link.
-std::optional<TrashInfo> readInfo(int info, const std::string& entry) {
+std::optional<TrashInfo> readInfo(int info, const std::string& entry, DeletionDates& dates) {
     const std::optional<std::string> text =
         readRegularFileAt(info, entry + ".trashinfo", 64 * 1024, Links::refuse);
     if (!text)
@@ -253,16 +280,7 @@ std::optional<TrashInfo> readInfo(int info, const std::string& entry) {
             result.path = std::move(*path);
             hasPath = true;
         } else if (inGroup && line.starts_with("DeletionDate=")) {
-            std::tm local{};
-            const std::string date(line.substr(13));
-            if (std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &local.tm_year, &local.tm_mon,
-                            &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) == 6) {
-                local.tm_year -= 1900;
-                local.tm_mon -= 1;
-                local.tm_isdst = -1;
-                const std::time_t seconds = std::mktime(&local);
-                result.deletionDate = seconds == static_cast<std::time_t>(-1) ? 0 : seconds;
-            }
+            result.deletionDate = dates(std::string(line.substr(13)));
         }
     }
     if (!hasPath)
@@ -293,11 +311,11 @@ std::optional<TrashPart> trashPart(int trash, const Identity& trashIdentity, con
 
 constexpr std::string_view infoSuffix = ".trashinfo";
 
-// Drops `entry`'s line from the Trash's cache of folder sizes ("directorysizes": a line a
-// folder, "SIZE MTIME NAME" with the name escaped), which file managers keep beside files/
-// and info/, so that none of them counts what has left. Best effort: the cache is only
-// a cache, and one that is not a regular file of sensible size is left alone.
-void forgetFolderSize(int trash, const std::string& entry) {
+// Drops the lines of `entries` from the Trash's cache of folder sizes ("directorysizes": a
+// line a folder, "SIZE MTIME NAME" with the name escaped), which file managers keep beside
+// files/ and info/, so that none of them counts what has left. Best effort: the cache is
+// only a cache, and one that is not a regular file of sensible size is left alone.
+void forgetFolderSizes(int trash, const std::unordered_set<std::string>& entries) {
     const Descriptor cache(
         ::openat(trash, "directorysizes", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
@@ -319,9 +337,12 @@ void forgetFolderSize(int trash, const std::string& entry) {
             fields.remove_suffix(1);
         const auto first = fields.find(' ');
         const auto second = first == std::string_view::npos ? first : fields.find(' ', first + 1);
-        if (second != std::string_view::npos && unescapedPath(fields.substr(second + 1)) == entry) {
-            dropped = true;
-            continue;
+        if (second != std::string_view::npos) {
+            const auto name = unescapedPath(fields.substr(second + 1));
+            if (name && entries.contains(*name)) {
+                dropped = true;
+                continue;
+            }
         }
         kept.append(line);
     }
@@ -446,26 +467,57 @@ TrashMove moveToTrash(const RemovalTarget& item, const std::string& trashFolder)
     failBefore(trashVerb, EEXIST);
 }
 
+struct Trash::Opened {
+    OpenTrash folders;
+    std::optional<RemovalError> failure; // why the Trash could not be opened
+    std::uint64_t device = 0;            // of files/
+    std::unordered_set<std::string> putBack;
+    DeletionDates dates;
+};
+
+Trash::Trash(const std::string& trashFolder)
+    : opened_(std::make_unique<Opened>()) {
+    try {
+        opened_->folders = openTrash(trashFolder, putBackVerb, false);
+        opened_->device = deviceOf(opened_->folders.files.get());
+    } catch (const RemovalError& error) {
+        opened_->failure = error;
+    }
+}
+
+Trash::~Trash() {
+    if (opened_->putBack.empty())
+        return;
+    try {
+        forgetFolderSizes(opened_->folders.top.get(), opened_->putBack);
+    } catch (const std::exception&) {
+        // Only a cache: one left as it was costs a file manager a recount.
+    }
+}
+
+std::optional<TrashInfo> Trash::entryInfo(const std::string& entry,
+                                          const std::optional<EntryIdentity>& moved) const {
+    if (!isEntryName(entry) || opened_->failure)
+        return std::nullopt;
+    const std::optional<EntryIdentity> now =
+        entryIdentity(opened_->folders.files.get(), entry.c_str());
+    if (!now)
+        return std::nullopt;
+    std::optional<TrashInfo> result = readInfo(opened_->folders.info.get(), entry, opened_->dates);
+    if (result)
+        result->otherEntry = notTheMovedEntry(*now, moved, opened_->device);
+    return result;
+}
+
 std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry,
                                         const std::optional<EntryIdentity>& moved) {
     if (!isEntryName(entry))
         return std::nullopt;
-    try {
-        const auto [files, info, top] = openTrash(trashFolder, putBackVerb, false);
-        const std::optional<EntryIdentity> now = entryIdentity(files.get(), entry.c_str());
-        if (!now)
-            return std::nullopt;
-        std::optional<TrashInfo> result = readInfo(info.get(), entry);
-        if (result)
-            result->otherEntry = notTheMovedEntry(*now, moved, deviceOf(files.get()));
-        return result;
-    } catch (const RemovalError&) {
-        return std::nullopt;
-    }
+    return Trash(trashFolder).entryInfo(entry, moved);
 }
 
-void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
-                      const RemovalTarget& item, const std::optional<EntryIdentity>& moved) {
+void Trash::restore(const std::string& entry, const RemovalTarget& item,
+                    const std::optional<EntryIdentity>& moved) {
     const auto gone = [] {
         throw RemovalError(ENOENT, {},
                            "It\u2019s no longer in the Trash: the Trash was emptied, or it was "
@@ -473,26 +525,24 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
     };
     if (!isEntryName(entry))
         failBefore(putBackVerb, EINVAL);
-    OpenTrash trash;
-    try {
-        trash = openTrash(trashFolder, putBackVerb, false);
-    } catch (const RemovalError& error) {
-        if (error.code().value() == ENOENT)
+    if (const auto& failure = opened_->failure) {
+        if (failure->code().value() == ENOENT)
             gone();
-        throw;
+        throw *failure;
     }
+    const OpenTrash& trash = opened_->folders;
     const std::optional<EntryIdentity> now = entryIdentity(trash.files.get(), entry.c_str());
     if (!now) {
         if (errno == ENOENT)
             gone();
         failBefore(putBackVerb, errno);
     }
-    const auto info = readInfo(trash.info.get(), entry);
+    const auto info = readInfo(trash.info.get(), entry, opened_->dates);
     if (!info || info->path != item.path())
         throw RemovalError(EEXIST, {},
                            "Its place in the Trash holds something else now, so it was left "
                            "alone. Nothing was changed.");
-    if (const auto other = notTheMovedEntry(*now, moved, deviceOf(trash.files.get())))
+    if (const auto other = notTheMovedEntry(*now, moved, opened_->device))
         throw RemovalError(EEXIST, {}, *other);
 
     std::vector<std::string> components = componentsOf(item.relative, putBackVerb);
@@ -550,7 +600,12 @@ void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
     // The info file goes with it, as a file manager puts an item back. One that stays is
     // an info file without its entry, which the next emptying of the Trash clears.
     ::unlinkat(trash.info.get(), (entry + ".trashinfo").c_str(), 0);
-    forgetFolderSize(trash.top.get(), entry);
+    opened_->putBack.insert(entry);
+}
+
+void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
+                      const RemovalTarget& item, const std::optional<EntryIdentity>& moved) {
+    Trash(trashFolder).restore(entry, item, moved);
 }
 
 } // namespace sorvane::platform

@@ -9,6 +9,7 @@
 #include "platform/Removal.h"
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,5 +60,29 @@ std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const st
 // `item`, or the folder that held it is gone.
 void restoreFromTrash(const std::string& trashFolder, const std::string& entry,
                       const RemovalTarget& item, const std::optional<EntryIdentity>& moved);
+
+// A Trash folder opened once, for looking at and putting back many of its entries:
+// trashEntryInfo and restoreFromTrash over it cost no opening of the Trash's folders each,
+// and its cache of folder sizes is rewritten once for all that went back, when it goes.
+// Opening never makes anything; when it fails, every look finds nothing and every put back
+// fails as restoreFromTrash does on a Trash it cannot open. Used by one thread at a time.
+class Trash {
+public:
+    explicit Trash(const std::string& trashFolder);
+    ~Trash();
+    Trash(const Trash&) = delete;
+    Trash& operator=(const Trash&) = delete;
+
+    // As trashEntryInfo.
+    std::optional<TrashInfo> entryInfo(const std::string& entry,
+                                       const std::optional<EntryIdentity>& moved) const;
+    // As restoreFromTrash.
+    void restore(const std::string& entry, const RemovalTarget& item,
+                 const std::optional<EntryIdentity>& moved);
+
+private:
+    struct Opened;
+    std::unique_ptr<Opened> opened_;
+};
 
 } // namespace sorvane::platform

@@ -373,14 +373,16 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
         e.trashIdentity = move.identity;
         return e;
     };
-    const TrashRestore trash(home.string());
+    // Each look and each put back is a run of its own, with the Trash as it is then.
     using History = std::vector<HistoryEntry>;
     const auto held = [&](const History& history, const HistoryEntry& e) {
-        return trash.inTrash(history).contains(CleanHistory::itemKey(e));
+        return TrashRestore(home.string())
+            .inTrash(CleanHistory::Lines(history))
+            .contains(CleanHistory::itemKey(e));
     };
     const auto refusal = [&](const HistoryEntry& e, const History& history) -> std::string {
         try {
-            trash.restore(e, history);
+            TrashRestore(home.string()).restore(e, CleanHistory::Lines(history));
         } catch (const platform::RemovalError& error) {
             return error.what();
         }
@@ -436,11 +438,11 @@ TEST(TrashRestore, PutsBackOnlyWhatTheTrashBearsOut) {
 
     // The desktop's Trash outside the home folder is not one a clean moves to.
     ::setenv("XDG_DATA_HOME", (dir / "elsewhere").c_str(), 1);
-    const TrashRestore elsewhere(home.string());
+    TrashRestore elsewhere(home.string());
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_TRUE(elsewhere.inTrash(both).empty());
+    EXPECT_TRUE(elsewhere.inTrash(CleanHistory::Lines(both)).empty());
     try {
-        elsewhere.restore(newer, both);
+        elsewhere.restore(newer, CleanHistory::Lines(both));
         ADD_FAILURE() << "put back from a Trash outside the home folder";
     } catch (const platform::RemovalError& error) {
         EXPECT_STREQ(error.what(), "Your Trash ($XDG_DATA_HOME/Trash) is outside your home "
@@ -486,9 +488,10 @@ TEST(CleanHistory, PathsTravelByteForByteAndComeBackFromTheTrash) {
     EXPECT_EQ(history.entries[0].trashEntry, moved.trashEntry);
     EXPECT_EQ(history.entries[0], moved);
     EXPECT_EQ(history.entries[1].path, "/home/u/caf\u00e9");
-    const TrashRestore trash(home.string());
-    EXPECT_TRUE(trash.inTrash(history.entries).contains(CleanHistory::itemKey(moved)));
-    EXPECT_NO_THROW(trash.restore(history.entries[0], history.entries));
+    TrashRestore trash(home.string());
+    const CleanHistory::Lines lines(history.entries);
+    EXPECT_TRUE(trash.inTrash(lines).contains(CleanHistory::itemKey(moved)));
+    EXPECT_NO_THROW(trash.restore(history.entries[0], lines));
     EXPECT_EQ(test::readFile(home / relative / "disk.img"), "x");
 }
 
@@ -526,7 +529,7 @@ TEST(TrashRestore, PutsBackOnlyWhatTheCleanMovedThere) {
     };
     const auto refusal = [&](const std::vector<HistoryEntry>& history) -> std::string {
         try {
-            TrashRestore(home.string()).restore(history.at(0), history);
+            TrashRestore(home.string()).restore(history.at(0), CleanHistory::Lines(history));
         } catch (const platform::RemovalError& error) {
             return error.what();
         }
@@ -567,7 +570,7 @@ TEST(TrashRestore, PutsBackOnlyWhatTheCleanMovedThere) {
         fs::rename(files / name, dir / name);
         s.swap(files / name);
         EXPECT_FALSE(TrashRestore(home.string())
-                         .inTrash(history)
+                         .inTrash(CleanHistory::Lines(history))
                          .contains(CleanHistory::itemKey(history[0])))
             << "no ID to put it back by";
         EXPECT_EQ(refusal(history), s.sentence);
@@ -580,7 +583,7 @@ TEST(TrashRestore, PutsBackOnlyWhatTheCleanMovedThere) {
         const std::string name = older ? "older.avd" : "recorded.avd";
         const std::vector<HistoryEntry> history = cleanEmulator(name, older);
         EXPECT_TRUE(TrashRestore(home.string())
-                        .inTrash(history)
+                        .inTrash(CleanHistory::Lines(history))
                         .contains(CleanHistory::itemKey(history.at(0))));
         EXPECT_EQ(refusal(history), "put back");
         EXPECT_EQ(test::readFile(home / ".android/avd" / name / "disk.img"), "emulator");
