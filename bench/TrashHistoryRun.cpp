@@ -12,6 +12,7 @@
 #include "clean/CleanHistory.h"
 #include "model/ScanStore.h"
 #include "platform/Files.h"
+#include "platform/Trash.h"
 #include "scan/Catalog.h"
 
 #include <chrono>
