@@ -27,11 +27,12 @@ bool looksLikeID(const std::string& text) {
 
 int restoreCommand(const ParsedArguments& arguments) {
     std::vector<std::string> ids;
+    std::unordered_set<std::string> asked; // a long list is told apart in one pass
     for (const std::string& argument : arguments.operands) {
         if (!looksLikeID(argument))
             return usageError("restore", "\u201C" + printable(argument) +
                                              "\u201D is not an ID; `sorvane history` shows them.");
-        if (std::ranges::find(ids, argument) == ids.end())
+        if (asked.insert(argument).second)
             ids.push_back(argument);
     }
     if (ids.empty())
