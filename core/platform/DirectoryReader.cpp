@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -151,6 +152,16 @@ int openDirectoryAt(int directory, const char* name, int& error) {
 
 int openDirectory(const char* path) {
     return open(AT_FDCWD, path);
+}
+
+int openDirectory(const char* path, int& error) {
+    return openDirectoryAt(AT_FDCWD, path, error);
+}
+
+bool keepDescriptorsToThisThread() {
+    // Unsharing and closing in one call: a copy of a descriptor another thread holds (a
+    // pipe's end, a lock) is never kept open by this thread.
+    return ::close_range(3, ~0U, CLOSE_RANGE_UNSHARE) == 0;
 }
 
 void closeDescriptor(int descriptor) {

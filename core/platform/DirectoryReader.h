@@ -37,7 +37,18 @@ bool statusOf(const char* path, FileStatus& status);
 // errno value in `error`.
 int openDirectoryAt(int directory, const char* name, int& error);
 int openDirectory(const char* path);
+int openDirectory(const char* path, int& error);
 void closeDescriptor(int descriptor);
+
+// Gives the calling thread a descriptor table of its own, without the descriptors it
+// shared until now (standard input, output and error stay). Workers that open and close
+// a folder each, many at once, contend for the one table's lock of a process otherwise,
+// and on a machine with many processors that lock takes more time than the walk. From
+// then on, no descriptor the thread opens may be handed to another thread, and the thread
+// must end before the process relies on its own descriptors being closed. Only for
+// threads that the caller started and that end. False, with nothing changed, where the
+// kernel cannot (before Linux 5.9).
+bool keepDescriptorsToThisThread();
 
 // The bytes of the regular file `name` in the open folder `directory` that no other file
 // shares: its extents that the file system does not mark

@@ -265,21 +265,22 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
     frame.end = frame.starts.size();
 }
 
-void BulkWalker::share(Sharing& sharing, SizeResult& result) {
-    // The shallowest pending folder is likely the largest piece of work left.
+void BulkWalker::share(Sharing& sharing) {
+    // The shallowest pending folder is likely the largest piece of work left. Its name
+    // is the chain of folders entered down to it.
     for (std::size_t level = 0; level < depth_; ++level) {
         Frame& frame = frames_[level];
         if (frame.next == frame.end)
             continue;
         --frame.end;
-        const char* name = frame.names.data() + frame.starts[frame.end];
-        const std::int64_t allocated = frame.allocations[frame.end];
-        int error = 0;
-        const int descriptor = platform::openDirectoryAt(frame.descriptor, name, error);
-        if (descriptor >= 0)
-            sharing.give(descriptor, allocated);
-        else
-            unenterable(error, allocated, result);
+        std::string relative;
+        for (std::size_t above = 0; above < level; ++above) {
+            const Frame& parent = frames_[above];
+            relative.append(parent.names.data() + parent.starts[parent.next - 1]);
+            relative.push_back('/');
+        }
+        relative.append(frame.names.data() + frame.starts[frame.end]);
+        sharing.give(std::move(relative), frame.inodes[frame.end], frame.allocations[frame.end]);
         return;
     }
 }
@@ -295,9 +296,35 @@ void BulkWalker::unenterable(int error, std::int64_t allocated, SizeResult& resu
 
 void BulkWalker::walk(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
                       SizeResult& result, std::stop_token stop, Sharing* sharing) {
+    walkFrom(descriptor, allocated, std::nullopt, reader, result, std::move(stop), sharing);
+}
+
+void BulkWalker::walkHanded(const std::string& path, std::uint64_t inode, std::int64_t allocated,
+                            platform::DirectoryReader& reader, SizeResult& result,
+                            std::stop_token stop, Sharing* sharing) {
+    int error = 0;
+    const int descriptor = platform::openDirectory(path.c_str(), error);
+    if (descriptor < 0) {
+        unenterable(error, allocated, result);
+        return;
+    }
+    // The name was read again from the top, so it may lead elsewhere now.
+    std::int32_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    if (!platform::identityOf(descriptor, folderDevice, folderInode) || folderDevice != device ||
+        folderInode != inode) {
+        platform::closeDescriptor(descriptor);
+        return;
+    }
+    walkFrom(descriptor, allocated, inode, reader, result, std::move(stop), sharing);
+}
+
+void BulkWalker::walkFrom(int descriptor, std::int64_t allocated,
+                          std::optional<std::uint64_t> inode, platform::DirectoryReader& reader,
+                          SizeResult& result, std::stop_token stop, Sharing* sharing) {
     const std::size_t base = depth_;
     // Nothing to do when cancelled or already entered.
-    enter(descriptor, allocated, std::nullopt, reader, result, stop);
+    enter(descriptor, allocated, inode, reader, result, stop);
     while (depth_ > base) {
         if (frames_[depth_ - 1].next == frames_[depth_ - 1].end) {
             platform::closeDescriptor(frames_[--depth_].descriptor);
@@ -309,8 +336,8 @@ void BulkWalker::walk(int descriptor, std::int64_t allocated, platform::Director
                 platform::closeDescriptor(frames_[--depth_].descriptor);
             return;
         }
-        if (sharing && sharing->wanted()) {
-            share(*sharing, result);
+        if (sharing && base == 0 && sharing->wanted()) {
+            share(*sharing);
             continue;
         }
         Frame& frame = frames_[depth_ - 1];

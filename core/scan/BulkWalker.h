@@ -75,9 +75,12 @@ public:
         virtual ~Sharing() = default;
         // Cheap: asked before each subfolder is entered.
         virtual bool wanted() const = 0;
-        // Takes over the open folder `descriptor`, which it closes; `allocated` is the
-        // folder's own blocks, as its listing read them.
-        virtual void give(int descriptor, std::int64_t allocated) = 0;
+        // Takes over the folder at `relative` below the folder the walk began with, which
+        // the listing showed with `inode`; `allocated` is its own blocks, as listed. It is
+        // handed over by name, not by descriptor: a worker may keep its descriptors to
+        // itself (see platform::keepDescriptorsToThisThread), and the taker opens it with
+        // walkHanded.
+        virtual void give(std::string relative, std::uint64_t inode, std::int64_t allocated) = 0;
     };
 
     // The folders one measurement has entered, shared by all of its walkers. A folder
@@ -143,6 +146,13 @@ public:
     void walk(int descriptor, std::int64_t allocated, platform::DirectoryReader& reader,
               SizeResult& result, std::stop_token stop, Sharing* sharing = nullptr);
 
+    // Walks the folder at `path` that a walker of this measurement handed over (see
+    // Sharing::give). A name that no longer leads to that folder on this device was
+    // removed or moved meanwhile, and is not there; otherwise as walk().
+    void walkHanded(const std::string& path, std::uint64_t inode, std::int64_t allocated,
+                    platform::DirectoryReader& reader, SizeResult& result, std::stop_token stop,
+                    Sharing* sharing = nullptr);
+
     // Takes in what another walker of the same path counted into `otherResult`, so
     // that a hard-linked file seen by both still counts once.
     void absorb(BulkWalker&& other, SizeResult& result, const SizeResult& otherResult);
@@ -173,7 +183,11 @@ private:
                platform::DirectoryReader& reader, SizeResult& result, const std::stop_token& stop);
     // A listed subfolder that did not open.
     void unenterable(int error, std::int64_t allocated, SizeResult& result);
-    void share(Sharing& sharing, SizeResult& result);
+    void share(Sharing& sharing);
+    // Walks from the open folder `descriptor` until the chain is back at its depth.
+    void walkFrom(int descriptor, std::int64_t allocated, std::optional<std::uint64_t> inode,
+                  platform::DirectoryReader& reader, SizeResult& result, std::stop_token stop,
+                  Sharing* sharing);
 
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;

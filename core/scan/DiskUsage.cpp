@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryReader.h"
 #include "platform/ProcessUsage.h"
+#include "platform/Processors.h"
 #include "platform/Volumes.h"
 #include "scan/BulkWalker.h"
 
@@ -76,13 +77,13 @@ public:
                 std::unique_lock guard(lock_);
                 for (;;) {
                     if (!shared_.empty()) {
-                        task = shared_.back();
+                        task = std::move(shared_.back());
                         shared_.pop_back();
                         updateHunger();
                         break;
                     }
                     if (nextPath_ < paths_.size() && !stop_.stop_requested()) {
-                        task = {nextPath_++, -1, 0};
+                        task = {nextPath_++, {}, 0, 0};
                         break;
                     }
                     // Nobody else is walking, so nobody can hand out more work.
@@ -98,17 +99,18 @@ public:
                     updateHunger();
                 }
             }
-            if (task.descriptor < 0)
+            if (task.path.empty())
                 start(task.index, reader);
             else
-                resume(task.index, task.descriptor, task.allocated, reader);
+                resume(task, reader);
         }
     }
 
 private:
     struct Task {
         std::size_t index = 0;
-        int descriptor = -1;        // -1: the measurement of the path itself
+        std::string path;           // empty: the measurement of the path itself
+        std::uint64_t inode = 0;    // of the folder at `path`, as listed
         std::int64_t allocated = 0; // the folder's own blocks
     };
 
@@ -126,14 +128,19 @@ private:
 
     class Share final : public BulkWalker::Sharing {
     public:
-        Share(Engine& engine, std::size_t index)
+        Share(Engine& engine, std::size_t index, const std::string& root)
             : engine_(engine)
-            , index_(index) {}
+            , index_(index)
+            , root_(root) {}
         bool wanted() const override { return engine_.hunger_.load(std::memory_order_relaxed) > 0; }
-        void give(int descriptor, std::int64_t allocated) override {
+        void give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
             engine_.measurements_[index_]->walkers.fetch_add(1, std::memory_order_relaxed);
+            std::string path = root_;
+            if (!path.ends_with('/'))
+                path.push_back('/');
+            path += relative;
             std::lock_guard guard(engine_.lock_);
-            engine_.shared_.push_back({index_, descriptor, allocated});
+            engine_.shared_.push_back({index_, std::move(path), inode, allocated});
             engine_.updateHunger();
             engine_.wake_.notify_one();
         }
@@ -141,6 +148,7 @@ private:
     private:
         Engine& engine_;
         std::size_t index_;
+        const std::string& root_;
     };
 
     void updateHunger() {
@@ -179,7 +187,7 @@ private:
                 deliver_(index, std::move(result));
                 return;
             }
-            Share share(*this, index);
+            Share share(*this, index, path);
             walker.walk(descriptor, status.allocated, reader, result, stop_,
                         width_ > 1 ? &share : nullptr);
         } else {
@@ -192,8 +200,8 @@ private:
         settle(index, std::move(walker), std::move(result));
     }
 
-    void resume(std::size_t index, int descriptor, std::int64_t allocated,
-                platform::DirectoryReader& reader) {
+    void resume(const Task& task, platform::DirectoryReader& reader) {
+        const std::size_t index = task.index;
         Measurement& m = *measurements_[index];
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
@@ -201,10 +209,9 @@ private:
         SizeResult result;
         if (stop_.stop_requested()) {
             walker.wasCancelled = true;
-            platform::closeDescriptor(descriptor);
         } else {
-            Share share(*this, index);
-            walker.walk(descriptor, allocated, reader, result, stop_, &share);
+            Share share(*this, index, task.path);
+            walker.walkHanded(task.path, task.inode, task.allocated, reader, result, stop_, &share);
         }
         settle(index, std::move(walker), std::move(result));
     }
@@ -265,7 +272,7 @@ VolumeSupport VolumeSupportCache::support(std::int32_t device, const std::string
 namespace DiskUsage {
 
 std::size_t width() {
-    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+    return platform::usableProcessors();
 }
 
 namespace {
@@ -339,6 +346,9 @@ measureEach(const std::vector<std::string>& paths,
     pool.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i)
         pool.emplace_back([&engine, &inbox] {
+            // Each worker opens and closes a folder after another: in a table of its own,
+            // the workers never wait for each other's opens. Folders change hands by name.
+            platform::keepDescriptorsToThisThread();
             engine.work();
             std::lock_guard guard(inbox.lock);
             ++inbox.workersDone;

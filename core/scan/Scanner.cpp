@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessUsage.h"
+#include "platform/Processors.h"
 #include "platform/Volumes.h"
 #include "scan/ActivityResolver.h"
 #include "scan/ArtifactRule.h"
@@ -244,7 +245,7 @@ struct Scanner::Run {
 std::size_t Scanner::defaultGitWidth() {
     // Reading a repository is mostly work for the processor, with some waiting on the
     // disk: one more than the cores keeps them busy.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = platform::usableProcessors();
     return std::clamp<std::size_t>(cores + 1, 2, 8);
 }
 

@@ -64,17 +64,37 @@ SharedFileKey key(SharedFileKey::Kind kind, std::uint64_t id) {
 }
 
 // Asked before each subfolder is entered: `before` may change the tree right there and
-// says whether to take over a folder. Taken-over folders are only recorded.
+// says whether to take over a folder. Taken-over folders are recorded, and walked by
+// takeOver as another worker would.
 class Hook final : public BulkWalker::Sharing {
 public:
     explicit Hook(std::function<bool()> before)
         : before_(std::move(before)) {}
     bool wanted() const override { return before_(); }
-    void give(int descriptor, std::int64_t) override {
-        ++given;
-        platform::closeDescriptor(descriptor);
+    void give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
+        handed.push_back({std::move(relative), inode, allocated});
     }
-    int given = 0;
+
+    // Walks each folder handed over from `walker`'s walk of `root` with a walker of the
+    // same measurement, and merges it into `walker`.
+    void takeOver(BulkWalker& walker, const fs::path& root, SizeResult& result) {
+        platform::DirectoryReader reader;
+        for (const Handed& folder : handed) {
+            BulkWalker other(walker.device, walker.trustPrivateSize, walker.cloneCounts,
+                             walker.entered);
+            SizeResult part;
+            other.walkHanded(root / folder.relative, folder.inode, folder.allocated, reader, part,
+                             {});
+            walker.absorb(std::move(other), result, part);
+        }
+    }
+
+    struct Handed {
+        std::string relative;
+        std::uint64_t inode;
+        std::int64_t allocated;
+    };
+    std::vector<Handed> handed;
 
 private:
     std::function<bool()> before_;
@@ -295,6 +315,52 @@ TEST(BulkWalker, AFolderMovedIntoAPartNotListedYetIsWalkedOnce) {
     EXPECT_EQ(result.unreadableCount, 0);
 }
 
+// Folders handed to another worker travel by name below the walk's folder, from any
+// depth: walked so, they count exactly what one walker counts. A name that leads to
+// another folder by the time it is taken over (replaced, or reached through a link put
+// on the way) is not walked, so nothing outside the tree counts.
+TEST(BulkWalker, FoldersHandedOverByNameCountAsOneWalkerCounts) {
+    test::TempDir temp;
+    const fs::path root = temp / "root";
+    for (const char* part : {"a/x1", "a/x2/deep", "a/x3", "a/x4"})
+        writeFiles(root / part, 7);
+    writeFiles(root / "a", 3);
+    writeFiles(temp / "outside", 11);
+    const std::int32_t dev = deviceOf(root);
+    SizeResult whole;
+    {
+        BulkWalker one(dev, false, false);
+        walkFolder(one, root, whole);
+        one.finish(whole);
+    }
+    ASSERT_EQ(whole.fileCount, 31);
+
+    for (const bool swap : {false, true}) {
+        SizeResult result;
+        int asked = 0;
+        // "a" is entered; then every folder still pending in it is handed over.
+        Hook hook([&] { return ++asked > 1; });
+        BulkWalker walker(dev, false, false);
+        walkFolder(walker, root, result, &hook);
+        ASSERT_EQ(hook.handed.size(), 4u);
+        for (const auto& folder : hook.handed)
+            EXPECT_TRUE(folder.relative.starts_with("a/x")) << folder.relative;
+        if (swap) {
+            fs::rename(root / "a" / "x1", temp / "x1");
+            fs::create_directory_symlink(temp / "outside", root / "a" / "x1");
+            fs::rename(root / "a" / "x3", temp / "x3");
+            fs::rename(temp / "outside", root / "a" / "x3");
+        }
+        hook.takeOver(walker, root, result);
+        walker.finish(result);
+        EXPECT_EQ(result.fileCount, swap ? 31 - 14 : 31);
+        EXPECT_EQ(result.unreadableCount, 0);
+        if (!swap) {
+            EXPECT_EQ(result.allocatedBytes, whole.allocatedBytes);
+        }
+    }
+}
+
 // Workers of one path share the folders entered, so a folder reached by two of them
 // (given to one, then met again by another after a move) counts once.
 TEST(BulkWalker, WalkersOfOnePathShareTheFoldersEntered) {
@@ -367,12 +433,14 @@ TEST(BulkWalker, SubfoldersThatVanishDuringTheWalkAreNotUnreadable) {
             BulkWalker walker(deviceOf(root), false, false);
             SizeResult result;
             walkFolder(walker, root, result, &hook);
+            hook.takeOver(walker, root, result);
             walker.finish(result);
             return std::to_string(result.fileCount) + " files, " +
                    std::to_string(result.unreadableCount) + " unreadable, " +
-                   std::to_string(hook.given) + " given";
+                   std::to_string(hook.handed.size()) + " handed over";
         });
         ASSERT_EQ(status, 0);
-        EXPECT_EQ(out, "1 files, 1 unreadable, 0 given") << (handOver ? "handed over" : "entered");
+        EXPECT_EQ(out, handOver ? "1 files, 1 unreadable, 4 handed over"
+                                : "1 files, 1 unreadable, 0 handed over");
     }
 }
