@@ -65,6 +65,120 @@ def measure(command, env=None, capture=False):
         return Measured(wall, usage.ru_utime, usage.ru_stime, peak, out.read())
 
 
+# Machine and peers ---------------------------------------------------------------------
+#
+# Every tool of one comparison runs pinned to the same CPUs (taskset), and every figure is
+# printed with the machine's load before and after it was taken: on a shared machine the
+# absolute times are noise, the ratios between tools run side by side are not.
+
+
+def parse_cpus(text):
+    """CPU numbers from a taskset-style list ("11-14,3")."""
+    cpus = []
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cpus.extend(range(int(first), int(last or first) + 1))
+    return cpus
+
+
+def usable_cpus():
+    return sorted(os.sched_getaffinity(0))
+
+
+def core_counts(cpus):
+    """1, 2, 4, 8 as far as there are CPUs, and all of them."""
+    counts = [n for n in (1, 2, 4, 8) if n < len(cpus)]
+    return counts + [len(cpus)]
+
+
+def pinned(command, cpus):
+    return ["taskset", "-c", ",".join(str(c) for c in cpus)] + list(command)
+
+
+def load():
+    """The 1-, 5- and 15-minute load averages, as /proc/loadavg says them."""
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def peers(paths):
+    """The peer tools' commands over `paths`, each reporting the disk usage (allocated
+    blocks, hard-linked files once) as du does. gdu and ncdu take one path."""
+    commands = {"du -s": ["du", "-s"] + list(paths)}
+    if len(paths) == 1:
+        commands["gdu -s -p"] = ["gdu", "-n", "-s", "-p", "--no-prefix", paths[0]]
+        commands["ncdu"] = ["ncdu", "-x", "-o", "/dev/null", paths[0]]
+    return commands
+
+
+def du_bytes(path):
+    """`du -s --block-size=1`: the allocated bytes of everything under `path`, folders'
+    own blocks included, each hard-linked file once: the totals every tool is checked
+    against."""
+    out = subprocess.run(["du", "-s", "--block-size=1", path], check=True,
+                         capture_output=True, text=True).stdout
+    return int(out.split()[0])
+
+
+def gdu_bytes(path):
+    """gdu's total disk usage of `path` (allocated, not apparent, sizes)."""
+    out = subprocess.run(["gdu", "-n", "-s", "-p", "--no-prefix", path], check=True,
+                         capture_output=True, text=True).stdout
+    return int(float(out.split()[0]))
+
+
+def ncdu_bytes(path):
+    """ncdu's disk usage of `path` (its "dsize": allocated, not apparent), read from its
+    export, each hard-linked file once as its own total does."""
+    import json
+    with tempfile.NamedTemporaryFile(mode="r", prefix="ncdu-") as export:
+        subprocess.run(["ncdu", "-x", "-o", export.name, path], check=True,
+                       capture_output=True)
+        tree = json.load(export)[3]
+    seen, total = set(), 0
+    stack = [tree]
+    while stack:
+        node = stack.pop()
+        entries = node if isinstance(node, list) else [node]
+        for i, entry in enumerate(entries):
+            if isinstance(entry, list):
+                stack.append(entry)
+                continue
+            if entry.get("hlnkc"):
+                if entry.get("ino") in seen:
+                    continue
+                seen.add(entry.get("ino"))
+            total += entry.get("dsize", 0)
+    return total
+
+
+def check_totals(path, ours):
+    """One line comparing the allocated bytes `ours` and the peers' totals of `path` with
+    du --block-size=1, and whether they all agree."""
+    truth = du_bytes(path)
+    figures = {"sorvane": ours, "gdu": gdu_bytes(path), "ncdu": ncdu_bytes(path)}
+    parts = [f"{name} {value} ({'=' if value == truth else 'MISMATCH'})"
+             for name, value in figures.items()]
+    return figures["sorvane"] == truth, (f"totals of {path}, allocated bytes: du --block-size=1 "
+                                         f"{truth}; " + ", ".join(parts))
+
+
+def interleaved(commands, runs, cpus=None, env=None):
+    """{name: [Measured, ...]}: run i runs every command once, starting with a different
+    one each time, so drift of the machine and the order hit every command alike. With
+    `cpus`, every command is pinned to them. `env` is one environment for all, or a dict
+    of them by name."""
+    names = list(commands)
+    results = {name: [] for name in names}
+    for i in range(runs):
+        for k in range(len(names)):
+            name = names[(i + k) % len(names)]
+            command = commands[name] if cpus is None else pinned(commands[name], cpus)
+            command_env = env.get(name) if isinstance(env, dict) else env
+            results[name].append(measure(command, command_env))
+    return results
+
+
 def git_processes(command, env=None):
     """Runs command under strace; returns (git processes started, Counter of sub-commands,
     Counter of every program started, by name).
