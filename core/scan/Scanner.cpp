@@ -273,18 +273,36 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
             [this, &tools](std::stop_token toolStop) { tools = toolPhase(std::move(toolStop)); });
     }
     std::stop_callback stopTools(stop, [&toolSide] { toolSide.request_stop(); });
-    if (options_.includeProjects)
-        gitPhase(run, projectsPhase(run, stop), stop);
-    // One look at the running programs for the whole report: the measurement finds what
-    // they hold in each item's tree as it walks it.
-    const platform::ProcessUsage programs = platform::ProcessUsage::read();
-    std::map<std::string, SizeResult> sizes = measurementPhase(run, programs, stop);
+    // One look at the running programs for the whole report, before anything is measured:
+    // the measurement finds what they hold in each item's tree as it walks it. The look and
+    // the known locations' measurement run beside the project search and git's reading,
+    // which are mostly one thread's work, so on several cores they take no time of their
+    // own; the project items are measured once they are known.
+    std::optional<platform::ProcessUsage> programs;
+    std::map<std::string, SizeResult> early;
+    {
+        std::vector<std::string> known;
+        if (options_.includeProjects)
+            for (const Finding& f : run.toMeasure)
+                if (!detectsClones(f))
+                    known.push_back(f.path);
+        std::jthread earlySide([&programs, &early, &stop, known = std::move(known)] {
+            programs.emplace(platform::ProcessUsage::read());
+            if (!known.empty())
+                early = DiskUsage::measureAll(
+                    *programs, known, [](const std::string&) { return false; }, {}, stop);
+        });
+        if (options_.includeProjects)
+            gitPhase(run, projectsPhase(run, stop), stop);
+    }
+    std::map<std::string, SizeResult> sizes =
+        measurementPhase(run, *programs, stop, std::move(early));
     if (toolSide.joinable())
         toolSide.join();
     // The tools' items were measured beside the rest, before the look: their trees are
     // walked for it now.
     for (auto& [path, size] : tools.sizes)
-        if (auto again = DiskUsage::measureAll(programs, {path}, nullptr, {}, stop);
+        if (auto again = DiskUsage::measureAll(*programs, {path}, nullptr, {}, stop);
             again.contains(path))
             size.held = std::move(again[path].held);
 
@@ -305,7 +323,7 @@ ScanReport Scanner::scan(const Progress& progress, std::stop_token stop) const {
     for (Finding& f : run.report.findings)
         if (f.waitsForPrograms() && f.path.starts_with('/'))
             if (const auto size = sizes.find(f.path); size != sizes.end())
-                f.inUse = programs.usersOf(size->second.held);
+                f.inUse = programs->usersOf(size->second.held);
     run.emit(ScanPhase::diskUsage, "Done", static_cast<std::int64_t>(run.report.findings.size()));
     return std::move(run.report);
 }
@@ -460,36 +478,60 @@ Finding Scanner::projectFinding(const ProjectHit& hit, const std::vector<std::st
     return finding;
 }
 
-std::map<std::string, SizeResult> Scanner::measurementPhase(Run& run,
-                                                            const platform::ProcessUsage& programs,
-                                                            std::stop_token stop) const {
-    // Every size in one concurrent pass; a path several findings share is measured once.
+bool Scanner::detectsClones(const Finding& finding) {
+    return finding.kind == FindingKind::projectArtifact || finding.kind == FindingKind::worktree;
+}
+
+std::map<std::string, SizeResult>
+Scanner::measurementPhase(Run& run, const platform::ProcessUsage& programs, std::stop_token stop,
+                          std::map<std::string, SizeResult> measured) const {
+    // Every size in one concurrent pass; a path several findings share is measured once,
+    // and what `measured` has already (without clones) is not measured again unless a
+    // finding of the path needs its clones told apart.
     std::unordered_set<std::string> detectClones;
     std::vector<std::string> paths;
     std::unordered_set<std::string> seen;
     for (const Finding& f : run.toMeasure) {
-        if (f.kind == FindingKind::projectArtifact || f.kind == FindingKind::worktree)
+        if (detectsClones(f))
             detectClones.insert(f.path);
         if (seen.insert(f.path).second)
             paths.push_back(f.path);
     }
+    std::erase_if(measured, [&](const auto& entry) {
+        return !seen.contains(entry.first) || detectClones.contains(entry.first);
+    });
+    std::vector<std::string> pending;
+    for (const std::string& path : paths)
+        if (!measured.contains(path))
+            pending.push_back(path);
     const auto count = static_cast<std::int64_t>(paths.size());
     run.emit(ScanPhase::diskUsage, "Measuring " + counted(count, "item"), 0, count);
     ProgressThrottle throttle(0.1);
     LockedCounter found;
-    return DiskUsage::measureAll(
-        programs, paths,
+    const auto report = [&](std::size_t done, std::int64_t total) {
+        const auto finished = static_cast<std::int64_t>(done);
+        if (throttle.allow(finished == count))
+            run.emit(ScanPhase::diskUsage,
+                     "Measured " + std::to_string(finished) + " of " + counted(count, "item") +
+                         " \u00B7 " + formatBytes(total, SmallestUnit::byte) + " found so far",
+                     finished, count);
+    };
+    std::int64_t already = 0;
+    for (const auto& [path, size] : measured)
+        already = found.add(size.allocatedBytes);
+    if (!measured.empty() && (pending.empty() || stop.stop_requested()))
+        report(measured.size(), already);
+    if (pending.empty())
+        return measured;
+    std::map<std::string, SizeResult> rest = DiskUsage::measureAll(
+        programs, pending,
         [&detectClones](const std::string& path) { return detectClones.contains(path); },
         [&](std::size_t done, const SizeResult& result) {
-            const std::int64_t total = found.add(result.allocatedBytes);
-            const auto finished = static_cast<std::int64_t>(done);
-            if (throttle.allow(finished == count))
-                run.emit(ScanPhase::diskUsage,
-                         "Measured " + std::to_string(finished) + " of " + counted(count, "item") +
-                             " \u00B7 " + formatBytes(total, SmallestUnit::byte) + " found so far",
-                         finished, count);
+            report(measured.size() + done, found.add(result.allocatedBytes));
         },
         stop);
+    rest.merge(measured);
+    return rest;
 }
 
 void Scanner::assemblyPhase(Run& run, const std::map<std::string, SizeResult>& sizes) const {

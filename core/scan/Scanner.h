@@ -156,8 +156,12 @@ private:
     ToolItems toolPhase(std::stop_token stop) const;
     std::vector<ProjectHit> projectsPhase(Run& run, std::stop_token stop) const;
     void gitPhase(Run& run, const std::vector<ProjectHit>& hits, std::stop_token stop) const;
+    // Measures what `run` has to measure that `measured` lacks, and gives every size.
     std::map<std::string, SizeResult>
-    measurementPhase(Run& run, const platform::ProcessUsage& programs, std::stop_token stop) const;
+    measurementPhase(Run& run, const platform::ProcessUsage& programs, std::stop_token stop,
+                     std::map<std::string, SizeResult> measured = {}) const;
+    // Whether the finding's measurement tells clones apart.
+    static bool detectsClones(const Finding& finding);
     void assemblyPhase(Run& run, const std::map<std::string, SizeResult>& sizes) const;
 
     // One project item with what git and the files say about it.
