@@ -200,6 +200,7 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
     Entry entry;
     platform::FileStatus status;
     int error = 0;
+    std::uint64_t entries = 0;
     const bool listed = reader.forEachEntry(
         descriptor,
         [&](std::optional<std::uint64_t> self) {
@@ -221,6 +222,7 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
             return first;
         },
         [&](const char* name, std::size_t length) {
+            ++entries;
             int statusError = 0;
             if (!platform::statusAt(descriptor, name, status, statusError)) {
                 // Gone since the listing is simply not there; anything else was not ours
@@ -259,6 +261,8 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
             return true;
         },
         error);
+    if (listedEntries)
+        listedEntries->fetch_add(entries, std::memory_order_relaxed);
     // A folder removed while it was read lists as gone.
     if (!listed && !platform::vanished(error))
         ++result.unreadableCount;

@@ -2,6 +2,7 @@
 
 #include "scan/SizeResult.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -120,6 +121,9 @@ public:
     // When set, every entry the walk meets that one of these programs holds goes into the
     // result's `held`.
     const platform::ProcessUsage* programs = nullptr;
+    // When set, counts the entries of every folder listed, for a pool that watches how
+    // fast its workers go.
+    std::atomic<std::uint64_t>* listedEntries = nullptr;
 
     // Notes the entry with `status` in `result` when a program holds it.
     void noteHeld(const platform::FileStatus& status, SizeResult& result) const;

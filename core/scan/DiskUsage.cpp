@@ -5,9 +5,11 @@
 #include "platform/Processors.h"
 #include "platform/Volumes.h"
 #include "scan/BulkWalker.h"
+#include "scan/PoolGrowth.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -60,12 +62,31 @@ public:
         , detectClones_(detectClones)
         , supportFor_(std::move(supportFor))
         , deliver_(std::move(deliver))
-        , width_(width)
+        , limit_(width)
         , programs_(programs)
         , stop_(std::move(stop)) {
         measurements_.reserve(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i)
             measurements_.push_back(std::make_unique<Measurement>());
+    }
+
+    // Lets one more worker join, up to the width the engine was made for: false once
+    // every measurement has ended or been left out. The pool calls work() on it next.
+    bool addWorker() {
+        std::lock_guard guard(lock_);
+        if (finished_ || width_ == limit_)
+            return false;
+        ++width_;
+        return true;
+    }
+
+    // Entries listed so far by every worker.
+    std::uint64_t listed() const { return listed_.load(std::memory_order_relaxed); }
+
+    // Starts with `workers` of the width it was made for; addWorker() adds the others.
+    void startWith(std::size_t workers) {
+        std::lock_guard guard(lock_);
+        width_ = std::clamp<std::size_t>(workers, 1, limit_);
     }
 
     // One worker; returns when every measurement has ended or been left out.
@@ -177,6 +198,7 @@ private:
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
         walker.programs = programs_;
+        walker.listedEntries = &listed_;
         walker.noteHeld(status, result);
         if (status.kind == FileStatus::Kind::directory) {
             const int descriptor = platform::openDirectory(path.c_str());
@@ -189,7 +211,7 @@ private:
             }
             Share share(*this, index, path);
             walker.walk(descriptor, status.allocated, reader, result, stop_,
-                        width_ > 1 ? &share : nullptr);
+                        limit_ > 1 ? &share : nullptr);
         } else {
             BulkWalker::Entry entry = entryOf(status, path);
             if (walker.readsPrivateSize(status))
@@ -206,6 +228,7 @@ private:
         BulkWalker walker(m.device, m.trustPrivateSize, m.cloneCounts, m.entered);
         walker.blockSize = m.blockSize;
         walker.programs = programs_;
+        walker.listedEntries = &listed_;
         SizeResult result;
         if (stop_.stop_requested()) {
             walker.wasCancelled = true;
@@ -240,12 +263,15 @@ private:
     const std::function<bool(const std::string&)>& detectClones_;
     SupportFor supportFor_;
     Deliver deliver_;
-    const std::size_t width_;
+    const std::size_t limit_;
     const platform::ProcessUsage* programs_;
     const std::stop_token stop_;
     std::vector<std::unique_ptr<Measurement>> measurements_;
 
-    std::mutex lock_; // guards the five below
+    std::atomic<std::uint64_t> listed_{0};
+
+    std::mutex lock_;       // guards the six below
+    std::size_t width_ = 1; // workers that have joined
     std::condition_variable wake_;
     std::vector<Task> shared_;
     std::size_t nextPath_ = 0;
@@ -270,6 +296,13 @@ VolumeSupport VolumeSupportCache::support(std::int32_t device, const std::string
 }
 
 namespace DiskUsage {
+
+namespace {
+
+// How often the pool's rate is read while it may still grow.
+constexpr std::chrono::milliseconds growthTick{1};
+
+} // namespace
 
 std::size_t width() {
     return platform::usableProcessors();
@@ -328,7 +361,7 @@ measureEach(const std::vector<std::string>& paths,
         std::deque<std::pair<std::size_t, SizeResult>> results;
         std::size_t workersDone = 0;
     } inbox;
-    const std::size_t workers = width();
+    const std::size_t limit = width();
     VolumeSupportCache cache;
     Engine engine(
         distinct, detectClones,
@@ -340,11 +373,16 @@ measureEach(const std::vector<std::string>& paths,
             inbox.results.emplace_back(index, std::move(result));
             inbox.ready.notify_one();
         },
-        workers, programs, stop);
+        limit, programs, stop);
 
+    // The pool grows while more workers make it faster (PoolGrowth); this thread, which
+    // waits for the results anyway, watches the rate.
+    PoolGrowth growth(limit);
+    engine.startWith(growth.workers());
     std::vector<std::jthread> pool;
-    pool.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
+    pool.reserve(limit);
+    std::size_t started = 0;
+    const auto startWorker = [&] {
         pool.emplace_back([&engine, &inbox] {
             // Each worker opens and closes a folder after another: in a table of its own,
             // the workers never wait for each other's opens. Folders change hands by name.
@@ -354,10 +392,28 @@ measureEach(const std::vector<std::string>& paths,
             ++inbox.workersDone;
             inbox.ready.notify_one();
         });
+        ++started;
+    };
+    while (started < growth.workers())
+        startWorker();
+    auto lastTick = std::chrono::steady_clock::now();
     for (;;) {
         std::unique_lock guard(inbox.lock);
-        inbox.ready.wait(guard,
-                         [&] { return !inbox.results.empty() || inbox.workersDone == workers; });
+        const auto ready = [&] { return !inbox.results.empty() || inbox.workersDone == started; };
+        if (started < limit) {
+            if (!inbox.ready.wait_until(guard, lastTick + growthTick, ready)) {
+                guard.unlock();
+                const auto now = std::chrono::steady_clock::now();
+                const std::size_t wanted = growth.tick(
+                    engine.listed(), std::chrono::duration<double>(now - lastTick).count());
+                lastTick = now;
+                while (started < wanted && engine.addWorker())
+                    startWorker();
+                continue;
+            }
+        } else {
+            inbox.ready.wait(guard, ready);
+        }
         if (inbox.results.empty())
             break;
         auto [index, result] = std::move(inbox.results.front());
