@@ -125,11 +125,14 @@ const std::vector<Command>& commands() {
                 "the same path count as shared, so the figure is a floor, like the Exclusive\n"
                 "column of \u201Cbtrfs filesystem du\u201D; a small file that btrfs keeps inline\n"
                 "in its metadata frees its length, not a block. Telling shared blocks apart\n"
-                "means opening every file and reading its extent map: on such a volume a\n"
-                "measurement takes 3 to 4 times as long as one of sizes alone when the files\n"
-                "are cached, and about 1.7 times when they are read from disk. On other file\n"
-                "systems a file frees all of its blocks, unless it has hard links outside the\n"
-                "path, and nothing more is read.\n",
+                "means opening every file and reading its extent map. Measured on trees whose\n"
+                "every file was reflinked, with the files cached, that takes about 5 times as\n"
+                "long as sizes alone on btrfs, on any number of cores; on XFS about 4 times on\n"
+                "one core, but no less time on more (XFS looks up each shared extent under a\n"
+                "lock of its allocation group), so about 8 times on two cores and 14 on four.\n"
+                "Read from disk, it takes about 1.5 times as long on btrfs and 2 on XFS. On\n"
+                "other file systems a file frees all of its blocks, unless it has hard links\n"
+                "outside the path, and nothing more is read.\n",
             .options = {json("print one object keyed by path, with exact byte counts and the "
                              "storage each path shares with files outside it")},
             .examples =

@@ -181,6 +181,42 @@ TEST_P(Sharing, AReflinkedCopyFreesOnlyWhatItHoldsAlone) {
     EXPECT_EQ(measured(original).allocatedBytes, 256 * block);
 }
 
+// Measured by the pool, whose workers keep their descriptors to themselves and hand
+// folders to each other by name, a wide tree of reflinked and private files gives
+// exactly what one walker on the calling thread gives, and what its blocks say.
+TEST_P(Sharing, ThePoolCountsPrivateSizesAsOneWalkerDoes) {
+    const fs::path root = *volume / "wide";
+    const fs::path original = *volume / "store" / "package";
+    test::writeFile(original, data(8 * block, 3));
+    constexpr int folders = 48;
+    std::int64_t folderBlocks = 0;
+    for (int i = 0; i < folders; ++i) {
+        const fs::path folder = root / ("project-" + std::to_string(i)) / "node_modules" / "dep";
+        copy(original, folder / "index.js", "always");
+        test::writeFile(folder / "own", data(2 * block, static_cast<unsigned>(i)));
+    }
+    volume->sync();
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        if (item.is_directory())
+            folderBlocks += blocks(item.path());
+    folderBlocks += blocks(root);
+
+    const auto pooled =
+        DiskUsage::measureAll({root.string()}, [](const std::string&) { return true; });
+    ASSERT_TRUE(pooled.contains(root.string()));
+    const SizeResult& byPool = pooled.at(root.string());
+    const SizeResult alone = measured(root);
+    EXPECT_EQ(byPool.allocatedBytes, alone.allocatedBytes);
+    EXPECT_EQ(byPool.exclusiveBytes, alone.exclusiveBytes);
+    EXPECT_EQ(byPool.fileCount, alone.fileCount);
+    EXPECT_EQ(byPool.fileCount, 2 * folders);
+    EXPECT_EQ(byPool.unreadableCount, 0);
+    EXPECT_EQ(byPool.allocatedBytes, folders * 10 * block + folderBlocks);
+    // Each copy shares all of its blocks with the store; only the own files and the
+    // folders are freed with the tree.
+    EXPECT_EQ(byPool.exclusiveBytes, folders * 2 * block + folderBlocks);
+}
+
 // A file the user may not open has a private size no one can read: it counts as shared
 // (0 exclusive) and as unreadable, so the figure stays a floor and never claims more than
 // removing the folder frees.
