@@ -38,6 +38,8 @@ bool statusOf(const char* path, FileStatus& status);
 int openDirectoryAt(int directory, const char* name, int& error);
 int openDirectory(const char* path);
 int openDirectory(const char* path, int& error);
+// The longest path the kernel opens (PATH_MAX less its terminating NUL).
+constexpr std::size_t longestPath = 4095;
 void closeDescriptor(int descriptor);
 
 // Gives the calling thread a descriptor table of its own, without the descriptors it

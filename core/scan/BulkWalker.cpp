@@ -269,24 +269,27 @@ void BulkWalker::enter(int descriptor, std::int64_t allocated,
     frame.end = frame.starts.size();
 }
 
-void BulkWalker::share(Sharing& sharing) {
+bool BulkWalker::share(Sharing& sharing) {
     // The shallowest pending folder is likely the largest piece of work left. Its name
     // is the chain of folders entered down to it.
     for (std::size_t level = 0; level < depth_; ++level) {
         Frame& frame = frames_[level];
         if (frame.next == frame.end)
             continue;
-        --frame.end;
         std::string relative;
         for (std::size_t above = 0; above < level; ++above) {
             const Frame& parent = frames_[above];
             relative.append(parent.names.data() + parent.starts[parent.next - 1]);
             relative.push_back('/');
         }
-        relative.append(frame.names.data() + frame.starts[frame.end]);
-        sharing.give(std::move(relative), frame.inodes[frame.end], frame.allocations[frame.end]);
-        return;
+        const std::size_t last = frame.end - 1;
+        relative.append(frame.names.data() + frame.starts[last]);
+        if (!sharing.give(std::move(relative), frame.inodes[last], frame.allocations[last]))
+            return false;
+        frame.end = last;
+        return true;
     }
+    return false;
 }
 
 void BulkWalker::unenterable(int error, std::int64_t allocated, SizeResult& result) {
@@ -340,10 +343,8 @@ void BulkWalker::walkFrom(int descriptor, std::int64_t allocated,
                 platform::closeDescriptor(frames_[--depth_].descriptor);
             return;
         }
-        if (sharing && base == 0 && sharing->wanted()) {
-            share(*sharing);
+        if (sharing && base == 0 && sharing->wanted() && share(*sharing))
             continue;
-        }
         Frame& frame = frames_[depth_ - 1];
         const char* name = frame.names.data() + frame.starts[frame.next];
         const std::int64_t childAllocated = frame.allocations[frame.next];

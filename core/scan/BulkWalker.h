@@ -80,8 +80,9 @@ public:
         // the listing showed with `inode`; `allocated` is its own blocks, as listed. It is
         // handed over by name, not by descriptor: a worker may keep its descriptors to
         // itself (see platform::keepDescriptorsToThisThread), and the taker opens it with
-        // walkHanded.
-        virtual void give(std::string relative, std::uint64_t inode, std::int64_t allocated) = 0;
+        // walkHanded. False when it cannot be taken (its whole name would be too long to
+        // open by): the walker goes on with it itself.
+        virtual bool give(std::string relative, std::uint64_t inode, std::int64_t allocated) = 0;
     };
 
     // The folders one measurement has entered, shared by all of its walkers. A folder
@@ -187,7 +188,8 @@ private:
                platform::DirectoryReader& reader, SizeResult& result, const std::stop_token& stop);
     // A listed subfolder that did not open.
     void unenterable(int error, std::int64_t allocated, SizeResult& result);
-    void share(Sharing& sharing);
+    // Hands the shallowest folder not entered yet to `sharing`; false when it took none.
+    bool share(Sharing& sharing);
     // Walks from the open folder `descriptor` until the chain is back at its depth.
     void walkFrom(int descriptor, std::int64_t allocated, std::optional<std::uint64_t> inode,
                   platform::DirectoryReader& reader, SizeResult& result, std::stop_token stop,

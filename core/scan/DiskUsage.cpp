@@ -154,16 +154,19 @@ private:
             , index_(index)
             , root_(root) {}
         bool wanted() const override { return engine_.hunger_.load(std::memory_order_relaxed) > 0; }
-        void give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
-            engine_.measurements_[index_]->walkers.fetch_add(1, std::memory_order_relaxed);
+        bool give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
             std::string path = root_;
             if (!path.ends_with('/'))
                 path.push_back('/');
             path += relative;
+            if (path.size() > platform::longestPath)
+                return false;
+            engine_.measurements_[index_]->walkers.fetch_add(1, std::memory_order_relaxed);
             std::lock_guard guard(engine_.lock_);
             engine_.shared_.push_back({index_, std::move(path), inode, allocated});
             engine_.updateHunger();
             engine_.wake_.notify_one();
+            return true;
         }
 
     private:

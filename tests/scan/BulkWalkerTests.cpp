@@ -71,8 +71,9 @@ public:
     explicit Hook(std::function<bool()> before)
         : before_(std::move(before)) {}
     bool wanted() const override { return before_(); }
-    void give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
+    bool give(std::string relative, std::uint64_t inode, std::int64_t allocated) override {
         handed.push_back({std::move(relative), inode, allocated});
+        return true;
     }
 
     // Walks each folder handed over from `walker`'s walk of `root` with a walker of the

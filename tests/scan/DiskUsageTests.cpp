@@ -259,6 +259,41 @@ TEST(DiskUsage, DeepTreesAndRunningOutOfDescriptors) {
     EXPECT_EQ(out, "1 1 1 0");
 }
 
+// Workers hand folders to each other by name; a folder whose name from the measured path
+// is longer than the kernel opens stays with the worker that holds its parent open, so a
+// tree deeper than any path can name is measured whole by the pool too.
+TEST(DiskUsage, FoldersDeeperThanAPathCanNameAreMeasuredWhole) {
+    test::TempDir temp;
+    const std::string name(200, 'n');
+    constexpr int depth = 40; // about 8,000 bytes of path
+    int fd = ::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth; ++level) {
+        // Each level has a file, a small folder of its own and the way down.
+        ASSERT_EQ(::mkdirat(fd, "side", 0755), 0);
+        for (const char* file : {"f", "side/g"}) {
+            const int made = ::openat(fd, file, O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(made, 0);
+            ASSERT_EQ(::write(made, "x", 1), 1);
+            ::close(made);
+        }
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    ::close(fd);
+
+    const SizeResult alone = DiskUsage::measure(temp.path().string(), false);
+    ASSERT_EQ(alone.fileCount, 2 * depth);
+    ASSERT_EQ(alone.unreadableCount, 0);
+    for (int run = 0; run < 5; ++run) {
+        const auto all = DiskUsage::measureAll({temp.path().string()}, nullptr);
+        ASSERT_EQ(all.size(), 1u);
+        ASSERT_EQ(all.begin()->second, alone) << "run " << run;
+    }
+}
+
 // Workers take over folders from each other inside one tree; the totals must not
 // depend on who walked what.
 TEST(DiskUsage, SharingATreeBetweenWorkersKeepsItExact) {
