@@ -124,6 +124,50 @@ Item {
             compare(item(npm, "undatedCategoryNote").visible, false)
         }
 
+        // A row's wrapped note stays inside the row when the list empties and fills again
+        // (its rows come back from the list's pool of reused delegates).
+        function test_wrappedNoteKeepsItsRowTallAfterTheListRefills() {
+            const model = Fixture.model({
+                categories: [{ id: "npm-cache", title: "npm cache" }],
+                findings: [
+                    { category: "npm-cache", title: "busy", bytes: 2e9, daysAgo: 200,
+                      inUse: [{ pid: 8332, program: "sleep" }] },
+                    { category: "npm-cache", title: "next", bytes: 1e9, daysAgo: 300 }
+                ],
+                unusedDays: 90
+            })
+            root.width = 900
+            const view = make(model, "npm-cache")
+            function rowsFit(count) {
+                view.list.forceLayout()
+                if (view.list.count !== count)
+                    return false
+                for (let i = 0; i < count; ++i) {
+                    const row = view.list.itemAtIndex(i)
+                    if (!row || row.appear !== 1)
+                        return false
+                    const next = i + 1 < count ? view.list.itemAtIndex(i + 1) : null
+                    if (next && next.y < row.y + row.height)
+                        return false
+                    const notice = row.line ? findChild(row.line, "notice") : null
+                    if (notice && notice.visible && notice.mapToItem(row, 0, notice.height).y > row.height)
+                        return false
+                }
+                return true
+            }
+            tryVerify(() => rowsFit(2), 5000, "the rows hold their notes at first")
+            const busy = view.list.itemAtIndex(0)
+            const notice = findChild(busy.line, "notice")
+            compare(notice.text, "In use by sleep (PID 8332) when scanned. A clean leaves it alone while it is in use.")
+            verify(notice.lineCount > 1, "the note wraps at this width")
+
+            model.preferences.unusedDays = 3650
+            tryCompare(view.list, "count", 0)
+            model.preferences.unusedDays = 90
+            tryVerify(() => rowsFit(2), 5000, "and again once the list has filled again")
+            root.width = 1100
+        }
+
         function test_compactSwitchAndOneExpandedRow() {
             const model = Fixture.model(tenFindings())
             const view = make(model, "xcode-derived-data")

@@ -79,11 +79,11 @@ Item {
         }
 
         // A new threshold, sort order or "Clear filter" moves the rows that stay, fades in
-        // those that come and fades out those that go.
+        // those that come and fades out those that go. A row that comes fades in by itself
+        // rather than through the list's add transition: the list places a row that arrives
+        // through that transition by the height it had then, and a note that wraps only once
+        // the row has its width would then run over the next row.
         readonly property int moveDuration: Motion.reduced ? 0 : 200
-        add: Transition {
-            NumberAnimation { property: "appear"; from: 0; to: 1; duration: list.moveDuration; easing.type: Easing.OutCubic }
-        }
         remove: Transition {
             NumberAnimation { property: "appear"; to: 0; duration: list.moveDuration; easing.type: Easing.OutCubic }
         }
@@ -102,6 +102,15 @@ Item {
             width: list.width - list.leftMargin - list.rightMargin
             opacity: (undated ? 0.6 : 1) * appear
             ListView.onReused: appear = 1
+            ListView.onAdd: fadeIn.restart()
+            NumberAnimation on appear {
+                id: fadeIn
+                running: false
+                from: 0
+                to: 1
+                duration: list.moveDuration
+                easing.type: Easing.OutCubic
+            }
             model: view.model
             compact: view.compact
             isExpanded: view.expandedID === id
