@@ -125,6 +125,32 @@ Item {
             verify(item(item(view, "where-npm-cache"), "amber").visible)
         }
 
+        // The banner's button stays whole inside the banner at every width the detail
+        // column takes (the window from its minimum to past its default, the sidebar from
+        // 220 to 320 points), the texts giving way or wrapping instead.
+        function test_bannerHoldsItsButtonAtEveryWidth() {
+            const view = make(Fixture.model(report({ unusedDays: 90 })))
+            const banner = item(view, "selectBanner")
+            const button = item(banner, "selectThemButton")
+            const texts = item(banner, "selectBannerTexts")
+            function inside(inner, outer) {
+                const p = inner.mapToItem(outer, 0, 0)
+                return p.x >= 0 && p.y >= 0 && p.x + inner.width <= outer.width + 0.5
+                       && p.y + inner.height <= outer.height + 0.5
+            }
+            const lines = ["selectBannerText", "carefulLeft"].map(name => item(banner, name))
+            function fits() {
+                return inside(button, banner) && inside(texts, banner)
+                       && texts.x + texts.width <= button.x
+                       && lines.every(line => line.height > 0 && inside(line, texts))
+            }
+            for (const width of [1000, 959, 899, 879, 859, 760, 679, 600]) {
+                root.width = width
+                tryVerify(fits, 2000, "the button and each text inside the banner at " + width)
+            }
+            root.width = 1000
+        }
+
         function test_noSelectableMatchesAndNoSharedCaches() {
             const r = report({ unusedDays: 30 })
             r.findings = [{ category: "npm-cache", title: "new", bytes: 500e6, daysAgo: 3 }]

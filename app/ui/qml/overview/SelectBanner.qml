@@ -25,35 +25,53 @@ Rectangle {
         id: row
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 14; rightMargin: 10 }
         spacing: 10
-        Text {
-            objectName: "selectBannerText"
-            // Its natural width, giving way only when the strip is too narrow.
-            Layout.preferredWidth: implicitWidth
+        // The texts on one line while they fit beside the button, else on as many as they
+        // need; the button keeps its whole width.
+        Flow {
+            id: texts
+            objectName: "selectBannerTexts"
+            Layout.fillWidth: true
             Layout.minimumWidth: 60
-            elide: Text.ElideRight
-            textFormat: Text.StyledText
-            text: "<b>" + banner.label + "</b> " + banner.suffix + " · <b>"
-                  + Format.formatBytes(banner.lists.selectableMatchBytes) + "</b>"
-            font.pointSize: Theme.pt(13.5)
-            color: Theme.textPrimary
+            Layout.preferredWidth: label.implicitWidth
+                                   + (careful.visible ? spacing + careful.implicitWidth : 0)
+                                   + (locked.visible ? spacing + locked.implicitWidth : 0)
+            spacing: 6
+            Text {
+                id: label
+                objectName: "selectBannerText"
+                // Its natural width, giving way only when the strip is too narrow.
+                width: Math.min(implicitWidth, texts.width)
+                elide: Text.ElideRight
+                textFormat: Text.StyledText
+                text: "<b>" + banner.label + "</b> " + banner.suffix + " · <b>"
+                      + Format.formatBytes(banner.lists.selectableMatchBytes) + "</b>"
+                font.pointSize: Theme.pt(13.5)
+                color: Theme.textPrimary
+            }
+            Text {
+                id: careful
+                objectName: "carefulLeft"
+                visible: banner.carefulLeft >= 1
+                width: Math.min(implicitWidth, texts.width)
+                elide: Text.ElideRight
+                text: "· " + banner.carefulLeft + " careful left for you"
+                font.pointSize: Theme.pt(13.5)
+                color: Theme.textSecondary
+            }
+            Text {
+                id: locked
+                objectName: "lockedInGit"
+                visible: banner.lockedInGit >= 1
+                width: Math.min(implicitWidth, texts.width)
+                elide: Text.ElideRight
+                text: "· " + banner.lockedInGit + " in git can’t be selected"
+                font.pointSize: Theme.pt(13.5)
+                color: Theme.textSecondary
+            }
         }
-        Text {
-            objectName: "carefulLeft"
-            visible: banner.carefulLeft >= 1
-            text: "· " + banner.carefulLeft + " careful left for you"
-            font.pointSize: Theme.pt(13.5)
-            color: Theme.textSecondary
-        }
-        Text {
-            objectName: "lockedInGit"
-            visible: banner.lockedInGit >= 1
-            text: "· " + banner.lockedInGit + " in git can’t be selected"
-            font.pointSize: Theme.pt(13.5)
-            color: Theme.textSecondary
-        }
-        Item { Layout.fillWidth: true }
         LinkButtonStyle {
             objectName: "selectedButton"
+            Layout.minimumWidth: implicitWidth
             visible: banner.allSelected
             text: "Selected ✓"
             help: "Click to deselect them"
@@ -64,6 +82,7 @@ Rectangle {
         CapsuleButtonStyle {
             id: selectThem
             objectName: "selectThemButton"
+            Layout.minimumWidth: implicitWidth
             visible: !banner.allSelected
             kind: "inline"
             text: "Select them"
