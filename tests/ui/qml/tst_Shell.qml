@@ -106,6 +106,31 @@ Item {
             compare(model.preferences.sortOrder, "size")
         }
 
+        // Every entry of every menu shows its whole title, clear of its shortcut.
+        function test_menusAreAsWideAsTheirEntries() {
+            const frame = make(Fixture.model(report({})))
+            for (const name of ["appMenu", "fileMenu", "filterMenu"]) {
+                const menu = item(frame.menus, name)
+                menu.open()
+                tryCompare(menu, "opened", true)
+                for (let i = 0; i < menu.count; ++i) {
+                    const entry = menu.itemAt(i)
+                    const label = findChild(entry, "menuItemLabel")
+                    if (!label || !entry.visible)
+                        continue
+                    const keys = findChild(entry, "menuItemKeys")
+                    const start = label.mapToItem(entry, 0, 0).x
+                    const end = start + label.implicitWidth
+                    const limit = keys.text.length > 0 ? keys.mapToItem(entry, 0, 0).x - 12
+                                                       : entry.width - entry.rightPadding
+                    verify(end <= limit, name + ": \"" + entry.text + "\" ends at " + end
+                           + ", beyond " + limit)
+                }
+                menu.close()
+                tryCompare(menu, "visible", false)
+            }
+        }
+
         function test_permissionScanningAndBrowser() {
             const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
             const frame = make(model)

@@ -20,6 +20,7 @@ MenuItem {
         implicitHeight: label.implicitHeight
         Text {
             id: label
+            objectName: "menuItemLabel"
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             textFormat: Text.StyledText
             text: item.text.replace(/&(.)/, "<u>$1</u>")
@@ -28,6 +29,7 @@ MenuItem {
         }
         Text {
             id: keys
+            objectName: "menuItemKeys"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: item.action && item.action.shortcut ? String(shortcutText.nativeText) : ""
             font: item.font
