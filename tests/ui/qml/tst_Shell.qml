@@ -131,6 +131,42 @@ Item {
             }
         }
 
+        // Each category opens at its top, its header whole, whatever the header's lines.
+        function test_categoriesOpenAtTheirTop() {
+            const r = report({ unusedDays: 90 })
+            r.categories.push({ id: "project-artifacts", title: "Project dependencies and build output",
+                                explanation: "Dependencies, build output and tool caches inside your projects: node_modules, "
+                                    + ".NET bin and obj, Composer vendor, Rust and Maven target, Gradle and Flutter build, "
+                                    + "virtualenvs and more. Rebuilt the next time you work on the project. Output that "
+                                    + "might be committed (dist, vendor) is checked against git first.",
+                                restoreHint: "rebuilt by each project’s tool" })
+            for (let i = 0; i < 30; ++i)
+                r.findings.push({ category: "project-artifacts", title: "app-" + i + " · node_modules",
+                                  kind: "projectArtifact", kindLabel: "node_modules", bytes: (i + 1) * 1e8,
+                                  daysAgo: 100 + i, inGit: i === 3, risk: i === 2 ? "careful" : "safe" })
+            const model = Fixture.model(r)
+            const frame = make(model)
+            const state = frame.content.state
+            for (const id of ["project-artifacts", "npm-cache", "project-artifacts"]) {
+                state.sidebarSelection = id
+                tryCompare(state, "shownCategory", id)
+                const list = findChild(frame, "findingList")
+                waitForRendering(list)
+                compare(list.headerItem.mapToItem(list, 0, 0).y, list.topMargin,
+                        id + " opens with its header whole")
+            }
+
+            // Scrolled down by hand, the rows stay where they are as the header changes.
+            const list = findChild(frame, "findingList")
+            list.contentY += 300
+            const scrolled = list.contentY
+            const headerHeight = list.headerItem.height
+            model.preferences.unusedDays = null
+            tryVerify(() => list.headerItem.height !== headerHeight, 2000, "the banner goes")
+            waitForRendering(list)
+            compare(list.contentY, scrolled)
+        }
+
         function test_permissionScanningAndBrowser() {
             const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
             const frame = make(model)

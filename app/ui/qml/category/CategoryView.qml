@@ -27,7 +27,11 @@ Item {
         id: state
         property string expandedID: ""
     }
-    onCategoryIdChanged: state.expandedID = ""
+    onCategoryIdChanged: {
+        state.expandedID = ""
+        list.keepsTop = true
+        list.toTop()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -47,6 +51,25 @@ Item {
         cacheBuffer: 400
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
+        // A category opens at its top. Its header settles its height only as its lines are
+        // laid out, and the list would keep the first row in place and push the header up
+        // out of sight: while nobody has scrolled, the header's top stays in view.
+        property bool keepsTop: true
+        property bool placing: false
+        function toTop() {
+            placing = true
+            forceLayout()
+            contentY = originY - topMargin
+            placing = false
+        }
+        onContentYChanged: if (!placing) keepsTop = contentY <= originY - topMargin + 0.5
+        Connections {
+            target: list.headerItem
+            function onHeightChanged() {
+                if (list.keepsTop)
+                    list.toTop()
+            }
+        }
         // The matching rows, then the undated ones under their own heading: all built
         // only as they scroll into view.
         model: view.lists.rows
