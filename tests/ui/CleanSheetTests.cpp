@@ -56,6 +56,17 @@ std::map<QString, QByteArray> contents(const QString& folder) {
     return files;
 }
 
+// Turns a signal of a QML object, named by its string, into one that a lambda can follow.
+class Probe : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void changed() { Q_EMIT fired(); }
+
+Q_SIGNALS:
+    void fired();
+};
+
 class CleanSheet : public ::testing::Test {
 protected:
     // `extra`: more of the main window's initial properties (hasTray).
@@ -110,6 +121,7 @@ protected:
     }
 
     ReportFixture fixture;
+    Probe heightProbe;
     UpdaterService updater;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
@@ -176,7 +188,13 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
         [&] { return sheet->property("height").toDouble() <= window->height() - 48; }, 60'000))
         << "the sheet settles into the smaller window";
     const int scansBefore = model->scanSession()->completedScans();
-    click("sheetCleanButton");
+    const QPointF stepsAt = item("cleanSteps")->mapToScene({0, 0});
+    ASSERT_TRUE(views::click(window, QStringLiteral("sheetCleanButton"), false));
+    // The review's summary is gone the moment the clean starts: the progress never draws
+    // over it.
+    EXPECT_EQ(model->cleanSession()->property("phase").toString(), "cleaning");
+    EXPECT_FALSE(shown("reviewTitle"));
+    EXPECT_TRUE(shown("cleaningOverline"));
     const QString started = home.tools + QStringLiteral("/started");
     const QString npmRow = "confirmRow_npm-cache|" + home.npmCache;
     // The tool's file can appear before the calls that report its start have been handled.
@@ -226,6 +244,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_TRUE(stop && !stop->isEnabled());
     QFile(home.tools + QStringLiteral("/release")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sheetDoneButton"); }, 60'000));
+    EXPECT_EQ(item("cleanSteps")->mapToScene({0, 0}), stepsAt) << "the steps stay in place";
 
     // The result: two cleaned (one into the Trash), the stopped tool's item skipped.
     EXPECT_EQ(textOf("doneOverline"), "STOPPED \u00b7 2 OF 3 CLEANED");
@@ -267,9 +286,18 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
         digests(contents(home.home + QStringLiteral("/.local/share/Trash/files/Pixel_8.avd"))),
         digests(emulatorBefore));
 
-    // Done closes the sheet and ends the flow.
+    // Done closes the sheet and ends the flow; the sheet keeps its height as it goes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->property("height") == sheet->property("targetHeight"); }, 60'000));
+    const double doneHeight = sheet->property("height").toDouble();
+    std::vector<double> closingHeights;
+    QObject::connect(sheet, SIGNAL(heightChanged()), &heightProbe, SLOT(changed()));
+    QObject::connect(&heightProbe, &Probe::fired, &heightProbe,
+                     [&] { closingHeights.push_back(sheet->property("height").toDouble()); });
     click("sheetDoneButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 60'000));
+    EXPECT_EQ(closingHeights, std::vector<double>{}) << "from " << doneHeight;
     EXPECT_EQ(model->cleanSession()->property("phase").toString(), "");
     EXPECT_TRUE(model->cleanSession()->items().empty());
     EXPECT_TRUE(model->cleanSession()->itemStatus().empty());
@@ -930,3 +958,5 @@ TEST_F(PreferencesWindow, ExclusionsAreAddedRefusedAndRemoved) {
               model->exclusions()->warnings().constFirst());
     EXPECT_TRUE(shownIn("exclusion-~/keep"));
 }
+
+#include "CleanSheetTests.moc"

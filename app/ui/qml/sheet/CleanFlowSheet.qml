@@ -21,8 +21,13 @@ Popup {
     padding: 0
     width: 640
     // It hangs from the foot of the toolbar, so the screen's title stays whole above it.
-    height: Math.min(700, (parent ? parent.height : 700) - Theme.toolbarHeight - 24,
-                     view ? view.implicitHeight : 400)
+    height: targetHeight
+    readonly property real targetHeight:
+        Math.min(700, (parent ? parent.height : 700) - Theme.toolbarHeight - 24, keptHeight)
+    // The height of the step shown, kept while the sheet closes and no step is shown.
+    property real keptHeight: 400
+    readonly property real viewHeight: view ? view.implicitHeight : 0
+    onViewHeightChanged: if (viewHeight > 0) keptHeight = viewHeight
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: Theme.toolbarHeight
     closePolicy: model.cleanSession.isCleaning ? Popup.NoAutoClose : Popup.CloseOnEscape

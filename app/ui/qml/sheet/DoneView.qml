@@ -14,7 +14,8 @@ Item {
     signal doneRequested()
 
     implicitWidth: 640
-    implicitHeight: column.implicitHeight + 52
+    // The same margins as the review's, so that the steps stay in place between steps.
+    implicitHeight: column.implicitHeight + 48
 
     // The freed figure counts up once the sheet has settled.
     SequentialAnimation {
@@ -38,10 +39,10 @@ Item {
 
     ColumnLayout {
         id: column
-        x: 26
-        y: 26
-        width: parent.width - 52
-        height: parent.height - 52
+        x: 24
+        y: 24
+        width: parent.width - 48
+        height: parent.height - 48
         spacing: 22
 
         CleanSteps {

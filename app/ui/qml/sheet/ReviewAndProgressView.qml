@@ -78,21 +78,21 @@ Item {
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: view.cleaning ? progress.implicitHeight : review.implicitHeight
+                    // The review's summary goes at once as the clean starts; the progress
+                    // fades in where it was, never over it.
                     ReviewHeader {
                         id: review
                         width: parent.width
                         model: view.model
                         groups: view.riskGroups
-                        opacity: view.cleaning ? 0 : 1
-                        visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: view.duration } }
+                        visible: !view.cleaning
                     }
                     ProgressHeader {
                         id: progress
                         width: parent.width
                         model: view.model
+                        visible: view.cleaning
                         opacity: view.cleaning ? 1 : 0
-                        visible: opacity > 0
                         Behavior on opacity { NumberAnimation { duration: view.duration } }
                     }
                 }
