@@ -167,6 +167,68 @@ Item {
             compare(list.contentY, scrolled)
         }
 
+        // Sections that change places never draw over one another on the way.
+        function test_sectionsReorderWithoutOverlapping() {
+            const model = Fixture.model({
+                categories: [
+                    { id: "npm-cache", title: "npm cache" }, { id: "yarn-cache", title: "Yarn cache" },
+                    { id: "xcode-derived-data", title: "Derived data" },
+                    { id: "gradle-cache", title: "Gradle" }, { id: "android-avd", title: "Emulators" },
+                    { id: "go-modules", title: "Go modules" }
+                ],
+                findings: [
+                    { category: "npm-cache", title: "npm", bytes: 1e9, daysAgo: 200 },
+                    { category: "yarn-cache", title: "yarn", bytes: 1e8, daysAgo: 200 },
+                    { category: "xcode-derived-data", title: "dd", bytes: 2e9, daysAgo: 300 },
+                    { category: "gradle-cache", title: "gradle", bytes: 3e9, daysAgo: 2 },
+                    { category: "android-avd", title: "avd", bytes: 1e9, daysAgo: 3 },
+                    { category: "go-modules", title: "go", bytes: 5e9, daysAgo: 1 }
+                ],
+                unusedDays: null
+            })
+            model.preferences.expandedSections = "JavaScript,Android & JVM"
+            const frame = make(model)
+            const list = item(frame, "sidebarSections")
+            function sections() {
+                const found = []
+                const children = list.contentItem.children
+                for (let i = 0; i < children.length; ++i)
+                    if (children[i].title !== undefined && children[i].visible)
+                        found.push(children[i])
+                return found
+            }
+            function order() {
+                return sections().sort((a, b) => a.y - b.y).map(s => s.title).join(",")
+            }
+            // Each section right under the one before: no glide under way.
+            function settled() {
+                const s = sections().sort((a, b) => a.y - b.y)
+                for (let i = 1; i < s.length; ++i)
+                    if (Math.abs(s[i].y - (s[i - 1].y + s[i - 1].height + list.spacing)) > 0.5)
+                        return false
+                return true
+            }
+            tryCompare(list, "count", 4)
+            tryVerify(settled)
+            compare(order(), "Other languages,Android & JVM,Apple,JavaScript")
+
+            let overlap = ""
+            function check() {
+                const shown = sections().filter(s => s.opacity > 0)
+                for (const a of shown)
+                    for (const b of shown)
+                        if (a !== b && a.y < b.y && b.y < a.y + a.height - 0.5 && overlap === "")
+                            overlap = a.title + " over " + b.title + " at " + a.y + "+" + a.height + " / " + b.y
+            }
+            root.Window.window.afterAnimating.connect(check)
+            model.preferences.unusedDays = 90
+            tryVerify(() => order() === "Apple,JavaScript,Android & JVM,Other languages"
+                            && sections().every(s => s.opacity === 1) && settled(), 5000,
+                      "the new order, every section whole: " + order())
+            root.Window.window.afterAnimating.disconnect(check)
+            compare(overlap, "")
+        }
+
         function test_permissionScanningAndBrowser() {
             const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
             const frame = make(model)

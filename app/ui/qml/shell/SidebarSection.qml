@@ -42,7 +42,8 @@ Column {
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
-        // Rows glide to their new places when a new age filter or sort order reorders them.
+        // When a new age filter or sort order reorders the rows, they make room and take
+        // their new places as the sections do.
         ListView {
             id: categories
             width: parent.width
@@ -51,7 +52,8 @@ Column {
             spacing: 2
             y: section.expanded ? 0 : -Math.min(24, contentHeight)
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-            move: SidebarMove {}
+            move: SidebarReplace {}
+            add: SidebarReplace {}
             displaced: SidebarMove {}
             model: SectionGroups {
                 groups: section.showsCategories ? section.model.groups : null

@@ -93,7 +93,9 @@ Rectangle {
                 }
             }
 
-            // Sections glide to their new places when a new age filter reorders them.
+            // When a new age filter or a new report reorders the sections, those that make
+            // room glide to their new places; those that move past them or come new appear
+            // in theirs once the way is clear, so no title is drawn over another.
             ListView {
                 objectName: "sidebarSections"
                 width: rows.width
@@ -101,7 +103,8 @@ Rectangle {
                 interactive: false
                 spacing: rows.spacing
                 model: sidebar.showsSections ? sidebar.model.sidebarSections : null
-                move: SidebarMove {}
+                move: SidebarReplace {}
+                add: SidebarReplace {}
                 displaced: SidebarMove {}
                 delegate: SidebarSection {
                     width: rows.width
