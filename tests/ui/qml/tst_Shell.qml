@@ -229,6 +229,44 @@ Item {
             compare(overlap, "")
         }
 
+        // At the sidebar's narrowest every section's and category's name is shown whole.
+        function test_namesAreWholeInTheNarrowestSidebar() {
+            const r = report({ unusedDays: 90 })
+            r.categories.push({ id: "gradle-cache", title: "Gradle caches" },
+                              { id: "go-modules", title: "Go modules" },
+                              { id: "project-artifacts", title: "Project dependencies and build output" })
+            r.findings.push({ category: "gradle-cache", title: "g", bytes: 5.6e9, daysAgo: 200 },
+                            { category: "go-modules", title: "go", bytes: 3.2e9, daysAgo: 300 },
+                            { category: "project-artifacts", title: "p", bytes: 1.1e9, daysAgo: 120 })
+            const model = Fixture.model(r)
+            model.preferences.sidebarWidth = 220
+            model.preferences.expandedSections = "JavaScript,Docker & tools,Android & JVM,Other languages,Projects"
+            const frame = make(model)
+            const sidebar = item(frame, "sidebar")
+            tryCompare(sidebar, "width", 220)
+            const names = ["sectionTitle", "categoryTitle"]
+            function cut() {
+                const found = []
+                function walk(node) {
+                    for (let i = 0; i < node.children.length; ++i) {
+                        const child = node.children[i]
+                        if (names.indexOf(child.objectName) >= 0 && child.visible && child.width > 0
+                                && (child.truncated || child.mapToItem(sidebar, child.width, 0).x > sidebar.width))
+                            found.push(child.text)
+                        walk(child)
+                    }
+                }
+                walk(sidebar)
+                return found.join(", ")
+            }
+            tryVerify(() => findChild(sidebar, "category-project-artifacts") !== null
+                            && findChild(sidebar, "category-project-artifacts").height > 0)
+            waitForRendering(sidebar)
+            compare(cut(), "", "names cut at 220 points")
+            for (const title of ["Android & JVM", "Other languages", "JavaScript"])
+                verify(item(sidebar, "section-" + title).visible, title)
+        }
+
         function test_permissionScanningAndBrowser() {
             const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
             const frame = make(model)

@@ -30,7 +30,7 @@ SidebarButton {
     height: visible ? implicitHeight : 0
 
     contentItem: RowLayout {
-        implicitHeight: 30
+        implicitHeight: Math.max(30, nameText.implicitHeight + 10)
         spacing: 9
         TokenView {
             categoryID: row.categoryId
@@ -38,8 +38,13 @@ SidebarButton {
             size: Qt.size(24, 20)
         }
         Text {
+            id: nameText
+            objectName: "categoryTitle"
             Layout.fillWidth: true
             text: row.shownTitle
+            // Where the sidebar is too narrow for it, on a second line rather than cut.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             font.pointSize: Theme.pt(13.5)
             color: row.dimmed ? Theme.textTertiary : Theme.textPrimary

@@ -19,7 +19,7 @@ SidebarButton {
     accessibleHint: "Shows or hides its categories"
 
     contentItem: RowLayout {
-        implicitHeight: 32
+        implicitHeight: Math.max(32, nameText.implicitHeight + 12)
         spacing: 8
         Item {
             implicitWidth: 12
@@ -35,14 +35,18 @@ SidebarButton {
             }
         }
         Text {
+            id: nameText
+            objectName: "sectionTitle"
             text: row.title
-            elide: Text.ElideRight
-            // Its natural width, giving way (elided) only when the row is too narrow, so
-            // that the size keeps to its column.
-            // (Whole pixels: the layout rounds, and a fraction less would elide it.)
+            // Its natural width, giving way only when the row is too narrow, so that the
+            // size keeps to its column: then on a second line rather than cut.
+            // (Whole pixels: the layout rounds, and a fraction less would wrap it.)
             Layout.fillWidth: true
             Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 24
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
             font.pointSize: Theme.pt(13.5)
             font.weight: Font.DemiBold
             color: Theme.textPrimary
