@@ -399,12 +399,29 @@ Item {
             const frame = make(model)
             model.listsFor("npm-cache").selectMatching() // so that Clean takes focus too
             const reached = []
+            const unringed = []
             for (let i = 0; i < 40; ++i) {
                 keyClick(Qt.Key_Tab)
                 const focused = root.Window.activeFocusItem
-                if (focused && focused.objectName !== "" && reached.indexOf(focused.objectName) < 0)
+                if (focused && focused.objectName !== "" && reached.indexOf(focused.objectName) < 0) {
                     reached.push(focused.objectName)
+                    const ring = findChild(focused, "focusRing")
+                    if (!ring || !ring.visible || ring.border.color !== Theme.focusRing)
+                        unringed.push(focused.objectName)
+                }
             }
+            compare(unringed.join(", "), "", "every control reached shows the focus ring")
+            // The ring stands out from what it is drawn on (3:1, as for any outline).
+            function luminance(c) {
+                const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+            }
+            function contrast(a, b) {
+                const [x, y] = [luminance(a), luminance(b)].sort((m, n) => n - m)
+                return (x + 0.05) / (y + 0.05)
+            }
+            for (const under of [Theme.background, Theme.card])
+                verify(contrast(Theme.focusRing, under) >= 3, "ring on " + under)
             for (const name of ["overviewRow", "section-JavaScript", "section-Docker & tools",
                                 "scanButton", "cleanButton"])
                 verify(reached.indexOf(name) >= 0, name + " is reachable with Tab: " + reached)

@@ -48,7 +48,9 @@ AbstractButton {
     background: Rectangle {
         radius: 6
         color: row.isHovered ? Theme.fill : "transparent"
-        border.width: row.visualFocus ? 1.5 : 0
-        border.color: Theme.accentLine
+        FocusRing {
+            shown: row.visualFocus
+            controlRadius: 6
+        }
     }
 }

@@ -31,7 +31,9 @@ AbstractButton {
         radius: 8
         color: button.isActive ? Theme.selectionFill
              : button.hovered ? Theme.alpha(Theme.fill, 0.6) : "transparent"
-        border.width: button.visualFocus ? 1.5 : 0
-        border.color: Theme.accentLine
+        FocusRing {
+            shown: button.visualFocus
+            controlRadius: 8
+        }
     }
 }
