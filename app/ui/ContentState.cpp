@@ -215,6 +215,14 @@ QString ContentState::subtitle(const QDateTime& now) const {
     return Format::scannedNote(scannedAt, now);
 }
 
+QString ContentState::briefSubtitle() const {
+    QString brief = subtitle();
+    const QString reassurance = QStringLiteral(" · nothing is cleaned until you choose");
+    if (brief.endsWith(reassurance))
+        brief.chop(reassurance.size());
+    return brief;
+}
+
 bool ContentState::canScan() const {
     return model_ && !model_->scanSession()->isScanning() && !model_->cleanSession()->isCleaning();
 }

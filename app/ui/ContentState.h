@@ -38,6 +38,9 @@ class ContentState : public QObject {
     Q_PROPERTY(QString shownPage READ shownPage NOTIFY shownCategoryChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    // The subtitle without its reassurance that a scan cleans nothing, for a toolbar too
+    // narrow for the whole of it.
+    Q_PROPERTY(QString briefSubtitle READ briefSubtitle NOTIFY subtitleChanged)
     Q_PROPERTY(bool canScan READ canScan NOTIFY actionsChanged)
     Q_PROPERTY(bool canClean READ canClean NOTIFY actionsChanged)
     Q_PROPERTY(QString cleanLabel READ cleanLabel NOTIFY actionsChanged)
@@ -59,6 +62,7 @@ public:
     QString title() const;
     QString subtitle() const;
     QString subtitle(const QDateTime& now) const;
+    QString briefSubtitle() const;
     bool canScan() const;
     bool canClean() const;
     QString cleanLabel() const;

@@ -267,6 +267,25 @@ Item {
                 verify(item(sidebar, "section-" + title).visible, title)
         }
 
+        // The overview's subtitle is whole at every window size: without its reassurance
+        // where the toolbar is too narrow for all of it.
+        function test_subtitleIsWholeAtTheMinimumSize() {
+            const model = Fixture.model(report({ excludedCount: 3 }))
+            model.preferences.sidebarWidth = 320
+            model.listsFor("npm-cache").selectMatching()
+            const frame = make(model)
+            const subtitle = item(frame, "windowSubtitle")
+            for (const c of [{ width: 900, whole: false }, { width: 1600, whole: true }]) {
+                root.width = c.width
+                tryVerify(() => !subtitle.truncated && subtitle.text === (c.whole
+                              ? frame.content.state.subtitle : frame.content.state.briefSubtitle),
+                          2000, "at " + c.width + ": " + subtitle.text)
+            }
+            verify(frame.content.state.subtitle.startsWith(frame.content.state.briefSubtitle + " · nothing is cleaned"))
+            verify(frame.content.state.briefSubtitle.endsWith("3 items excluded"))
+            root.width = 1180
+        }
+
         function test_permissionScanningAndBrowser() {
             const model = Fixture.pausedModel(report({ fullDiskAccess: false }))
             const frame = make(model)

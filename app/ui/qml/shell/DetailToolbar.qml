@@ -28,10 +28,17 @@ Rectangle {
                 color: Theme.textPrimary
             }
             Text {
+                id: subtitle
                 objectName: "windowSubtitle"
                 Layout.fillWidth: true
-                text: toolbar.state.subtitle
+                // Whole where it fits, else without its reassurance, cut only after that.
+                text: wholeSubtitle.width <= width ? toolbar.state.subtitle : toolbar.state.briefSubtitle
                 elide: Text.ElideRight
+                TextMetrics {
+                    id: wholeSubtitle
+                    text: toolbar.state.subtitle
+                    font: subtitle.font
+                }
                 font.pointSize: Theme.pt(12)
                 color: Theme.textSecondary
             }
