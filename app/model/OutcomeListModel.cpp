@@ -73,6 +73,12 @@ QVariant OutcomeListModel::data(const QModelIndex& index, int role) const {
     case FreedBytesRole:
         return double(outcome.freedBytes);
     case MessageRole:
+        // Stop came before the item was done: the cleaner's word for it says nothing of
+        // what to do, unlike every other reason an item is skipped.
+        if (!outcome.succeeded && !outcome.partial && !outcome.fix &&
+            outcome.message == "cancelled")
+            return QStringLiteral("Stopped before it was cleaned. Select it again and clean when "
+                                  "you\u2019re ready.");
         return text(outcome.message);
     case TrashedRole:
         return outcome.succeeded && f.action.kind == CleanupAction::Case::moveToTrash;

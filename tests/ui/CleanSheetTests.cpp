@@ -257,7 +257,10 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
                         ->index(row)
                         .data(OutcomeListModel::MessageRole)
                         .toString();
-    EXPECT_EQ(messages, (QStringList{"cancelled"}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral(
+                  "Stopped before it was cleaned. Select it again and clean when you\u2019re "
+                  "ready.")}));
     expectOneItemMovedToTrash(model);
     EXPECT_FALSE(shown("estimateNote"));
     ASSERT_TRUE(QTest::qWaitFor(
