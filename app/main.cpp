@@ -3,7 +3,6 @@
 
 #include "BackgroundWatch.h"
 #include "CleanerModel.h"
-#include "ContentState.h"
 #include "DesktopNotifications.h"
 #include "QuitOnSignals.h"
 #include "SettingsPlaces.h"
@@ -140,6 +139,8 @@ int main(int argc, char** argv) {
     // The model outlives the engine (its views) and goes before the application; its
     // destructor waits for a running scan or clean.
     sorvane::CleanerModel model;
+    // The watch's preferences apply only where it can run.
+    model.watch()->setAvailable(hasTray);
     // Only the one instance asks the login shell. It stops asking before the model goes, so
     // that a scan waiting for the answer is not held, and before the application.
     const SearchPathProbeStop probeStop;
@@ -160,8 +161,6 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
-    // The watch's preferences apply only where it can run.
-    window->setProperty("hasTray", hasTray);
     auto* windowReturn = new sorvane::WindowReturn(*window);
     QObject::connect(&instance, &sorvane::SingleInstance::activateRequested, windowReturn,
                      &sorvane::WindowReturn::bringBack);
@@ -179,9 +178,8 @@ int main(int argc, char** argv) {
         watch = std::make_unique<sorvane::BackgroundWatch>(model, notifications,
                                                            QApplication::applicationFilePath());
         QObject::connect(watch.get(), &sorvane::BackgroundWatch::reviewRequested, windowReturn,
-                         [window, windowReturn] {
-                             if (auto* state = window->findChild<sorvane::ContentState*>())
-                                 state->setSidebarSelection(QStringLiteral("overview"));
+                         [&model, windowReturn] {
+                             model.requestOverview();
                              windowReturn->bringBack();
                          });
         watch->start(background);

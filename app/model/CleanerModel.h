@@ -151,10 +151,14 @@ public:
     GroupListModel* groupModel() const { return groupModel_; }
     SectionListModel* sectionModel() const { return sectionModel_; }
 
+    // Asks the window to show the overview, from outside it (the watch's notification).
+    void requestOverview() { Q_EMIT overviewRequested(); }
+
 Q_SIGNALS:
     // Every filtered list, total and group order may differ (new report, threshold or
     // sort order).
     void listsChanged();
+    void overviewRequested();
 
 private:
     int qmlSharedCacheCount() const { return sharedCacheSummary().count; }

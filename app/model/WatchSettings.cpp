@@ -80,6 +80,13 @@ void WatchSettings::setStartAtLogin(bool start) {
     Q_EMIT startAtLoginChanged();
 }
 
+void WatchSettings::setAvailable(bool available) {
+    if (available == available_)
+        return;
+    available_ = available;
+    Q_EMIT availableChanged();
+}
+
 std::optional<Date> WatchSettings::nextScan(std::optional<Date> last, Date now) const {
     if (!scans())
         return std::nullopt;

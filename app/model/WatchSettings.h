@@ -30,6 +30,8 @@ class WatchSettings : public QObject {
     Q_PROPERTY(int notifyFreePercent READ notifyFreePercent WRITE setNotifyFreePercent NOTIFY
                    notifyFreePercentChanged)
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+    // Whether the watch can run on this desktop (it lives in the tray icon); not kept.
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 
 public:
     static constexpr std::int64_t defaultUnusedBytes = 5'000'000'000;
@@ -56,6 +58,8 @@ public:
     void setNotifyFreePercent(int percent);
     bool startAtLogin() const { return startAtLogin_; }
     void setStartAtLogin(bool start);
+    bool available() const { return available_; }
+    void setAvailable(bool available);
 
     // When the watch should scan next after one at `last` (none yet: now; a time gone by
     // means at once); nothing while it is off.
@@ -94,6 +98,7 @@ Q_SIGNALS:
     void notifyUnusedBytesChanged();
     void notifyFreePercentChanged();
     void startAtLoginChanged();
+    void availableChanged();
 
 private:
     double qmlNotifyUnusedBytes() const { return double(notifyUnusedBytes_); }
@@ -106,6 +111,7 @@ private:
     std::int64_t notifyUnusedBytes_ = defaultUnusedBytes;
     int notifyFreePercent_ = defaultFreePercent;
     bool startAtLogin_ = false;
+    bool available_ = false;
 };
 
 } // namespace sorvane

@@ -417,8 +417,8 @@ void shootPreferences(ReportFixture& fixture) {
         file.close();
         if (!QTest::qWaitFor([&] { return model->exclusions()->count() == 3; }, 10'000))
             std::fprintf(stderr, "the exclusions did not follow the file\n");
+        model->watch()->setAvailable(tray);
         Window window(model);
-        window.window->setProperty("hasTray", tray);
         auto* preferences =
             window.window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));
         if (!preferences) {

@@ -76,6 +76,8 @@ void ContentState::setModel(CleanerModel* model) {
         connect(model_->history(), &HistorySession::canPutBackChanged, this,
                 &ContentState::actionsChanged);
         connect(model_, &CleanerModel::listsChanged, this, &ContentState::groupsChanged);
+        connect(model_, &CleanerModel::overviewRequested, this,
+                [this] { setSidebarSelection(QStringLiteral("overview")); });
         connect(scan, &ScanSession::reportChanged, this, &ContentState::groupsChanged);
         connect(model_->preferences(), &Preferences::expandedSectionsChanged, this,
                 &ContentState::expandedSectionsChanged);

@@ -69,7 +69,7 @@ Q_SIGNALS:
 
 class CleanSheet : public ::testing::Test {
 protected:
-    // `extra`: more of the main window's initial properties (hasTray).
+    // `extra`: more of the main window's initial properties.
     void load(CleanerModel* model, QVariantMap extra = {}) {
         setUpEngine(engine);
         // A warning of the views (a name that does not resolve, a binding that throws) is a
@@ -730,7 +730,8 @@ TEST_F(PreferencesWindow, OneWindowOpenedFromTheMainOneAndClosedByEscape) {
 // changes elsewhere (the Filter menu, another part of the app).
 TEST_F(PreferencesWindow, ChoicesWriteThroughToTheModelAndFollowIt) {
     CleanerModel* model = fixture.model(noFindings);
-    load(model, {{"hasTray", true}});
+    model->watch()->setAvailable(true);
+    load(model);
     open();
     showWhole();
     WatchSettings* watch = model->watch();
@@ -822,7 +823,7 @@ TEST_F(PreferencesWindow, WithoutATrayTheWatchIsShownDisabled) {
     for (const char* name : {"segment-30", "sortOrder-oldest", "exclusionField"})
         EXPECT_TRUE(in(QLatin1String(name))->isEnabled()) << name;
 
-    window->setProperty("hasTray", true);
+    model->watch()->setAvailable(true);
     EXPECT_FALSE(shownIn("noTrayNote"));
     for (const QString& name : watchControls)
         EXPECT_TRUE(in(name)->isEnabled()) << name.toStdString();
@@ -835,7 +836,8 @@ TEST_F(PreferencesWindow, TabReachesEveryControlInOrderWithARingAndAName) {
     const int scansBefore = model->scanSession()->completedScans();
     ASSERT_EQ(model->exclusions()->add(QStringLiteral("~/keep")), "");
     ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore)); // an edit scans again
-    load(model, {{"hasTray", true}});
+    model->watch()->setAvailable(true);
+    load(model);
     open();
     in("exclusionField")->setProperty("text", QStringLiteral("/opt")); // so Add can be pressed
     QQuickItem* page = in("preferencesPage");

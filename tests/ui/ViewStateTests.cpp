@@ -156,6 +156,14 @@ TEST(ContentStateTest, ShowsOnlyTheLastOfRapidSelectionChanges) {
     EXPECT_EQ(text(state.title()), "Overview");
     EXPECT_TRUE(state.subtitle().endsWith(" · nothing is cleaned until you choose"))
         << text(state.subtitle());
+
+    // A request from outside the window (the watch's Review) comes through the model.
+    state.setSidebarSelection("yarn-cache");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
+    state.model()->requestOverview();
+    EXPECT_EQ(text(state.sidebarSelection()), "overview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.switching(); }, 60'000));
+    EXPECT_EQ(text(state.shownPage()), "overview");
 }
 
 // The overview, which shows the whole report, says what the exclusions kept out of it.
@@ -168,6 +176,7 @@ TEST(ContentStateTest, TheOverviewSaysWhatTheExclusionsKeptOut) {
     EXPECT_EQ(
         text(state.subtitle()),
         "Scanned just now \u00b7 3 items excluded \u00b7 nothing is cleaned until you choose");
+    EXPECT_EQ(text(state.briefSubtitle()), "Scanned just now \u00b7 3 items excluded");
 }
 
 TEST(ContentStateTest, SelectingACategoryExpandsItsSectionAndTogglingStoresTheTitles) {

@@ -9,8 +9,6 @@ ApplicationWindow {
     objectName: "mainWindow"
     required property CleanerModel model
     required property UpdaterService updater
-    // Whether the desktop shows a tray icon, from which the background watch runs.
-    property bool hasTray: false
 
     title: "Sorvane"
     width: 1180
@@ -60,7 +58,7 @@ ApplicationWindow {
     PreferencesWindow {
         id: preferences
         model: window.model
-        hasTray: window.hasTray
+        hasTray: window.model.watch.available
     }
 
     DesktopNotice {}
