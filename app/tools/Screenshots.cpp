@@ -572,11 +572,12 @@ void shootDescribed(ReportFixture& fixture) {
         window.shoot(QStringLiteral("overview-notices-any-age"));
         model->preferences()->setUnusedDays(90);
         window.shoot(QStringLiteral("overview-notices-90-days"));
-        // The sidebar at the narrowest and the widest the divider allows, every section open.
+        // The sidebar at the narrowest and the widest the divider allows, and between, where
+        // the overview's cards still share a line at the default size; every section open.
         model->preferences()->setExpandedSections(
             QStringLiteral("Android & JVM,Docker & tools,JavaScript,Projects"));
         for (const int width :
-             {Preferences::minimumSidebarWidth, Preferences::maximumSidebarWidth}) {
+             {Preferences::minimumSidebarWidth, 280, Preferences::maximumSidebarWidth}) {
             model->preferences()->setSidebarWidth(width);
             window.shoot(QStringLiteral("sidebar-%1").arg(width));
         }
@@ -705,8 +706,8 @@ int main(int argc, char** argv) {
             window.shoot(QStringLiteral("category-undated"));
         }
 
-        // The Filter menu and the About box, over the browser.
-        for (const char* name : {"filterMenu", "aboutDialog"}) {
+        // The File and Filter menus and the About box, over the browser.
+        for (const char* name : {"fileMenu", "filterMenu", "aboutDialog"}) {
             QObject* popup = window.window->findChild<QObject*>(QLatin1String(name));
             if (!popup)
                 continue;
