@@ -18,9 +18,9 @@
 #include "CleanerModel.h"
 #include "ColorScheme.h"
 #include "ContentState.h"
-#include "Desktop.h"
 #include "FeedServer.h"
 #include "NotificationPicture.h"
+#include "OutsideApps.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -212,10 +212,10 @@ void shootManySkipped(ReportFixture& fixture) {
     window.shoot(QStringLiteral("sheet-done-skipped"));
 
     // On a desktop with nothing that can show the Trash, the window says where it is.
-    Desktop* desktop = Desktop::instance();
+    OutsideApps* desktop = OutsideApps::instance();
     desktop->setOpener(
         [](const QUrl&, const std::function<void(bool)>& finished) { finished(false); });
-    QSignalSpy unavailable(desktop, &Desktop::unavailable);
+    QSignalSpy unavailable(desktop, &OutsideApps::unavailable);
     desktop->openTrash();
     if (unavailable.isEmpty() && !unavailable.wait(10'000))
         std::fprintf(stderr, "the desktop notice did not come\n");

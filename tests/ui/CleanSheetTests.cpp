@@ -7,9 +7,9 @@
 
 #include "CleanerModel.h"
 #include "ContentState.h"
-#include "Desktop.h"
 #include "Format.h"
 #include "OutcomeListModel.h"
+#include "OutsideApps.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
@@ -332,7 +332,7 @@ TEST_F(CleanSheet, TheResultOffersTheFixAndTheTrash) {
     // Both buttons act (here no file manager answers, so each opens a folder), and leave
     // Return to the done view's default action.
     QList<QUrl> opened;
-    Desktop* desktop = Desktop::instance();
+    OutsideApps* desktop = OutsideApps::instance();
     desktop->setFileManager(QDBusConnection(QStringLiteral("none")), {});
     desktop->setOpener([&](const QUrl& url, const std::function<void(bool)>& finished) {
         opened.append(url);

@@ -3,8 +3,8 @@
 // `Updates`: update services over a feed server on the loopback interface. The desktop's
 // file manager and URL opener are out of reach.
 
-#include "Desktop.h"
 #include "FeedServer.h"
+#include "OutsideApps.h"
 #include "ReportFixture.h"
 #include "UiSetup.h"
 
@@ -29,8 +29,9 @@ public Q_SLOTS:
         ::setenv("XDG_CONFIG_HOME", qPrintable(scratch_.filePath("config")), 1);
         ::unsetenv("XDG_DATA_HOME");
         // Location actions reach no file manager and open nothing.
-        sorvane::Desktop::instance()->setFileManager(QDBusConnection(QStringLiteral("none")), {});
-        sorvane::Desktop::instance()->setOpener(
+        sorvane::OutsideApps::instance()->setFileManager(QDBusConnection(QStringLiteral("none")),
+                                                         {});
+        sorvane::OutsideApps::instance()->setOpener(
             [](const QUrl&, const std::function<void(bool)>& finished) { finished(true); });
         fixture_ = new sorvane::ReportFixture(this);
         qmlRegisterSingletonInstance("Sorvane.Testing", 1, 0, "Fixture", fixture_);

@@ -32,7 +32,7 @@ Rectangle {
             objectName: "permissionNoticeButton"
             plain: false
             text: "Open System Settings"
-            onClicked: Desktop.openPrivacySettings()
+            onClicked: OutsideApps.openPrivacySettings()
         }
     }
 }

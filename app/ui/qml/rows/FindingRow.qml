@@ -135,9 +135,9 @@ Item {
     readonly property string revealKeys: "Ctrl+Alt+R"
     readonly property string openKeys: "Ctrl+O"
     readonly property string copyPathKeys: "Ctrl+Alt+C"
-    function revealItem() { Desktop.reveal(root.path) }
-    function openItem() { Desktop.open(root.path) }
-    function copyItemPath() { Desktop.copyPath(root.path) }
+    function revealItem() { OutsideApps.reveal(root.path) }
+    function openItem() { OutsideApps.open(root.path) }
+    function copyItemPath() { OutsideApps.copyPath(root.path) }
     Keys.onPressed: event => {
         if (!root.realPath)
             return

@@ -14,13 +14,13 @@ Row {
         text: "Show in File Manager"
         symbol: links.showsIcons ? "magnifyingglass" : ""
         help: "Open the parent folder with this item selected"
-        onClicked: Desktop.reveal(links.path)
+        onClicked: OutsideApps.reveal(links.path)
     }
     LinkButtonStyle {
         objectName: "openLink"
         text: "Open"
         symbol: links.showsIcons ? "folder" : ""
         help: "Open this folder to see what\u2019s inside"
-        onClicked: Desktop.open(links.path)
+        onClicked: OutsideApps.open(links.path)
     }
 }

@@ -148,7 +148,7 @@ Item {
                 // A click leaves the focus on Done, and Return is always Done here.
                 focusPolicy: Qt.TabFocus
                 activatesOnReturn: false
-                onClicked: Desktop.openTrash()
+                onClicked: OutsideApps.openTrash()
             }
             CapsuleButtonStyle {
                 id: doneButton

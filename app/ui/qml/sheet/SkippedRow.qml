@@ -18,9 +18,9 @@ Item {
     required property string fixTarget
     required property string fixName
 
-    readonly property bool fixAvailable: fixKind === "revealInFinder" ? Desktop.canReveal(fixTarget)
-                                       : fixKind === "openApplication" ? Desktop.hasApplication(fixTarget, fixName)
-                                       : fixKind === "showProcess" ? Desktop.hasSystemMonitor()
+    readonly property bool fixAvailable: fixKind === "revealInFinder" ? OutsideApps.canReveal(fixTarget)
+                                       : fixKind === "openApplication" ? OutsideApps.hasApplication(fixTarget, fixName)
+                                       : fixKind === "showProcess" ? OutsideApps.hasSystemMonitor()
                                        : false
     readonly property string fullTitle: row.title + (row.kindLabel.length > 0 ? " " + row.kindLabel : "")
     readonly property string fixTitle: fixKind === "openApplication" ? "Open " + fixName
@@ -33,11 +33,11 @@ Item {
 
     function performFix() {
         if (fixKind === "revealInFinder")
-            Desktop.reveal(fixTarget)
+            OutsideApps.reveal(fixTarget)
         else if (fixKind === "openApplication")
-            Desktop.openApplication(fixTarget, fixName)
+            OutsideApps.openApplication(fixTarget, fixName)
         else if (fixKind === "showProcess")
-            Desktop.openSystemMonitor()
+            OutsideApps.openSystemMonitor()
     }
 
     Rectangle {

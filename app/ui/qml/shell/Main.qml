@@ -61,5 +61,5 @@ ApplicationWindow {
         hasTray: window.model.watch.available
     }
 
-    DesktopNotice {}
+    OutsideAppsNotice {}
 }

@@ -56,7 +56,7 @@ Rectangle {
                 kind: "primary"
                 text: "Open System Settings"
                 focus: true
-                onClicked: Desktop.openPrivacySettings()
+                onClicked: OutsideApps.openPrivacySettings()
             }
             CapsuleButtonStyle {
                 objectName: "scanWhatICanButton"

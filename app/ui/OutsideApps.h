@@ -1,7 +1,7 @@
 #pragma once
 
-// What the app asks of the desktop around it: its privacy settings, showing an item in
-// the file manager, opening a folder or the Trash, starting an installed application, and
+// What the app hands to other programs of the desktop around it: its privacy settings, showing an
+// item in the file manager, opening a folder or the Trash, starting an installed application, and
 // the clipboard. Where the desktop has nothing that can show a place (no file manager, no
 // handler for the Trash), it falls back as far as it can and then says so in `unavailable`
 // instead of doing nothing.
@@ -19,7 +19,7 @@ class QJSEngine;
 
 namespace sorvane {
 
-class Desktop : public QObject {
+class OutsideApps : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -31,11 +31,11 @@ public:
 
     // Asks the file manager that owns `service` on `bus`. Not default-constructible on
     // purpose: QML would otherwise make its own instance instead of asking create().
-    Desktop(const QDBusConnection& bus, const QString& service, QObject* parent = nullptr);
+    OutsideApps(const QDBusConnection& bus, const QString& service, QObject* parent = nullptr);
 
     // The application's one instance (the session bus's file manager), made on first use.
-    static Desktop* instance();
-    static Desktop* create(QQmlEngine*, QJSEngine*);
+    static OutsideApps* instance();
+    static OutsideApps* create(QQmlEngine*, QJSEngine*);
 
     void setOpener(Opener opener) { opener_ = std::move(opener); }
     void setFileManager(const QDBusConnection& bus, const QString& service);

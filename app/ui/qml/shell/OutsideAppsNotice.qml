@@ -34,7 +34,7 @@ Popup {
         onTriggered: notice.close()
     }
     Connections {
-        target: Desktop
+        target: OutsideApps
         function onUnavailable(message, path) { notice.show(message, path) }
     }
 
@@ -67,7 +67,7 @@ Popup {
             Layout.alignment: Qt.AlignVCenter
             text: "Copy Path"
             focusPolicy: Qt.TabFocus
-            onClicked: Desktop.copyPath(notice.path)
+            onClicked: OutsideApps.copyPath(notice.path)
         }
         ListActionButtonStyle {
             objectName: "desktopNoticeClose"

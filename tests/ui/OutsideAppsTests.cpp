@@ -3,8 +3,8 @@
 // Trash through a stand-in `xdg-open` (and saying so when nothing could), the clipboard,
 // and the reduce-motion preference read through the settings portal.
 
-#include "Desktop.h"
 #include "Motion.h"
+#include "OutsideApps.h"
 
 #include "desktop/PrivateBus.h"
 #include "support/TestSupport.h"
@@ -52,7 +52,7 @@ public Q_SLOTS:
 // Everything the desktop would have opened.
 struct Opened {
     QList<QUrl> urls;
-    Desktop::Opener opener() {
+    OutsideApps::Opener opener() {
         return [this](const QUrl& url, const std::function<void(bool)>& finished) {
             urls.append(url);
             finished(true);
@@ -74,8 +74,8 @@ protected:
         ASSERT_TRUE(managerSide.registerService(fileManagerName));
     }
     // Reveals `path` and waits until the desktop says how it went.
-    std::optional<bool> reveal(Desktop& desktop, const QString& path) {
-        QSignalSpy done(&desktop, &Desktop::revealed);
+    std::optional<bool> reveal(OutsideApps& desktop, const QString& path) {
+        QSignalSpy done(&desktop, &OutsideApps::revealed);
         desktop.reveal(path);
         if ((done.isEmpty() && !done.wait(60'000)) || done.first().at(0).toString() != path)
             return std::nullopt;
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(DesktopActions, RevealAsksTheFileManagerForTheItemsUri) {
     startFileManager();
-    Desktop desktop(appSide, fileManagerName);
+    OutsideApps desktop(appSide, fileManagerName);
     desktop.setOpener(opened.opener());
 
     test::TempDir dir;
@@ -114,7 +114,7 @@ TEST_F(DesktopActions, RevealOpensTheParentFolderWhenNoFileManagerAnswers) {
     const QUrl parent = QUrl::fromLocalFile(QString::fromStdString((dir / "app").string()));
     {
         SCOPED_TRACE("no file manager on the bus");
-        Desktop desktop(appSide, fileManagerName);
+        OutsideApps desktop(appSide, fileManagerName);
         desktop.setOpener(opened.opener());
         EXPECT_EQ(reveal(desktop, path), false);
         EXPECT_EQ(opened.urls, QList<QUrl>{parent});
@@ -124,7 +124,7 @@ TEST_F(DesktopActions, RevealOpensTheParentFolderWhenNoFileManagerAnswers) {
         startFileManager();
         manager.fail = true;
         opened.urls.clear();
-        Desktop desktop(appSide, fileManagerName);
+        OutsideApps desktop(appSide, fileManagerName);
         desktop.setOpener(opened.opener());
         EXPECT_EQ(reveal(desktop, path), false);
         EXPECT_EQ(opened.urls, QList<QUrl>{parent});
@@ -132,7 +132,7 @@ TEST_F(DesktopActions, RevealOpensTheParentFolderWhenNoFileManagerAnswers) {
     {
         SCOPED_TRACE("no session bus at all");
         opened.urls.clear();
-        Desktop desktop(QDBusConnection(QStringLiteral("no-such-connection")), fileManagerName);
+        OutsideApps desktop(QDBusConnection(QStringLiteral("no-such-connection")), fileManagerName);
         desktop.setOpener(opened.opener());
         EXPECT_EQ(reveal(desktop, path), false);
         EXPECT_EQ(opened.urls, QList<QUrl>{parent});
@@ -141,7 +141,7 @@ TEST_F(DesktopActions, RevealOpensTheParentFolderWhenNoFileManagerAnswers) {
 
 TEST_F(DesktopActions, OpenOpensFoldersAndRevealsEverythingElse) {
     startFileManager();
-    Desktop desktop(appSide, fileManagerName);
+    OutsideApps desktop(appSide, fileManagerName);
     desktop.setOpener(opened.opener());
     test::TempDir dir;
     const QString folder = QString::fromStdString((dir / "build output").string());
@@ -152,7 +152,7 @@ TEST_F(DesktopActions, OpenOpensFoldersAndRevealsEverythingElse) {
     desktop.open(folder);
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
 
-    QSignalSpy done(&desktop, &Desktop::revealed);
+    QSignalSpy done(&desktop, &OutsideApps::revealed);
     desktop.open(file);
     ASSERT_TRUE(!done.isEmpty() || done.wait(60'000));
     EXPECT_TRUE(done.first().at(1).toBool());
@@ -161,8 +161,8 @@ TEST_F(DesktopActions, OpenOpensFoldersAndRevealsEverythingElse) {
 
     // Nothing is left to select where an item has gone: its folder is opened.
     const QString gone = QString::fromStdString((dir / "gone").string());
-    EXPECT_TRUE(Desktop::canReveal(gone));
-    EXPECT_FALSE(Desktop::canReveal(QString::fromStdString((dir / "no/such/thing").string())));
+    EXPECT_TRUE(OutsideApps::canReveal(gone));
+    EXPECT_FALSE(OutsideApps::canReveal(QString::fromStdString((dir / "no/such/thing").string())));
     EXPECT_EQ(reveal(desktop, gone), false);
     EXPECT_EQ(manager.shown.size(), 1) << "the file manager was not asked for it";
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
@@ -205,7 +205,7 @@ protected:
     QByteArray savedPath;
     QByteArray savedData;
     // No file manager on any bus: reveal goes straight to opening folders.
-    Desktop desktop{QDBusConnection(QStringLiteral("no-such-connection")), fileManagerName};
+    OutsideApps desktop{QDBusConnection(QStringLiteral("no-such-connection")), fileManagerName};
 };
 
 TEST_F(XdgOpenFallbacks, TheTrashFallsBackToItsFolderAndThenSaysWhereItIs) {
@@ -226,7 +226,7 @@ TEST_F(XdgOpenFallbacks, TheTrashFallsBackToItsFolderAndThenSaysWhereItIs) {
         SCOPED_TRACE(c.refuse);
         std::filesystem::remove(dir / "opened");
         installXdgOpen(c.refuse);
-        QSignalSpy unavailable(&desktop, &Desktop::unavailable);
+        QSignalSpy unavailable(&desktop, &OutsideApps::unavailable);
         desktop.openTrash();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return openedUrls().size() == c.opened.size(); }, 60'000));
@@ -261,7 +261,7 @@ TEST_F(XdgOpenFallbacks, AFolderNothingCanOpenIsNamedInsteadOfIgnored) {
              {std::pair{QStringLiteral("open"), folder},
               std::pair{QStringLiteral("reveal"),
                         QString::fromStdString((dir / "project").string())}}) {
-            QSignalSpy unavailable(&desktop, &Desktop::unavailable);
+            QSignalSpy unavailable(&desktop, &OutsideApps::unavailable);
             if (what == QStringLiteral("open"))
                 desktop.open(folder);
             else
@@ -278,7 +278,7 @@ TEST(CopyPath, LeavesOnlyThePathOnTheClipboard) {
     old->setHtml(QStringLiteral("<b>earlier</b>"));
     clipboard->setMimeData(old);
 
-    Desktop::copyPath(QStringLiteral("/home/me/Library/Caches/some tool"));
+    OutsideApps::copyPath(QStringLiteral("/home/me/Library/Caches/some tool"));
     const QMimeData* data = clipboard->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text().toStdString(), "/home/me/Library/Caches/some tool");
@@ -350,4 +350,4 @@ TEST(MotionTest, AnimationsTurnedOffInTheDesktopReduceMotionLive) {
     EXPECT_FALSE(alone.reduced());
 }
 
-#include "DesktopActionsTests.moc"
+#include "OutsideAppsTests.moc"

@@ -1,4 +1,4 @@
-#include "Desktop.h"
+#include "OutsideApps.h"
 
 #include "ApplicationEntries.h"
 #include "FindingDetails.h"
@@ -55,32 +55,32 @@ void openWithXdgOpen(QObject* owner, const QUrl& url, const std::function<void(b
 
 } // namespace
 
-Desktop::Desktop(const QDBusConnection& bus, const QString& service, QObject* parent)
+OutsideApps::OutsideApps(const QDBusConnection& bus, const QString& service, QObject* parent)
     : QObject(parent)
     , bus_(bus)
     , service_(service) {}
 
-Desktop* Desktop::instance() {
+OutsideApps* OutsideApps::instance() {
     // Owned by the application and gone with it: a later application (as in the tests)
     // gets a new one, and nothing is left pointing at the old.
-    static QPointer<Desktop> desktop;
-    if (!desktop)
-        desktop = new Desktop(QDBusConnection::sessionBus(), fileManagerInterface, qApp);
-    return desktop;
+    static QPointer<OutsideApps> apps;
+    if (!apps)
+        apps = new OutsideApps(QDBusConnection::sessionBus(), fileManagerInterface, qApp);
+    return apps;
 }
 
-Desktop* Desktop::create(QQmlEngine*, QJSEngine*) {
-    Desktop* desktop = instance();
-    QQmlEngine::setObjectOwnership(desktop, QQmlEngine::CppOwnership);
-    return desktop;
+OutsideApps* OutsideApps::create(QQmlEngine*, QJSEngine*) {
+    OutsideApps* apps = instance();
+    QQmlEngine::setObjectOwnership(apps, QQmlEngine::CppOwnership);
+    return apps;
 }
 
-void Desktop::setFileManager(const QDBusConnection& bus, const QString& service) {
+void OutsideApps::setFileManager(const QDBusConnection& bus, const QString& service) {
     bus_ = bus;
     service_ = service;
 }
 
-bool Desktop::openPrivacySettings() {
+bool OutsideApps::openPrivacySettings() {
     struct Panel {
         const char* program;
         QStringList arguments;
@@ -97,7 +97,7 @@ bool Desktop::openPrivacySettings() {
     return false;
 }
 
-void Desktop::reveal(const QString& path) {
+void OutsideApps::reveal(const QString& path) {
     const QString parent = QString::fromStdString(parentPath(path.toStdString()));
     const auto fallBack = [this, path, parent] {
         openFolder(parent, QStringLiteral("No file manager answered, so it can\u2019t be shown. "
@@ -124,7 +124,7 @@ void Desktop::reveal(const QString& path) {
             });
 }
 
-void Desktop::open(const QString& path) {
+void OutsideApps::open(const QString& path) {
     if (QFileInfo(path).isDir())
         openFolder(path, QStringLiteral("No file manager answered, so the folder can\u2019t be "
                                         "opened. It is %1.")
@@ -133,13 +133,13 @@ void Desktop::open(const QString& path) {
         reveal(path);
 }
 
-void Desktop::openFolder(const QString& folder, const QString& message) {
+void OutsideApps::openFolder(const QString& folder, const QString& message) {
     openUrl(QUrl::fromLocalFile(folder),
             [this, folder, message] { Q_EMIT unavailable(message, folder); });
 }
 
-void Desktop::openUrl(const QUrl& url, std::function<void()> failed) {
-    QPointer<Desktop> self(this);
+void OutsideApps::openUrl(const QUrl& url, std::function<void()> failed) {
+    QPointer<OutsideApps> self(this);
     const auto finished = [self, failed = std::move(failed)](bool opened) {
         if (self && !opened)
             failed();
@@ -150,22 +150,22 @@ void Desktop::openUrl(const QUrl& url, std::function<void()> failed) {
         openWithXdgOpen(this, url, finished);
 }
 
-bool Desktop::exists(const QString& path) {
+bool OutsideApps::exists(const QString& path) {
     const QFileInfo info(path);
     return !path.isEmpty() && (info.exists() || info.isSymLink());
 }
 
-bool Desktop::canReveal(const QString& path) {
+bool OutsideApps::canReveal(const QString& path) {
     return exists(path) || (path.startsWith(u'/') &&
                             exists(QString::fromStdString(parentPath(path.toStdString()))));
 }
 
-QString Desktop::trashFilesFolder() {
+QString OutsideApps::trashFilesFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Trash/files");
 }
 
-void Desktop::openTrash() {
+void OutsideApps::openTrash() {
     // Without a handler for "trash:" (gvfs), the folder of the Trash's items is the next
     // best thing.
     openUrl(QUrl(QStringLiteral("trash:///")), [this] {
@@ -200,25 +200,25 @@ std::optional<ApplicationEntry> systemMonitor() {
 
 } // namespace
 
-bool Desktop::hasSystemMonitor() {
+bool OutsideApps::hasSystemMonitor() {
     return systemMonitor().has_value();
 }
 
-bool Desktop::openSystemMonitor() {
+bool OutsideApps::openSystemMonitor() {
     const auto entry = systemMonitor();
     return entry && applications::launch(*entry);
 }
 
-bool Desktop::hasApplication(const QString& identifier, const QString& name) {
+bool OutsideApps::hasApplication(const QString& identifier, const QString& name) {
     return applications::find(identifier, name).has_value();
 }
 
-bool Desktop::openApplication(const QString& identifier, const QString& name) {
+bool OutsideApps::openApplication(const QString& identifier, const QString& name) {
     const auto entry = applications::find(identifier, name);
     return entry && applications::launch(*entry);
 }
 
-void Desktop::copyPath(const QString& path) {
+void OutsideApps::copyPath(const QString& path) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     auto* data = new QMimeData;
