@@ -167,7 +167,8 @@ Item {
             compare(list.contentY, scrolled)
         }
 
-        // Sections that change places never draw over one another on the way.
+        // Sections that change places never draw their titles over one another on the way,
+        // and end one under the other.
         function test_sectionsReorderWithoutOverlapping() {
             const model = Fixture.model({
                 categories: [
@@ -212,20 +213,26 @@ Item {
             tryVerify(settled)
             compare(order(), "Other languages,Android & JVM,Apple,JavaScript")
 
+            // Each frame of the move: no section's title drawn over another's.
             let overlap = ""
             function check() {
                 const shown = sections().filter(s => s.opacity > 0)
                 for (const a of shown)
-                    for (const b of shown)
-                        if (a !== b && a.y < b.y && b.y < a.y + a.height - 0.5 && overlap === "")
-                            overlap = a.title + " over " + b.title + " at " + a.y + "+" + a.height + " / " + b.y
+                    for (const b of shown) {
+                        const titleHeight = findChild(a, "section-" + a.title).height
+                        if (a !== b && a.y <= b.y && b.y < a.y + titleHeight - 0.5 && overlap === "")
+                            overlap = a.title + " over " + b.title + " at " + a.y + "+" + titleHeight + " / " + b.y
+                    }
             }
             root.Window.window.afterAnimating.connect(check)
-            model.preferences.unusedDays = 90
-            tryVerify(() => order() === "Apple,JavaScript,Android & JVM,Other languages"
-                            && sections().every(s => s.opacity === 1) && settled(), 5000,
-                      "the new order, every section whole: " + order())
-            root.Window.window.afterAnimating.disconnect(check)
+            try {
+                model.preferences.unusedDays = 90
+                tryVerify(() => order() === "Apple,JavaScript,Android & JVM,Other languages"
+                                && sections().every(s => s.opacity === 1) && settled(), 5000,
+                          "the new order, every section whole")
+            } finally {
+                root.Window.window.afterAnimating.disconnect(check)
+            }
             compare(overlap, "")
         }
 

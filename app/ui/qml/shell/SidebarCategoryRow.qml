@@ -30,8 +30,21 @@ SidebarButton {
     height: visible ? implicitHeight : 0
 
     contentItem: RowLayout {
-        implicitHeight: Math.max(30, nameText.implicitHeight + 10)
+        // Two lines where the name does not fit beside the rest, reckoned as for a section's
+        // row (SidebarSectionRow).
+        readonly property real nameRoom: row.availableWidth - 24 - size.implicitWidth
+            - 2 * spacing - (badge.visible ? badge.implicitWidth + spacing : 0)
+        implicitHeight: nameWidth.advanceWidth > nameRoom + 0.5 ? Math.ceil(2 * nameFont.lineSpacing) + 10 : 30
         spacing: 9
+        FontMetrics {
+            id: nameFont
+            font: nameText.font
+        }
+        TextMetrics {
+            id: nameWidth
+            font: nameText.font
+            text: nameText.text
+        }
         TokenView {
             categoryID: row.categoryId
             isActive: row.isActive
@@ -51,11 +64,13 @@ SidebarButton {
         }
         // Made only while something is selected: most rows never show one.
         Loader {
+            id: badge
             active: row.selectedCount >= 1
             visible: active
             sourceComponent: SelectionBadge { count: row.selectedCount }
         }
         RowLayout {
+            id: size
             spacing: 5
             Rectangle {
                 objectName: "noDateMark"

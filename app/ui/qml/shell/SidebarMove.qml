@@ -3,6 +3,9 @@ import Sorvane.App
 
 // How a sidebar row or section glides to its new place as others come, go or move past it.
 Transition {
+    // As for SidebarReplace.
+    signal ended()
+    onRunningChanged: if (!running) ended()
     NumberAnimation {
         property: "y"
         duration: Motion.reduced ? 0 : 200

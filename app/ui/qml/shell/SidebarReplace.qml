@@ -6,6 +6,10 @@ import Sorvane.App
 Transition {
     id: replace
     readonly property int glide: Motion.reduced ? 0 : 200
+    // The list leaves an item where it was going while the item was under way, even if
+    // the rows above it grew or shrank meanwhile: once done, it is placed again.
+    signal ended()
+    onRunningChanged: if (!running) ended()
     SequentialAnimation {
         PropertyAction { property: "opacity"; value: 0 }
         PropertyAction { properties: "x,y" }

@@ -49,12 +49,15 @@ Column {
             width: parent.width
             height: contentHeight
             interactive: false
-            spacing: 2
             y: section.expanded ? 0 : -Math.min(24, contentHeight)
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-            move: SidebarReplace {}
-            add: SidebarReplace {}
-            displaced: SidebarMove {}
+            // A step too small to see: changing it makes the list place every row again.
+            property bool nudged: false
+            function placeAgain() { nudged = !nudged }
+            spacing: 2 + (nudged ? 0.001 : 0)
+            move: SidebarReplace { onEnded: Qt.callLater(categories.placeAgain) }
+            add: SidebarReplace { onEnded: Qt.callLater(categories.placeAgain) }
+            displaced: SidebarMove { onEnded: Qt.callLater(categories.placeAgain) }
             model: SectionGroups {
                 groups: section.showsCategories ? section.model.groups : null
                 section: section.title

@@ -19,8 +19,23 @@ SidebarButton {
     accessibleHint: "Shows or hides its categories"
 
     contentItem: RowLayout {
-        implicitHeight: Math.max(32, nameText.implicitHeight + 12)
+        id: line
+        // Two lines where the name does not fit beside the rest. Reckoned from the widths of
+        // the other parts, not from the wrapped name, whose height would feed back into the
+        // layout that gives it its width (and would come too late for the list's moves).
+        readonly property real nameRoom: row.availableWidth - 12 - count.implicitWidth - 4
+            - size.implicitWidth - 4 * spacing - (badge.visible ? badge.implicitWidth + spacing : 0)
+        implicitHeight: nameWidth.advanceWidth > nameRoom + 0.5 ? Math.ceil(2 * nameFont.lineSpacing) + 12 : 32
         spacing: 8
+        FontMetrics {
+            id: nameFont
+            font: nameText.font
+        }
+        TextMetrics {
+            id: nameWidth
+            font: nameText.font
+            text: nameText.text
+        }
         Item {
             implicitWidth: 12
             implicitHeight: 12
@@ -52,17 +67,20 @@ SidebarButton {
             color: Theme.textPrimary
         }
         Text {
+            id: count
             text: row.groupCount
             font.pointSize: Theme.pt(11)
             color: Theme.textTertiary
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
         Loader {
+            id: badge
             active: row.selectedCount >= 1
             visible: active
             sourceComponent: SelectionBadge { count: row.selectedCount }
         }
         Text {
+            id: size
             objectName: "sectionSize"
             text: row.withoutDates ? "no date" : row.bytes > 0 ? Format.formatBytesShort(row.bytes) : "—"
             font.pointSize: Theme.pt(12.5)

@@ -97,15 +97,19 @@ Rectangle {
             // room glide to their new places; those that move past them or come new appear
             // in theirs once the way is clear, so no title is drawn over another.
             ListView {
+                id: sections
                 objectName: "sidebarSections"
                 width: rows.width
                 height: contentHeight
                 interactive: false
-                spacing: rows.spacing
+                // A step too small to see: changing it makes the list place every section again.
+                property bool nudged: false
+                function placeAgain() { nudged = !nudged }
+                spacing: rows.spacing + (nudged ? 0.001 : 0)
                 model: sidebar.showsSections ? sidebar.model.sidebarSections : null
-                move: SidebarReplace {}
-                add: SidebarReplace {}
-                displaced: SidebarMove {}
+                move: SidebarReplace { onEnded: Qt.callLater(sections.placeAgain) }
+                add: SidebarReplace { onEnded: Qt.callLater(sections.placeAgain) }
+                displaced: SidebarMove { onEnded: Qt.callLater(sections.placeAgain) }
                 delegate: SidebarSection {
                     width: rows.width
                     model: sidebar.model
