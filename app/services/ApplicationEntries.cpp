@@ -1,17 +1,20 @@
+// GLib first: its headers use names that Qt's keywords would take.
+#include <gio/gdesktopappinfo.h>
+
 #include "ApplicationEntries.h"
 
 #include "platform/Files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
-#include <QTextStream>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace sorvane::applications {
 
@@ -22,158 +25,103 @@ constexpr std::array<std::pair<const char*, const char*>, 1> knownNames = {{
     {"com.docker.docker", "docker-desktop"},
 }};
 
-QStringList dataFolders() {
-    QStringList result;
-    // A relative $XDG_DATA_HOME means nothing, as for every base folder.
-    result << QString::fromStdString(platform::baseFolder(platform::BaseFolder::data).string());
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts))
-        result << dir;
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using AppInfo = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
+
+AppInfo appInfo(const QString& file) {
+    return AppInfo(g_desktop_app_info_new_from_filename(QFile::encodeName(file).constData()));
+}
+
+// Every entry of `folders` by desktop-file ID, in the order the desktop looks: an ID in an
+// earlier folder hides the same ID in later ones.
+std::vector<std::pair<QString, QString>> entries(const QStringList& folders) {
+    std::vector<std::pair<QString, QString>> result; // ID, file
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        const QDir base(folder);
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        std::vector<std::pair<QString, QString>> here;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QString id = base.relativeFilePath(file);
+            id.replace(u'/', u'-');
+            here.emplace_back(id, file);
+        }
+        // Directory order is the file system's; the desktop's choice must not hang on it.
+        std::sort(here.begin(), here.end());
+        for (auto& [id, file] : here)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                result.emplace_back(std::move(id), std::move(file));
+            }
+    }
     return result;
 }
 
-// The general escapes of a string value: \s \n \t \r \\.
-QString unescapeValue(const QString& raw) {
-    QString out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (c != u'\\' || i + 1 == raw.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = raw[++i];
-        switch (next.unicode()) {
-        case 's':
-            out += u' ';
-            break;
-        case 'n':
-            out += u'\n';
-            break;
-        case 't':
-            out += u'\t';
-            break;
-        case 'r':
-            out += u'\r';
-            break;
-        default:
-            out += next; // "\\" and anything unknown keep the character
-        }
+} // namespace
+
+std::optional<ApplicationEntry> read(const QString& file, const QString& id) {
+    // GLib refuses what is no Application and an entry whose TryExec or program is not
+    // there; what is left is whether the entry is hidden.
+    const AppInfo info = appInfo(file);
+    if (!info || g_desktop_app_info_get_is_hidden(info.get()))
+        return std::nullopt;
+    GAppInfo* app = G_APP_INFO(info.get());
+    const bool overBus = g_desktop_app_info_get_boolean(info.get(), "DBusActivatable");
+    // The program as GLib found it: the first word of Exec, its quoting undone.
+    QString program;
+    gchar** argv = nullptr;
+    if (const char* exec = g_app_info_get_commandline(app);
+        exec && g_shell_parse_argv(exec, nullptr, &argv, nullptr)) {
+        gchar* found = g_find_program_in_path(argv[0]);
+        program = QFile::decodeName(found);
+        g_free(found);
+        g_strfreev(argv);
     }
-    return out;
+    if (program.isEmpty() && !overBus)
+        return std::nullopt;
+    return ApplicationEntry{file, id, QString::fromUtf8(g_app_info_get_name(app)), program};
 }
 
-bool isRunnable(const QString& program) {
-    if (program.isEmpty())
-        return false;
-    if (program.contains(u'/')) {
-        const QFileInfo info(program);
-        return info.isAbsolute() && info.isFile() && info.isExecutable();
+namespace {
+
+// The entry of the first of `ids` that has a usable one among `all`.
+std::optional<ApplicationEntry> firstUsable(const std::vector<std::pair<QString, QString>>& all,
+                                            const QStringList& ids) {
+    for (const QString& id : ids) {
+        const QString wanted = id + QStringLiteral(".desktop");
+        const auto it = std::find_if(all.begin(), all.end(),
+                                     [&](const auto& entry) { return entry.first == wanted; });
+        if (it == all.end())
+            continue;
+        if (auto entry = read(it->second, it->first))
+            return entry;
     }
-    return !QStandardPaths::findExecutable(program).isEmpty();
+    return std::nullopt;
 }
 
 } // namespace
 
 QStringList folders() {
     QStringList result;
-    for (const QString& data : dataFolders())
-        result << QDir(data).filePath(QStringLiteral("applications"));
+    result << QString::fromStdString(platform::baseFolder(platform::BaseFolder::data).string());
+    for (const std::filesystem::path& dir : platform::baseFolderSearch(platform::BaseFolder::data))
+        result << QString::fromStdString(dir.string());
+    for (QString& folder : result)
+        folder = QDir(folder).filePath(QStringLiteral("applications"));
     return result;
 }
 
-QStringList splitExec(const QString& exec) {
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == u'\\' && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1]))
-                current += exec[++i];
-            else if (c == u'"')
-                quoted = false;
-            else
-                current += c;
-            continue;
-        }
-        if (c == u' ' || c == u'\t' || c == u'\n') {
-            if (inArgument)
-                arguments << current;
-            current.clear();
-            inArgument = false;
-            continue;
-        }
-        inArgument = true;
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u'%' && i + 1 < exec.size()) {
-            const QChar code = exec[++i];
-            if (code == u'%')
-                current += u'%';
-            // Every other field code stands for files, URLs, the icon or the entry itself,
-            // none of which an application started on its own is given.
-        } else {
-            current += c;
-        }
-    }
-    if (quoted)
-        return {};
-    if (inArgument && !current.isEmpty())
-        arguments << current;
-    arguments.removeAll(QString());
-    return arguments;
-}
-
-std::optional<ApplicationEntry> read(const QString& file) {
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
-    QTextStream stream(&input);
-    bool inMainGroup = false;
-    QString type, exec, tryExec, name, path;
-    bool hidden = false;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QStringLiteral("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inMainGroup || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = unescapeValue(line.mid(equals + 1).trimmed());
-        if (key == QStringLiteral("Type"))
-            type = value;
-        else if (key == QStringLiteral("Exec"))
-            exec = value;
-        else if (key == QStringLiteral("TryExec"))
-            tryExec = value;
-        else if (key == QStringLiteral("Name"))
-            name = value;
-        else if (key == QStringLiteral("Path"))
-            path = value;
-        else if (key == QStringLiteral("Hidden"))
-            hidden = value == QStringLiteral("true");
-    }
-    if (type != QStringLiteral("Application") || hidden)
-        return std::nullopt;
-    if (!tryExec.isEmpty() && !isRunnable(tryExec))
-        return std::nullopt;
-    const QStringList command = splitExec(exec);
-    if (command.isEmpty() || !isRunnable(command.first()))
-        return std::nullopt;
-    return ApplicationEntry{file, name, command, path};
+std::optional<ApplicationEntry> findById(const QStringList& ids, const QStringList& folders) {
+    return firstUsable(entries(folders), ids);
 }
 
 std::optional<ApplicationEntry> find(const QString& identifier, const QString& name,
                                      const QStringList& folders) {
+    const auto all = entries(folders);
     QStringList ids;
     if (!identifier.isEmpty()) {
         ids << identifier;
@@ -181,50 +129,30 @@ std::optional<ApplicationEntry> find(const QString& identifier, const QString& n
             if (identifier == QLatin1String(known))
                 ids << QLatin1String(linuxName);
     }
-    // A file name in an earlier folder hides the same name in later ones, also when its
-    // entry cannot be used (a user's Hidden entry removes the system's).
-    for (const QString& id : ids) {
-        const QString fileName = id + QStringLiteral(".desktop");
-        for (const QString& folder : folders) {
-            const QString file = QDir(folder).filePath(fileName);
-            if (!QFileInfo::exists(file))
-                continue;
-            if (auto entry = read(file))
-                return entry;
-            break;
-        }
-    }
+    if (auto entry = firstUsable(all, ids))
+        return entry;
     if (name.isEmpty())
         return std::nullopt;
     const QStringList names{name, name + QStringLiteral(" Desktop")};
-    QSet<QString> seen;
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        const QStringList entries =
-            dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
-        for (const QString& fileName : entries) {
-            if (seen.contains(fileName))
-                continue;
-            seen.insert(fileName);
-            auto found = read(dir.filePath(fileName));
-            if (found && names.contains(found->name, Qt::CaseInsensitive))
-                return found;
-        }
+    for (const auto& [entryId, file] : all) {
+        auto found = read(file, entryId);
+        if (found && names.contains(found->name, Qt::CaseInsensitive))
+            return found;
     }
     return std::nullopt;
 }
 
 bool launch(const ApplicationEntry& entry) {
-    if (entry.command.isEmpty())
+    const AppInfo info = appInfo(entry.file);
+    if (!info)
         return false;
-    QString program = entry.command.first();
-    if (!program.contains(u'/'))
-        program = QStandardPaths::findExecutable(program);
-    if (program.isEmpty())
-        return false;
-    const QString directory =
-        QFileInfo(entry.workingDirectory).isDir() ? entry.workingDirectory : QDir::homePath();
-    return QProcess::startDetached(program, entry.command.mid(1), directory);
+    GAppLaunchContext* context = g_app_launch_context_new();
+    GError* error = nullptr;
+    const bool started =
+        g_app_info_launch_uris(G_APP_INFO(info.get()), nullptr, context, &error) != FALSE;
+    g_clear_error(&error);
+    g_object_unref(context);
+    return started;
 }
 
 } // namespace sorvane::applications

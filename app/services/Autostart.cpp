@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <glib.h>
+
+#include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace sorvane::Autostart {
@@ -73,16 +77,58 @@ QString entryText(const QString& program) {
         .arg(execProgram(program));
 }
 
+const char* const entryName = "autostart/dev.sorvane.Sorvane.desktop";
+
+// The first system autostart folder's entry of the app's name, or "".
+QString systemEntry() {
+    for (const std::filesystem::path& folder :
+         platform::baseFolderSearch(platform::BaseFolder::config))
+        if (const std::filesystem::path system = folder / entryName;
+            std::filesystem::exists(system))
+            return QString::fromStdString(system.string());
+    return {};
+}
+
+// The entry the session reads: the user's, else the system's.
+QString entryInForce() {
+    const QString user = entryPath();
+    return QFileInfo::exists(user) ? user : systemEntry();
+}
+
+// A boolean key as GLib reads it (as the specification spells booleans); nothing when the
+// entry does not say, or says something else.
+std::optional<bool> booleanKey(GKeyFile* file, const char* key) {
+    GError* error = nullptr;
+    const gboolean value = g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP, key, &error);
+    const bool said = error == nullptr;
+    g_clear_error(&error);
+    return said ? std::optional<bool>(value != FALSE) : std::nullopt;
+}
+
+const char* const hiddenText = "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=Sorvane\n"
+                               "Hidden=true\n";
+
 } // namespace
 
 QString entryPath() {
-    return QString::fromStdString((platform::baseFolder(platform::BaseFolder::config) /
-                                   "autostart/dev.sorvane.Sorvane.desktop")
-                                      .string());
+    return QString::fromStdString(
+        (platform::baseFolder(platform::BaseFolder::config) / entryName).string());
 }
 
 bool isEnabled() {
-    return QFileInfo(entryPath()).isFile();
+    const QString path = entryInForce();
+    if (path.isEmpty())
+        return false;
+    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(),
+                                                                     &g_key_file_free);
+    if (!g_key_file_load_from_file(file.get(), QFile::encodeName(path).constData(), G_KEY_FILE_NONE,
+                                   nullptr) ||
+        !g_key_file_has_group(file.get(), G_KEY_FILE_DESKTOP_GROUP))
+        return false;
+    return booleanKey(file.get(), G_KEY_FILE_DESKTOP_KEY_HIDDEN) != true &&
+           booleanKey(file.get(), "X-GNOME-Autostart-enabled") != false;
 }
 
 std::optional<QString> enable(const QString& program) {
@@ -103,6 +149,16 @@ std::optional<QString> enable(const QString& program) {
 
 std::optional<QString> disable() {
     const QString path = entryPath();
+    if (!systemEntry().isEmpty()) {
+        try {
+            platform::writeFileAtomically(path.toStdString(), hiddenText);
+        } catch (const std::system_error& error) {
+            return QStringLiteral("Sorvane couldn’t write %1 (%2), so it will still start at "
+                                  "login.")
+                .arg(path, QString::fromStdString(error.what()));
+        }
+        return std::nullopt;
+    }
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;

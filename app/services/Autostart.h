@@ -14,15 +14,20 @@ namespace sorvane::Autostart {
 // XDG_CONFIG_HOME is unset, empty or not an absolute path.
 QString entryPath();
 
-// Whether the entry is there.
+// Whether the session starts the app at login, read as the desktop reads it: the user's
+// entry, else one of the same name in a system autostart folder ($XDG_CONFIG_DIRS, else
+// /etc/xdg), and that entry neither Hidden=true nor X-GNOME-Autostart-enabled=false. An
+// entry that is not a desktop entry at all starts nothing.
 bool isEnabled();
 
 // Writes the entry that starts `program` (an absolute path) at login, all at once, making
 // its folder when missing. Gives nothing when it worked, else a sentence saying why not.
 std::optional<QString> enable(const QString& program);
 
-// Removes the entry; nothing to remove is fine. Gives nothing when it worked, else a
-// sentence saying why not.
+// Removes the user's entry; nothing to remove is fine. Where a system autostart folder has
+// an entry of the same name, the user's becomes one with Hidden=true instead, which is how
+// a user turns the system's off. Gives nothing when it worked, else a sentence saying why
+// not.
 std::optional<QString> disable();
 
 } // namespace sorvane::Autostart

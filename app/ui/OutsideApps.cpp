@@ -181,21 +181,11 @@ namespace {
 // The system monitors of the common desktops, by their desktop entries: GNOME (new and
 // old names), KDE Plasma (new and old), Xfce, MATE, LXDE and LXQt.
 std::optional<ApplicationEntry> systemMonitor() {
-    static const char* const entries[] = {"org.gnome.SystemMonitor",
-                                          "gnome-system-monitor",
-                                          "org.kde.plasma-systemmonitor",
-                                          "org.kde.ksysguard",
-                                          "xfce4-taskmanager",
-                                          "mate-system-monitor",
-                                          "lxtask",
-                                          "qps"};
-    const QStringList folders = applications::folders();
-    for (const char* entry : entries)
-        for (const QString& folder : folders)
-            if (auto found = applications::read(folder + u'/' + QLatin1String(entry) +
-                                                QStringLiteral(".desktop")))
-                return found;
-    return std::nullopt;
+    return applications::findById(
+        {QStringLiteral("org.gnome.SystemMonitor"), QStringLiteral("gnome-system-monitor"),
+         QStringLiteral("org.kde.plasma-systemmonitor"), QStringLiteral("org.kde.ksysguard"),
+         QStringLiteral("xfce4-taskmanager"), QStringLiteral("mate-system-monitor"),
+         QStringLiteral("lxtask"), QStringLiteral("qps")});
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "platform/Files.h"
 #include "platform/Descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -51,6 +53,25 @@ std::filesystem::path baseFolder(BaseFolder which, const std::filesystem::path& 
 
 std::filesystem::path baseFolder(BaseFolder which) {
     return baseFolder(which, homeFolder());
+}
+
+std::vector<std::filesystem::path> baseFolderSearch(BaseFolder which) {
+    if (which == BaseFolder::cache)
+        return {};
+    const bool data = which == BaseFolder::data;
+    const char* value = std::getenv(data ? "XDG_DATA_DIRS" : "XDG_CONFIG_DIRS");
+    const std::string_view list = value && *value ? value
+                                  : data          ? "/usr/local/share:/usr/share"
+                                                  : "/etc/xdg";
+    std::vector<std::filesystem::path> result;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string_view entry = list.substr(start, end - start);
+        if (!entry.empty() && entry.front() == '/')
+            result.emplace_back(entry);
+        start = end + 1;
+    }
+    return result;
 }
 
 std::filesystem::path applicationSupportFolder() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace sorvane::platform {
 
@@ -25,6 +26,11 @@ std::optional<std::filesystem::path> configuredBaseFolder(BaseFolder which);
 // of `home`.
 std::filesystem::path baseFolder(BaseFolder which, const std::filesystem::path& home);
 std::filesystem::path baseFolder(BaseFolder which);
+
+// The system's folders searched after the base folder, most important first: the absolute
+// entries of $XDG_DATA_DIRS (else /usr/local/share and /usr/share) or $XDG_CONFIG_DIRS
+// (else /etc/xdg); relative ones are ignored, as for the base folders. None for caches.
+std::vector<std::filesystem::path> baseFolderSearch(BaseFolder which);
 
 // Where per-user application data lives: the data base folder.
 std::filesystem::path applicationSupportFolder();

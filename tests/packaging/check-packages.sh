@@ -61,7 +61,7 @@ for package in libqt6quick6 libqt6widgets6 libsodium qml6-module-qtquick-control
                qml6-module-qtquick-shapes; do
   [[ $depends == *"$package"* ]] || fail "sorvane-app does not depend on $package: $depends"
 done
-[ "$(field "$app" Recommends)" = xdg-utils ] ||
+[ "$(field "$app" Recommends)" = "xdg-utils, qt6-wayland" ] ||
   fail "sorvane-app recommends '$(field "$app" Recommends)'"
 
 # Compressed files: gzip without a stored name or time stamp, so builds repeat exactly.

@@ -1,12 +1,20 @@
 // Finding installed applications by their desktop entries and starting them: real entry
-// files in temporary data folders, and a real program that leaves a mark when it starts.
+// files in temporary data folders, a real program that leaves a mark when it starts, and a
+// D-Bus activatable application on a private session bus.
 
+// GLib first: its headers use names that Qt's keywords would take.
+#include <gio/gio.h>
+
+#include "../desktop/PrivateBus.h"
 #include "ApplicationEntries.h"
 #include "support/TestSupport.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -49,38 +57,20 @@ protected:
 
 } // namespace
 
-TEST(SplitExec, UndoesQuotingAndLeavesOutFieldCodes) {
-    const struct {
-        const char* exec;
-        std::vector<std::string> arguments;
-    } cases[] = {
-        {"docker-desktop %U", {"docker-desktop"}},
-        {"\"/opt/My App/run\" --flag %f  %i", {"/opt/My App/run", "--flag"}},
-        {"sh -c \"echo \\\"hi\\\" \\$HOME \\\\ \\`x\\`\"",
-         {"sh", "-c", "echo \"hi\" $HOME \\ `x`"}},
-        {"app --share=100%%", {"app", "--share=100%"}},
-        {"app \"\"", {"app"}},
-        {"app \"unterminated", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(strings(applications::splitExec(QString::fromUtf8(c.exec))), c.arguments)
-            << c.exec;
-}
-
 TEST_F(ApplicationEntries, FindTheEntryByIdentifierKnownNameOrTitle) {
     entry(system, "docker-desktop.desktop", docker());
     auto found = applications::find("com.docker.docker", "Docker", folders);
     ASSERT_TRUE(found) << "by the identifier's Linux name";
     EXPECT_EQ(found->file.toStdString(), (system / "docker-desktop.desktop").string());
-    EXPECT_EQ(strings(found->command), std::vector<std::string>{program.string()});
+    EXPECT_EQ(found->id.toStdString(), "docker-desktop.desktop");
+    EXPECT_EQ(found->program.toStdString(), program.string());
 
     // An entry named after the identifier itself comes first.
     entry(system, "com.docker.docker.desktop",
           "Type=Application\nName=Docker\nExec=" + program.string() + " --first\n");
     found = applications::find("com.docker.docker", "Docker", folders);
     ASSERT_TRUE(found);
-    EXPECT_EQ(strings(found->command), (std::vector<std::string>{program.string(), "--first"}));
+    EXPECT_EQ(found->id.toStdString(), "com.docker.docker.desktop");
     std::filesystem::remove(system / "com.docker.docker.desktop");
 
     // An entry under the identifier that cannot start does not stop the search.
@@ -116,6 +106,7 @@ TEST_F(ApplicationEntries, OnlyEntriesThatCanStartCount) {
         {"no Exec", "Type=Application\nName=Docker\n"},
         {"in another group",
          "Name=Docker\n[Desktop Action New]\nType=Application\nExec=" + program.string() + "\n"},
+        {"hidden", "Type=Application\nName=Docker\nHidden=true\nExec=" + program.string() + "\n"},
     };
     for (const auto& c : cases) {
         entry(system, "docker-desktop.desktop", c.body);
@@ -123,15 +114,102 @@ TEST_F(ApplicationEntries, OnlyEntriesThatCanStartCount) {
     }
 }
 
-TEST_F(ApplicationEntries, LaunchStartsTheProgramDetached) {
+// Entries in folders below "applications" have IDs with "-" for each "/", and hide the same
+// ID further down the folders as any entry does.
+TEST_F(ApplicationEntries, EntriesInSubfoldersGoByTheirDesktopFileIds) {
+    std::filesystem::create_directories(system / "vendor");
+    entry(system / "vendor", "docker-desktop.desktop", docker());
+    auto found = applications::findById({"docker-desktop", "vendor-docker-desktop"}, folders);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id.toStdString(), "vendor-docker-desktop.desktop");
+    EXPECT_EQ(found->file.toStdString(), (system / "vendor/docker-desktop.desktop").string());
+    found = applications::find("com.docker.docker", "Docker", folders);
+    ASSERT_TRUE(found) << "by its title";
+    EXPECT_EQ(found->id.toStdString(), "vendor-docker-desktop.desktop");
+
+    // The user's entry of the same ID, made flat, hides it; hidden, it removes it.
+    entry(user, "vendor-docker-desktop.desktop", "Type=Application\nName=Docker\nHidden=true\n");
+    EXPECT_FALSE(applications::findById({"vendor-docker-desktop"}, folders));
+    EXPECT_FALSE(applications::find("com.docker.docker", "Docker", folders));
+}
+
+// Started as the desktop starts it: the Exec line split without a shell, its quoting undone,
+// "%%" a percent sign inside quotes and out, the field codes left out, in the entry's Path.
+TEST_F(ApplicationEntries, LaunchStartsTheProgramAsTheEntrySays) {
     const auto mark = dir / "started";
+    const auto work = dir / "work";
+    std::filesystem::create_directories(work);
+    test::writeExecutable(program, "{ pwd; printf '%s\\n' \"$@\"; } > '" + mark.string() +
+                                       ".part' && mv '" + mark.string() + ".part' '" +
+                                       mark.string() + "'\n");
     entry(system, "docker-desktop.desktop",
-          "Type=Application\nName=Docker Desktop\nExec=\"" + program.string() + "\" " +
-              mark.string() + " %u\n");
+          "Type=Application\nName=Docker Desktop\nPath=" + work.string() + "\nExec=\"" +
+              program.string() + "\" \"100%% of it\" 50%% \"\\\\$HOME;x\" %u\n");
     const auto found = applications::find("com.docker.docker", "Docker", folders);
     ASSERT_TRUE(found);
     ASSERT_TRUE(applications::launch(*found));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mark); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mark); }, 60'000));
+    EXPECT_EQ(test::readFile(mark), work.string() + "\n100% of it\n50%\n$HOME;x\n");
+}
+
+namespace {
+
+// An application that the desktop starts over D-Bus: org.freedesktop.Application's Activate.
+class ActivatedApplication : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    int activations = 0;
+
+Q_SIGNALS:
+    void activated();
+
+public Q_SLOTS:
+    void Activate(const QVariantMap&) {
+        ++activations;
+        Q_EMIT activated();
+    }
+};
+
+} // namespace
+
+TEST_F(ApplicationEntries, ADBusActivatableEntryIsActivatedOverTheBus) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const QByteArray address = bus.address().toUtf8();
+    struct Restore {
+        QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        bool had = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+        ~Restore() {
+            had ? qputenv("DBUS_SESSION_BUS_ADDRESS", old) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+    } restore;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+    // GLib's own connection to that bus, kept while the bus runs, so that its end does not
+    // end this process (GLib's session connections quit the program when the bus closes).
+    GDBusConnection* glibSide = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(glibSide, nullptr);
+    g_dbus_connection_set_exit_on_close(glibSide, FALSE);
+    struct Unref {
+        GDBusConnection* connection;
+        ~Unref() { g_object_unref(connection); }
+    } unref{glibSide};
+
+    QDBusConnection appSide = bus.connect(QStringLiteral("activated"));
+    ActivatedApplication application;
+    ASSERT_TRUE(appSide.registerService(QStringLiteral("dev.sorvane.Activated")));
+    ASSERT_TRUE(appSide.registerObject(QStringLiteral("/dev/sorvane/Activated"), &application,
+                                       QDBusConnection::ExportAllSlots));
+    // No program of its own: the bus starts it.
+    entry(system, "dev.sorvane.Activated.desktop",
+          "Type=Application\nName=Activated\nDBusActivatable=true\n");
+    const auto found = applications::findById({"dev.sorvane.Activated"}, folders);
+    ASSERT_TRUE(found) << "a D-Bus activatable entry needs no program of its own";
+    QSignalSpy activated(&application, &ActivatedApplication::activated);
+    ASSERT_TRUE(applications::launch(*found));
+    ASSERT_TRUE(activated.wait(60'000)) << "Activate never came";
+    EXPECT_EQ(application.activations, 1);
 }
 
 TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {
@@ -155,7 +233,9 @@ TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {
         }
     } restore;
     ::setenv("XDG_DATA_HOME", (dir / "user").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (dir.path().string() + "/system:/usr/share").c_str(), 1);
+    // A relative entry means nothing, as for every base folder.
+    ::setenv("XDG_DATA_DIRS", (dir.path().string() + "/system:relative/share::/usr/share").c_str(),
+             1);
     EXPECT_EQ(
         strings(applications::folders()),
         (std::vector<std::string>{user.string(), system.string(), "/usr/share/applications"}));
@@ -173,3 +253,5 @@ TEST_F(ApplicationEntries, FoldersFollowTheDataFolderVariables) {
             << (dataHome ? dataHome : "unset");
     }
 }
+
+#include "ApplicationEntriesTests.moc"

@@ -76,6 +76,9 @@ protected:
     test::TempDir dir;
     ScopedVariable home{"HOME", (dir / "home").string()};
     ScopedVariable config{"XDG_CONFIG_HOME", (dir / "config").string()};
+    // The system's autostart folders: this machine's own are not the test's.
+    ScopedVariable systemConfig{"XDG_CONFIG_DIRS",
+                                (dir / "xdg").string() + ":relative:" + (dir / "xdg2").string()};
     // GLib reaches for a session bus when it starts a program; there is none to reach.
     ScopedVariable sessionBus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()};
     std::filesystem::path entry = dir / "config/autostart/dev.sorvane.Sorvane.desktop";
@@ -173,6 +176,57 @@ TEST_F(AutostartTest, EnableWritesAnEntryTheDesktopAcceptsAndDisableRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_FALSE(Autostart::isEnabled());
     EXPECT_FALSE(Autostart::disable()) << "nothing to remove is fine";
+}
+
+// "Start at login" reads as the session decides: the user's entry over the system's of the
+// same name, off when the entry is hidden, turned off the GNOME way or no entry at all.
+TEST_F(AutostartTest, IsEnabledReadsTheEntryAsTheSessionDoes) {
+    const std::string name = "autostart/dev.sorvane.Sorvane.desktop";
+    const std::string on = "[Desktop Entry]\nType=Application\nName=Sorvane\nExec=sorvane-app\n";
+    const struct {
+        const char* why;
+        std::optional<std::string> user, system;
+        bool enabled;
+    } cases[] = {
+        {"none", std::nullopt, std::nullopt, false},
+        {"the user's", on, std::nullopt, true},
+        {"the user's, hidden", on + "Hidden=true\n", std::nullopt, false},
+        {"the user's, Hidden=false", on + "Hidden=false\n", std::nullopt, true},
+        {"the user's, turned off in GNOME", on + "X-GNOME-Autostart-enabled=false\n", std::nullopt,
+         false},
+        {"the user's, not a desktop entry", "Exec=sorvane-app\n", std::nullopt, false},
+        {"the user's, not a key file at all", "\x01\x02 garbage\n[", std::nullopt, false},
+        {"the system's", std::nullopt, on, true},
+        {"the system's, hidden", std::nullopt, on + "Hidden=true\n", false},
+        {"the system's, hidden by the user's", "[Desktop Entry]\nHidden=true\n", on, false},
+        {"the system's off, the user's on", on, on + "Hidden=true\n", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir / "config");
+        std::filesystem::remove_all(dir / "xdg2");
+        if (c.user)
+            test::writeFile(dir / "config" / name, *c.user);
+        // In the second system folder: the first is searched first and has none.
+        if (c.system)
+            test::writeFile(dir / "xdg2" / name, *c.system);
+        EXPECT_EQ(Autostart::isEnabled(), c.enabled) << c.why;
+    }
+
+    // Turned off where the system starts it, the user's entry hides the system's, as the
+    // session reads it; turned on again, the user's starts the app.
+    std::filesystem::remove_all(dir / "config");
+    test::writeFile(dir / "xdg2" / name, on);
+    ASSERT_TRUE(Autostart::isEnabled());
+    ASSERT_FALSE(Autostart::disable());
+    EXPECT_FALSE(Autostart::isEnabled());
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    ASSERT_NE(info, nullptr) << test::readFile(entry);
+    EXPECT_TRUE(g_desktop_app_info_get_is_hidden(info));
+    g_object_unref(info);
+    EXPECT_EQ(validationProblems(entry), "");
+    ASSERT_FALSE(Autostart::enable("/usr/bin/sorvane-app"));
+    EXPECT_TRUE(Autostart::isEnabled());
+    EXPECT_EQ(keys(entry)["Exec"], "/usr/bin/sorvane-app --background");
 }
 
 TEST_F(AutostartTest, TheSessionStartsTheProgramWhereverItIs) {
