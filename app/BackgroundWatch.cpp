@@ -38,8 +38,10 @@ BackgroundWatch::BackgroundWatch(CleanerModel& model, DesktopNotifications& noti
 
 void BackgroundWatch::start(bool scanNow) {
     watching_ = true;
-    if (scanNow) {
-        due();
+    // Started at login: a quiet scan at once however recent the last look, unless the user
+    // turned the watch off; the schedule counts from it.
+    if (scanNow && model_.watch()->scans()) {
+        scanQuietly();
         return;
     }
     // Opened by the user, the window scans itself: the watch's first quiet scan comes a
@@ -66,9 +68,16 @@ void BackgroundWatch::plan() {
 
 void BackgroundWatch::due() {
     const std::optional<Date> next = nextScan();
+    if (next && *next <= clock_()) {
+        scanQuietly();
+        return;
+    }
+    plan();
+}
+
+void BackgroundWatch::scanQuietly() {
     const bool busy = model_.scanSession()->isScanning() || model_.cleanSession()->isCleaning();
-    // Started at login, the first scan comes at once; later ones when the schedule says.
-    if (next && *next <= clock_() && !busy && model_.scanSession()->scanQuietly()) {
+    if (!busy && model_.scanSession()->scanQuietly()) {
         quietScanRunning_ = true;
         model_.watch()->setLastWatchScan(clock_());
         return; // planned again once it has finished

@@ -26,8 +26,8 @@ public:
     BackgroundWatch(CleanerModel& model, DesktopNotifications& notifications, QString program,
                     QObject* parent = nullptr);
 
-    // Starts watching; with `scanNow` (started at login) it scans at once, else when the
-    // schedule says.
+    // Starts watching; with `scanNow` (started at login) it scans at once whenever the last
+    // scan was, unless the watch is off, else when the schedule says.
     void start(bool scanNow);
 
     // Scans quietly when one is due and nothing else runs; the timer calls it, and so may
@@ -49,6 +49,8 @@ Q_SIGNALS:
 
 private:
     void plan();
+    // A quiet scan now, unless a scan or a clean runs; planned again when it cannot start.
+    void scanQuietly();
     void scanned();
     void followStartAtLogin();
 

@@ -50,8 +50,10 @@ void DesktopNotifications::send(const Pending& notification) {
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    const QStringList actions{QStringLiteral("default"), QStringLiteral("Review"),
-                              QStringLiteral("review"), QStringLiteral("Review")};
+    // "default" is the click on the notification itself; its label is what services that
+    // list every action (as a menu or a button) show. A second action of the same label
+    // would show as a second Review there.
+    const QStringList actions{QStringLiteral("default"), QStringLiteral("Review")};
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), desktopId},
         // Urgency is a byte on the bus; 1 is normal.
@@ -80,8 +82,7 @@ void DesktopNotifications::finish(const QDBusMessage& reply) {
 }
 
 void DesktopNotifications::actionInvoked(uint id, const QString& key) {
-    if (id != 0 && id == id_ &&
-        (key == QStringLiteral("review") || key == QStringLiteral("default")))
+    if (id != 0 && id == id_ && key == QStringLiteral("default"))
         Q_EMIT reviewRequested();
 }
 

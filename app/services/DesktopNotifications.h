@@ -2,7 +2,8 @@
 
 // The desktop's notifications (org.freedesktop.Notifications), for the background watch:
 // one notification at a time, each new one replacing the last while it is still shown,
-// with a Review action that the app answers by showing its window. Every call is
+// with a Review action (the notification's default action: a click on it) that the app
+// answers by showing its window. Every call is
 // asynchronous, so a desktop without a notification service, or with one that hangs, never
 // holds up the app: then nothing is shown and nothing else happens.
 
@@ -28,7 +29,7 @@ public:
     void notify(const QString& summary, const QString& body);
 
 Q_SIGNALS:
-    // The user chose Review, or clicked the notification itself.
+    // The user clicked the notification, or chose its Review.
     void reviewRequested();
     // The notification shown last has gone (dismissed, expired or closed by the service).
     void closed();

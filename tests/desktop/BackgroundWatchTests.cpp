@@ -83,7 +83,7 @@ TEST_F(Watch, NotifiesOnceACrossingAndReviewAsksForTheWindow) {
     const FakeNotificationServer::Call& call = server->calls().front();
     EXPECT_EQ(call.summary.toStdString(), "6.00 GB unused for 3 months+");
     EXPECT_EQ(call.appName.toStdString(), "Sorvane");
-    EXPECT_TRUE(call.actions.contains(QStringLiteral("review")));
+    EXPECT_EQ(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Review")}));
 
     // Above it still: nothing new. Below it from a scan in the window, which never
     // notifies and counts as a look, then above again: a notification again.
@@ -102,7 +102,7 @@ TEST_F(Watch, NotifiesOnceACrossingAndReviewAsksForTheWindow) {
 
     // Review on the notification asks for the window.
     QSignalSpy review(&watch, &BackgroundWatch::reviewRequested);
-    server->invokeAction(server->calls().back().id, QStringLiteral("review"));
+    server->invokeAction(server->calls().back().id, QStringLiteral("default"));
     ASSERT_TRUE(review.wait(60'000));
 
     // Started with the window, which scans itself: the first quiet scan a day later.
@@ -122,6 +122,26 @@ TEST_F(Watch, NotifiesOnceACrossingAndReviewAsksForTheWindow) {
     now += std::chrono::hours(24 * 30);
     watch.due();
     EXPECT_FALSE(model->scanSession()->isScanning());
+}
+
+// Started at login the watch scans at once, also when it looked an hour ago (before the
+// machine was restarted), and the schedule counts from that scan; turned off, it does not.
+TEST_F(Watch, AtLoginItScansAtOnceWhateverTheLastLook) {
+    {
+        CleanerModel* model = fixture.modelOfScans({unused(1), unused(1)});
+        model->watch()->setLastWatchScan(now - std::chrono::hours(1));
+        BackgroundWatch watch(*model, *notifications, QStringLiteral("/usr/bin/sorvane-app"));
+        watch.setClock([this] { return now; });
+        EXPECT_FALSE(lookAfter(watch, [&] { watch.start(true); }));
+        EXPECT_EQ(model->watch()->lastWatchScan(), now);
+        EXPECT_EQ(watch.nextScan(), now + std::chrono::hours(24));
+    }
+    CleanerModel* off = fixture.modelOfScans({unused(1), unused(1)});
+    off->watch()->setSchedule(QStringLiteral("off"));
+    BackgroundWatch watch(*off, *notifications, QStringLiteral("/usr/bin/sorvane-app"));
+    watch.start(true);
+    EXPECT_FALSE(off->scanSession()->isScanning());
+    EXPECT_EQ(watch.nextScan(), std::nullopt);
 }
 
 // "Start at login" writes the autostart entry for the program and takes it away again;

@@ -82,7 +82,8 @@ TEST_F(DesktopNotificationsTest, AsksTheServiceAsTheAppWithAReviewAction) {
     EXPECT_EQ(call.appIcon.toStdString(), "dev.sorvane.Sorvane");
     EXPECT_EQ(call.summary.toStdString(), "12.4 GB can be reclaimed");
     EXPECT_EQ(call.body.toStdString(), "Derived data and caches have grown since last week.");
-    EXPECT_EQ(call.actions, (QStringList{"default", "Review", "review", "Review"}));
+    // Review is the default action, the click on the notification, and offered once.
+    EXPECT_EQ(call.actions, (QStringList{"default", "Review"}));
     EXPECT_EQ(call.hints.value("desktop-entry").toString().toStdString(), "dev.sorvane.Sorvane");
     const QVariant urgency = call.hints.value("urgency");
     EXPECT_EQ(urgency.metaType().id(), QMetaType::UChar) << "the urgency hint is a byte";
@@ -140,10 +141,10 @@ TEST_F(DesktopNotificationsTest, ReviewIsRequestedOnlyFromItsOwnNotification) {
         const char* key;
         qsizetype requests;
     } cases[] = {
-        {"its Review button", ours, "review", 1},
-        {"a click on the notification", ours, "default", 1},
+        {"a click on the notification, or its Review", ours, "default", 1},
         {"an action it does not offer", ours, "snooze", 0},
-        {"another notification's Review", ours + 1, "review", 0},
+        {"a review action of older versions, no longer offered", ours, "review", 0},
+        {"another notification's Review", ours + 1, "default", 0},
     };
     for (const auto& c : cases) {
         review.clear();
@@ -158,7 +159,7 @@ TEST_F(DesktopNotificationsTest, ReviewIsRequestedOnlyFromItsOwnNotification) {
     server->close(ours);
     ASSERT_TRUE(closed.wait(answerMs));
     review.clear();
-    server->invokeAction(ours, "review");
+    server->invokeAction(ours, "default");
     show(notifications, *server, "after closing");
     EXPECT_EQ(review.count(), 0);
 }
