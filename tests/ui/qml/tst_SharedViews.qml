@@ -129,7 +129,7 @@ TestCase {
             x: 400
             y: 20
             property int actions: 0
-            onAction: actions += 1
+            onActivated: actions += 1
         }
     }
 

@@ -50,7 +50,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 400
         reuseItems: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Items" }
         // A category opens at its top. Its header settles its height only as its lines are
         // laid out, and the list would keep the first row in place and push the header up
         // out of sight: while nobody has scrolled, the header's top stays in view.

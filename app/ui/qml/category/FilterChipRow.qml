@@ -28,6 +28,7 @@ Row {
 
     Button {
         id: filterChip
+        Accessible.onPressAction: if (filterChip.enabled) filterChip.clicked()
         objectName: "filterChip"
         anchors.verticalCenter: parent.verticalCenter
         padding: 0
@@ -100,6 +101,7 @@ Row {
 
     Button {
         id: clear
+        Accessible.onPressAction: if (clear.enabled) clear.clicked()
         objectName: "clearFilter"
         anchors.verticalCenter: parent.verticalCenter
         visible: row.hasDays

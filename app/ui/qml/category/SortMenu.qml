@@ -6,6 +6,8 @@ import Sorvane.App
 // menu of the orders.
 Button {
     id: sortChip
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (sortChip.enabled) sortChip.action ? sortChip.action.trigger(sortChip) : sortChip.clicked()
     required property CleanerModel model
 
     implicitHeight: 28

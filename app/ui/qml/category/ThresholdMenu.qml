@@ -6,6 +6,8 @@ import Sorvane.App
 // age", the presets and "Custom…", which opens the custom-days popover under the chip.
 Button {
     id: control
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (control.enabled) control.action ? control.action.trigger(control) : control.clicked()
     required property CleanerModel model
     property bool editingCustom: false
 

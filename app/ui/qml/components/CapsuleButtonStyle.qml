@@ -7,6 +7,8 @@ import Sorvane.App
 // it, small and quiet. A disabled button of any kind is tertiary text on the neutral fill.
 Button {
     id: control
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (control.enabled) control.action ? control.action.trigger(control) : control.clicked()
     property string kind: "primary"
     property string symbol: ""
     property string hint: ""

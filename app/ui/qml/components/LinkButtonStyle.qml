@@ -7,6 +7,8 @@ import Sorvane.App
 // when `iconOnly`.
 Button {
     id: control
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (control.enabled) control.action ? control.action.trigger(control) : control.clicked()
     property string symbol: ""
     property bool iconOnly: false
     property string help: ""

@@ -6,6 +6,8 @@ import Sorvane.App
 // neutral fill, or, `plain`, secondary text on nothing.
 Button {
     id: control
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (control.enabled) control.action ? control.action.trigger(control) : control.clicked()
     property bool plain: false
     property string help: ""
 

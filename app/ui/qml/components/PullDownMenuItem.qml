@@ -10,6 +10,8 @@ import Sorvane.App
 // of the time.
 MenuItem {
     id: item
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (item.enabled) item.action ? item.action.trigger(item) : item.clicked()
     property string subtitle: ""
     property string shortcutHint: ""
     property bool chosen: false

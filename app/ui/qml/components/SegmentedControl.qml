@@ -79,6 +79,7 @@ Rectangle {
             model: control.options
             Button {
                 id: segment
+                Accessible.onPressAction: if (segment.enabled) segment.clicked()
                 required property var modelData
                 required property int index
                 readonly property bool chosen: modelData.value === control.current

@@ -16,7 +16,7 @@ ListView {
     spacing: 14
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "History" }
     model: history.cleans
     // The history is read once the page is first shown, and followed from then on.
     Component.onCompleted: history.follow()

@@ -21,7 +21,7 @@ Flickable {
     contentHeight: column.implicitHeight + 48
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { Accessible.name: "Overview" }
 
     Rectangle {
         parent: view

@@ -6,6 +6,8 @@ import Sorvane.App
 // drawn in the accent's colours.
 Button {
     id: pick
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (pick.enabled) pick.action ? pick.action.trigger(pick) : pick.clicked()
     property int value
     property bool chosen: false
     objectName: "quickPick-" + value

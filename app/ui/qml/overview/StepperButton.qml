@@ -5,6 +5,8 @@ import Sorvane.App
 // A minus or plus button of a stepper field: its symbol in a 30-unit square.
 Button {
     id: stepButton
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (stepButton.enabled) stepButton.action ? stepButton.action.trigger(stepButton) : stepButton.clicked()
     property string symbol
     implicitWidth: 30
     implicitHeight: 30

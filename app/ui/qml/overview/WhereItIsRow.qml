@@ -30,6 +30,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title + ", "
                      + figure.strong + figure.rest
+    Accessible.onPressAction: opened(categoryId)
     onClicked: opened(categoryId)
     Keys.onReturnPressed: opened(categoryId)
     Keys.onEnterPressed: opened(categoryId)

@@ -7,6 +7,8 @@ import Sorvane.App
 // and Return press it.
 AbstractButton {
     id: row
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (row.enabled) row.action ? row.action.trigger(row) : row.clicked()
     required property string title
     required property string systemImage
     readonly property bool isHovered: hovered && enabled

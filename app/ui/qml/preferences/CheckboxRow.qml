@@ -18,7 +18,7 @@ Item {
         y: Math.round((row.height - height) / 2)
         isOn: row.checked
         isEnabled: row.enabled
-        onAction: row.toggled()
+        onActivated: row.toggled()
         Accessible.name: row.text
     }
     Text {

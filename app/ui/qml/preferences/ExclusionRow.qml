@@ -43,6 +43,7 @@ Item {
         Item { Layout.fillWidth: true }
         Button {
             id: remove
+            Accessible.onPressAction: if (remove.enabled) remove.clicked()
             objectName: "remove-" + row.entry
             implicitWidth: 24
             implicitHeight: 24

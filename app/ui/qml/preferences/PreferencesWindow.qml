@@ -54,7 +54,7 @@ ApplicationWindow {
         contentHeight: column.height + 48
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Preferences" }
 
         Column {
             id: column

@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvane.App
 
-// A finding's checkbox: a 16-unit rounded square in a 22-unit hit area. `action` is
+// A finding's checkbox: a 16-unit rounded square in a 22-unit hit area. `activated` is
 // emitted when it is pressed (or Space/Return); one that is not enabled shows a lock in a
-// dashed outline and cannot be pressed, whether on or not.
-Control {
+// dashed outline and cannot be pressed, whether on or not. A CheckBox underneath only so
+// that screen readers read it as one: on Qt 6.4 a Control's own accessible role replaces
+// the one set here, and a plain Control's is none. It never checks itself; `isOn` says.
+CheckBox {
     id: box
     property bool isOn: false
     property bool isEnabled: true
-    signal action()
+    signal activated()
 
     readonly property string accessibleName: !isEnabled ? "Can\u2019t be selected"
                                              : isOn ? "Selected" : "Not selected"
@@ -17,21 +19,26 @@ Control {
     implicitWidth: 22
     implicitHeight: 22
     padding: 0
+    spacing: 0
+    indicator: null
+    contentItem: null
+    background: null
+    checked: isOn
+    // A press asks for the other state through `activated`; the owner writes it back.
+    nextCheckState: function() { return box.isOn ? Qt.Checked : Qt.Unchecked }
     enabled: isEnabled
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
     function press() {
         if (isEnabled)
-            action()
+            activated()
     }
 
     Keys.onSpacePressed: press()
     Keys.onReturnPressed: press()
     Keys.onEnterPressed: press()
-    TapHandler {
-        onTapped: box.press()
-    }
+    onClicked: press()
 
     Accessible.role: Accessible.CheckBox
     Accessible.name: accessibleName

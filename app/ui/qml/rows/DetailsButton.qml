@@ -6,6 +6,8 @@ import Sorvane.App
 // while the details are open.
 AbstractButton {
     id: button
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (button.enabled) button.action ? button.action.trigger(button) : button.clicked()
     objectName: "detailsButton"
     property bool expanded: false
 

@@ -24,7 +24,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             isOn: compact.row.selected
             isEnabled: compact.row.selectable
-            onAction: compact.row.toggleSelection()
+            onActivated: compact.row.toggleSelection()
         }
 
         ColumnLayout {

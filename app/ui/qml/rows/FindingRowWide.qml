@@ -23,7 +23,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             isOn: wide.row.selected
             isEnabled: wide.row.selectable
-            onAction: wide.row.toggleSelection()
+            onActivated: wide.row.toggleSelection()
         }
 
         ColumnLayout {

@@ -60,6 +60,9 @@ Popup {
 
     contentItem: Item {
         clip: true
+        // The sheet's own item (a Popup is no Item) is the dialog a screen reader names.
+        Component.onCompleted: parent.Accessible.name = Qt.binding(
+                                   () => sheet.showsDone ? "Clean finished" : "Clean")
         Loader {
             id: reviewLoader
             anchors.fill: parent

@@ -23,7 +23,10 @@ Item {
 
     implicitHeight: layout.implicitHeight + 18
     Accessible.role: Accessible.ListItem
-    Accessible.name: title + ", " + Format.formatBytes(exclusiveBytes) + (isCleaning ? ", " + itemStatus : "")
+    // row.title: inside the row, `title` is the Text that shows it.
+    Accessible.name: row.title + ", " + Format.formatBytes(row.exclusiveBytes)
+                     + (row.isCleaning ? ", " + row.itemStatus : "")
+    Accessible.description: row.actionSummary
 
     Rectangle {
         anchors.fill: parent

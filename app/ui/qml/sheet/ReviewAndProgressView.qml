@@ -109,7 +109,7 @@ Item {
             contentHeight: groupColumn.implicitHeight + 48
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: "Items to clean" }
             // The header and footer change size as cleaning starts, and rows grow with their
             // messages: the running row is placed again once the layout has settled.
             onHeightChanged: if (view.cleaning) Qt.callLater(view.scrollToRunning)

@@ -115,7 +115,7 @@ Rectangle {
                 CheckboxView {
                     objectName: "acknowledgementBox"
                     isOn: group.acknowledged
-                    onAction: group.toggleAcknowledged()
+                    onActivated: group.toggleAcknowledged()
                 }
                 Text {
                     id: ackText

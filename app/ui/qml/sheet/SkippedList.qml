@@ -47,6 +47,7 @@ Rectangle {
         // Always shown while some rows are out of sight, so it is plain there are more.
         ScrollBar.vertical: ScrollBar {
             policy: rows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            Accessible.name: "Skipped items"
         }
         delegate: SkippedRow {
             width: rows.width

@@ -5,6 +5,10 @@ import Sorvane.App
 // A title in the menu bar. Its mnemonic ("&File": Alt+F) is underlined.
 MenuBarItem {
     id: item
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (item.enabled) item.action ? item.action.trigger(item) : item.clicked()
+    // Read without the mnemonic's marker.
+    Accessible.name: text.replace("&", "")
     font.pointSize: Theme.pt(13)
     font.family: Theme.fontFamily
     leftPadding: 10

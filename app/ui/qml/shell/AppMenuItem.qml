@@ -5,6 +5,8 @@ import Sorvane.App
 // A menu row: a check mark when `marked`, the title, and the shortcut or a submenu arrow.
 MenuItem {
     id: item
+    // Qt 6.4 gives a screen reader's press of a button no effect of its own.
+    Accessible.onPressAction: if (item.enabled) item.action ? item.action.trigger(item) : item.clicked()
     property bool marked: false
 
     implicitHeight: visible ? 26 : 0
@@ -14,6 +16,7 @@ MenuItem {
     font.family: Theme.fontFamily
     Accessible.checkable: marked
     Accessible.checked: marked
+    Accessible.name: text.replace("&", "")
 
     contentItem: Item {
         implicitWidth: label.implicitWidth + keys.implicitWidth + 24

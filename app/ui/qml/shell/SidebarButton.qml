@@ -22,6 +22,7 @@ AbstractButton {
     Accessible.description: accessibleValue !== "" ? accessibleValue + ". " + accessibleHint : accessibleHint
     Accessible.selected: isActive
     Accessible.selectable: true
+    Accessible.onPressAction: activated()
 
     onClicked: activated()
     Keys.onReturnPressed: activated()

@@ -38,7 +38,7 @@ Rectangle {
         contentHeight: rows.implicitHeight + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff; Accessible.name: "Sidebar" }
 
         Column {
             id: rows
