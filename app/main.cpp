@@ -70,8 +70,8 @@ std::optional<int> answerInformationRequest(int argc, char** argv) {
                        "The Sorvane desktop app: find the disk space developer tools take, and\n"
                        "reclaim it safely. It runs once per session: a second start brings the\n"
                        "open window forward and leaves.\n\n"
-                       "  --background     Start in the tray without a window and scan quietly,\n"
-                       "                   as \"Start at login\" does.\n"
+                       "  --background     Start without a window (in the tray, where there is\n"
+                       "                   one) and scan quietly, as \"Start at login\" does.\n"
                        "  -h, --help       Show this help.\n"
                        "  -V, --version    Show the version.\n\n"
                        "Qt's standard options, such as -platform NAME, are taken too.\n"
@@ -110,11 +110,9 @@ int main(int argc, char** argv) {
     QObject::connect(&quitOnSignals, &sorvane::QuitOnSignals::quitRequested, &app,
                      &QCoreApplication::quit);
 
-    // Started at login: the tray only, and a quiet scan.
+    // Started at login: no window, and a quiet scan; the tray icon where there is a tray.
     const bool background = QApplication::arguments().contains(QStringLiteral("--background"));
     const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
-    if (background && !hasTray)
-        return 0; // nothing to keep an eye from
 
     sorvane::SingleInstance instance(QDBusConnection::sessionBus());
     switch (instance.claim()) {
@@ -139,8 +137,8 @@ int main(int argc, char** argv) {
     // The model outlives the engine (its views) and goes before the application; its
     // destructor waits for a running scan or clean.
     sorvane::CleanerModel model;
-    // The watch's preferences apply only where it can run.
-    model.watch()->setAvailable(hasTray);
+    // The preferences say what differs without a tray.
+    model.watch()->setHasTray(hasTray);
     // Only the one instance asks the login shell. It stops asking before the model goes, so
     // that a scan waiting for the answer is not held, and before the application.
     const SearchPathProbeStop probeStop;
@@ -166,23 +164,22 @@ int main(int argc, char** argv) {
                      &sorvane::WindowReturn::bringBack);
 
     // With a tray icon the app lives on when its window is closed, and the icon's menu
-    // opens the window again; without one, closing the window quits.
+    // opens the window again. Without one, started at login it lives on with no icon at all
+    // (a notification or a second start brings the window), until Quit or the session's end;
+    // opened by the user, closing the window quits.
     std::unique_ptr<sorvane::Tray> tray;
-    // With the tray, the watch: quiet scans and a notification when cleaning is worth it,
-    // whose Review opens the window on the overview.
-    sorvane::DesktopNotifications notifications;
-    std::unique_ptr<sorvane::BackgroundWatch> watch;
-    if (hasTray) {
+    if (hasTray)
         tray = std::make_unique<sorvane::Tray>(engine, *windowReturn, model, updater);
-        QApplication::setQuitOnLastWindowClosed(false);
-        watch = std::make_unique<sorvane::BackgroundWatch>(model, notifications,
-                                                           QApplication::applicationFilePath());
-        QObject::connect(watch.get(), &sorvane::BackgroundWatch::reviewRequested, windowReturn,
-                         [&model, windowReturn] {
-                             model.requestOverview();
-                             windowReturn->bringBack();
-                         });
-        watch->start(background);
-    }
+    QApplication::setQuitOnLastWindowClosed(!hasTray && !background);
+    // The watch: quiet scans and a notification when cleaning is worth it, whose Review
+    // opens the window on the overview.
+    sorvane::DesktopNotifications notifications;
+    sorvane::BackgroundWatch watch(model, notifications, QApplication::applicationFilePath());
+    QObject::connect(&watch, &sorvane::BackgroundWatch::reviewRequested, windowReturn,
+                     [&model, windowReturn] {
+                         model.requestOverview();
+                         windowReturn->bringBack();
+                     });
+    watch.start(background);
     return QApplication::exec();
 }

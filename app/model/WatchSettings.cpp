@@ -80,11 +80,11 @@ void WatchSettings::setStartAtLogin(bool start) {
     Q_EMIT startAtLoginChanged();
 }
 
-void WatchSettings::setAvailable(bool available) {
-    if (available == available_)
+void WatchSettings::setHasTray(bool hasTray) {
+    if (hasTray == hasTray_)
         return;
-    available_ = available;
-    Q_EMIT availableChanged();
+    hasTray_ = hasTray;
+    Q_EMIT hasTrayChanged();
 }
 
 std::optional<Date> WatchSettings::nextScan(std::optional<Date> last, Date now) const {

@@ -30,8 +30,9 @@ class WatchSettings : public QObject {
     Q_PROPERTY(int notifyFreePercent READ notifyFreePercent WRITE setNotifyFreePercent NOTIFY
                    notifyFreePercentChanged)
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
-    // Whether the watch can run on this desktop (it lives in the tray icon); not kept.
-    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // Whether the desktop has a tray for the watch's icon (without one the watch runs with no
+    // icon at all); not kept.
+    Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
 
 public:
     static constexpr std::int64_t defaultUnusedBytes = 5'000'000'000;
@@ -58,8 +59,8 @@ public:
     void setNotifyFreePercent(int percent);
     bool startAtLogin() const { return startAtLogin_; }
     void setStartAtLogin(bool start);
-    bool available() const { return available_; }
-    void setAvailable(bool available);
+    bool hasTray() const { return hasTray_; }
+    void setHasTray(bool hasTray);
 
     // When the watch should scan next after one at `last` (none yet: now; a time gone by
     // means at once); nothing while it is off.
@@ -98,7 +99,7 @@ Q_SIGNALS:
     void notifyUnusedBytesChanged();
     void notifyFreePercentChanged();
     void startAtLoginChanged();
-    void availableChanged();
+    void hasTrayChanged();
 
 private:
     double qmlNotifyUnusedBytes() const { return double(notifyUnusedBytes_); }
@@ -111,7 +112,7 @@ private:
     std::int64_t notifyUnusedBytes_ = defaultUnusedBytes;
     int notifyFreePercent_ = defaultFreePercent;
     bool startAtLogin_ = false;
-    bool available_ = false;
+    bool hasTray_ = false;
 };
 
 } // namespace sorvane

@@ -417,7 +417,7 @@ void shootPreferences(ReportFixture& fixture) {
         file.close();
         if (!QTest::qWaitFor([&] { return model->exclusions()->count() == 3; }, 10'000))
             std::fprintf(stderr, "the exclusions did not follow the file\n");
-        model->watch()->setAvailable(tray);
+        model->watch()->setHasTray(tray);
         Window window(model);
         auto* preferences =
             window.window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));

@@ -37,19 +37,22 @@ protected:
         observer = bus.connect(QStringLiteral("observer"));
     }
 
-    // Starts the app, its output shown with the test's unless `captured`, in `home` when
-    // one is given.
-    void start(QProcess& app, bool captured = false, const QString& home = {}) {
+    // Starts the app with `arguments`, its output shown with the test's unless `captured`,
+    // in `home` when one is given, its data folder in it too.
+    void start(QProcess& app, bool captured = false, const QString& home = {},
+               const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        if (!home.isEmpty())
+        if (!home.isEmpty()) {
             environment.insert(QStringLiteral("HOME"), home);
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        }
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(captured ? QProcess::SeparateChannels
                                            : QProcess::ForwardedChannels);
-        app.start(QString::fromLocal8Bit(std::getenv("SORVANE_APP")), {});
+        app.start(QString::fromLocal8Bit(std::getenv("SORVANE_APP")), arguments);
         ASSERT_TRUE(app.waitForStarted(10'000));
     }
 
@@ -173,6 +176,30 @@ TEST_F(AppProcess, SigtermWhileTheLoginShellIsStillRunningQuitsCleanly) {
     EXPECT_EQ(app.exitCode(), 0);
     const pid_t shell = std::stoi(test::readFile(started));
     EXPECT_TRUE(::kill(shell, 0) != 0 && errno == ESRCH) << "the login shell outlived the app";
+}
+
+// Started at login where the desktop has no tray (the offscreen platform has none), the app
+// stays, with no window, scans quietly at once and saves what it found; the session's end
+// (SIGTERM) ends it cleanly.
+TEST_F(AppProcess, AtLoginWithoutATrayItWatchesWithoutAWindow) {
+    test::TempDir home;
+    const fs::path saved = home / "data/varnel/last-scan.json";
+    QProcess app;
+    start(app, false, QString::fromStdString(home.path().string()),
+          {QStringLiteral("--background")});
+    ASSERT_TRUE(ownsTheName(app)) << "the app left or did not take the bus name";
+    const QDeadlineTimer deadline(60'000);
+    while (!fs::exists(saved) && !deadline.hasExpired() && app.state() == QProcess::Running)
+        QTest::qWait(50);
+    EXPECT_TRUE(fs::exists(saved)) << "no quiet scan was saved";
+    EXPECT_EQ(app.state(), QProcess::Running) << "it left after its scan";
+
+    app.terminate();
+    const bool quit = finishes(app, 60'000);
+    stop(app);
+    ASSERT_TRUE(quit) << "SIGTERM did not end the app";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
 }
 
 // With no display to open, an app that got as far as QApplication would abort; these must

@@ -730,7 +730,7 @@ TEST_F(PreferencesWindow, OneWindowOpenedFromTheMainOneAndClosedByEscape) {
 // changes elsewhere (the Filter menu, another part of the app).
 TEST_F(PreferencesWindow, ChoicesWriteThroughToTheModelAndFollowIt) {
     CleanerModel* model = fixture.model(noFindings);
-    model->watch()->setAvailable(true);
+    model->watch()->setHasTray(true);
     load(model);
     open();
     showWhole();
@@ -799,34 +799,28 @@ TEST_F(PreferencesWindow, ChoicesWriteThroughToTheModelAndFollowIt) {
     EXPECT_FALSE(watch->startAtLogin());
 }
 
-// Where the desktop has no tray the watch cannot run: its controls are disabled and a line
-// says why, while the listing and the exclusions work as ever. A tray that comes later
-// brings them back.
-TEST_F(PreferencesWindow, WithoutATrayTheWatchIsShownDisabled) {
+// Where the desktop has no tray the watch runs all the same, with no icon: its controls work
+// and one line says what differs. A tray that comes later takes the line away.
+TEST_F(PreferencesWindow, WithoutATrayTheWatchRunsWithoutAnIcon) {
     CleanerModel* model = fixture.model(noFindings);
     load(model);
     open();
     showWhole();
-    const QStringList watchControls{
-        "schedule-off",         "schedule-daily",      "schedule-weekly",  "unusedGigabytesMinus",
-        "unusedGigabytesField", "unusedGigabytesPlus", "freePercentMinus", "freePercentField",
-        "freePercentPlus",      "startAtLoginBox"};
     ASSERT_TRUE(shownIn("noTrayNote"));
     EXPECT_EQ(in("noTrayNote")->property("text").toString().toStdString(),
-              "The watch runs from the tray icon, which this desktop doesn\u2019t offer.");
-    for (const QString& name : watchControls)
-        EXPECT_FALSE(in(name)->isEnabled()) << name.toStdString();
-    EXPECT_FALSE(views::click(prefs, QStringLiteral("schedule-weekly")));
-    EXPECT_FALSE(views::click(prefs, QStringLiteral("startAtLoginLabel")));
-    EXPECT_EQ(model->watch()->schedule(), "daily");
-    EXPECT_FALSE(model->watch()->startAtLogin());
-    for (const char* name : {"segment-30", "sortOrder-oldest", "exclusionField"})
+              "Without a tray, the watch runs with no icon; its notification opens the window.");
+    for (const char* name : {"schedule-off", "schedule-weekly", "unusedGigabytesField",
+                             "freePercentField", "startAtLoginBox"})
         EXPECT_TRUE(in(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_EQ(in("startAtLogin")->property("text").toString().toStdString(),
+              "Start at login (without a window)");
+    EXPECT_TRUE(views::click(prefs, QStringLiteral("schedule-weekly")));
+    EXPECT_EQ(model->watch()->schedule(), "weekly");
 
-    model->watch()->setAvailable(true);
+    model->watch()->setHasTray(true);
     EXPECT_FALSE(shownIn("noTrayNote"));
-    for (const QString& name : watchControls)
-        EXPECT_TRUE(in(name)->isEnabled()) << name.toStdString();
+    EXPECT_EQ(in("startAtLogin")->property("text").toString().toStdString(),
+              "Start at login (in the tray, without a window)");
 }
 
 // Tab goes through every control of the window in reading order, each with a name for
@@ -836,7 +830,7 @@ TEST_F(PreferencesWindow, TabReachesEveryControlInOrderWithARingAndAName) {
     const int scansBefore = model->scanSession()->completedScans();
     ASSERT_EQ(model->exclusions()->add(QStringLiteral("~/keep")), "");
     ASSERT_TRUE(ReportFixture::waitForScan(*model, scansBefore)); // an edit scans again
-    model->watch()->setAvailable(true);
+    model->watch()->setHasTray(true);
     load(model);
     open();
     in("exclusionField")->setProperty("text", QStringLiteral("/opt")); // so Add can be pressed

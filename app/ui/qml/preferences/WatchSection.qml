@@ -2,8 +2,8 @@ import QtQuick
 import Sorvane.App
 
 // The background watch: how often it scans quietly, the lines whose crossing calls for a
-// notification, and starting at login. The watch lives in the tray icon, so without a tray
-// the controls stay disabled and a line says why. The lines mean nothing while it is off.
+// notification, and starting at login. Without a tray the watch runs with no icon at all,
+// and a line says so. The lines mean nothing while it is off.
 Column {
     id: section
     required property CleanerModel model
@@ -22,7 +22,7 @@ Column {
         objectName: "noTrayNote"
         width: parent.width
         visible: !section.hasTray
-        text: "The watch runs from the tray icon, which this desktop doesn\u2019t offer."
+        text: "Without a tray, the watch runs with no icon; its notification opens the window."
         wrapMode: Text.Wrap
         font.pointSize: Theme.pt(12.5)
         color: Theme.textSecondary
@@ -35,7 +35,6 @@ Column {
 
             SettingRow {
                 width: parent.width
-                enabled: section.hasTray
                 title: "Scan in the background"
                 detail: "Quietly, at low priority. A notification comes only when a line below is crossed."
                 SegmentedControl {
@@ -51,7 +50,7 @@ Column {
             CardDivider {}
             Column {
                 width: parent.width
-                enabled: section.hasTray && section.watch.scans
+                enabled: section.watch.scans
                 spacing: 10
                 SettingRow {
                     width: parent.width
@@ -91,8 +90,8 @@ Column {
             CheckboxRow {
                 objectName: "startAtLogin"
                 width: parent.width
-                enabled: section.hasTray
-                text: "Start at login (in the tray, without a window)"
+                text: section.hasTray ? "Start at login (in the tray, without a window)"
+                                      : "Start at login (without a window)"
                 checked: section.watch.startAtLogin
                 onToggled: section.watch.startAtLogin = !section.watch.startAtLogin
             }

@@ -58,7 +58,7 @@ ApplicationWindow {
     PreferencesWindow {
         id: preferences
         model: window.model
-        hasTray: window.model.watch.available
+        hasTray: window.model.watch.hasTray
     }
 
     OutsideAppsNotice {}
