@@ -74,6 +74,24 @@ protected:
         return finished.wait(timeoutMs);
     }
 
+    // Waits for `file` while the app runs.
+    static bool appears(const fs::path& file, const QProcess& app) {
+        const QDeadlineTimer deadline(60'000);
+        while (!fs::exists(file) && !deadline.hasExpired() && app.state() == QProcess::Running)
+            QTest::qWait(50);
+        return fs::exists(file);
+    }
+
+    // Ends the app as a session does (SIGTERM) and checks that it quit by itself, cleanly.
+    static void endsCleanlyOnSigterm(QProcess& app) {
+        app.terminate();
+        const bool quit = finishes(app, 60'000);
+        stop(app);
+        ASSERT_TRUE(quit) << "SIGTERM did not end the app";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+
     static void stop(QProcess& app) {
         if (app.state() == QProcess::NotRunning)
             return;
@@ -163,17 +181,9 @@ TEST_F(AppProcess, SigtermWhileTheLoginShellIsStillRunningQuitsCleanly) {
     QProcess app;
     start(app, false, QString::fromStdString(home.path().string()));
     ASSERT_TRUE(ownsTheName(app)) << "the app did not take the bus name";
-    const QDeadlineTimer deadline(60'000);
-    while (!fs::exists(started) && !deadline.hasExpired() && app.state() == QProcess::Running)
-        QTest::qWait(50);
-    ASSERT_TRUE(fs::exists(started)) << "the login shell never read the profile";
+    ASSERT_TRUE(appears(started, app)) << "the login shell never read the profile";
 
-    app.terminate();
-    const bool quit = finishes(app, 60'000);
-    stop(app);
-    ASSERT_TRUE(quit) << "SIGTERM did not end the app";
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "killed by the signal";
-    EXPECT_EQ(app.exitCode(), 0);
+    endsCleanlyOnSigterm(app);
     const pid_t shell = std::stoi(test::readFile(started));
     EXPECT_TRUE(::kill(shell, 0) != 0 && errno == ESRCH) << "the login shell outlived the app";
 }
@@ -188,18 +198,10 @@ TEST_F(AppProcess, AtLoginWithoutATrayItWatchesWithoutAWindow) {
     start(app, false, QString::fromStdString(home.path().string()),
           {QStringLiteral("--background")});
     ASSERT_TRUE(ownsTheName(app)) << "the app left or did not take the bus name";
-    const QDeadlineTimer deadline(60'000);
-    while (!fs::exists(saved) && !deadline.hasExpired() && app.state() == QProcess::Running)
-        QTest::qWait(50);
-    EXPECT_TRUE(fs::exists(saved)) << "no quiet scan was saved";
+    EXPECT_TRUE(appears(saved, app)) << "no quiet scan was saved";
     EXPECT_EQ(app.state(), QProcess::Running) << "it left after its scan";
 
-    app.terminate();
-    const bool quit = finishes(app, 60'000);
-    stop(app);
-    ASSERT_TRUE(quit) << "SIGTERM did not end the app";
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
+    endsCleanlyOnSigterm(app);
 }
 
 // With no display to open, an app that got as far as QApplication would abort; these must
