@@ -12,7 +12,9 @@ must have a name, and a few key controls must have the names they show. Each wai
 deadline; a part that cannot start fails with the reason.
 """
 import os
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -37,23 +39,48 @@ def wait_for(what, check, deadline=DEADLINE):
         time.sleep(0.1)
 
 
+def taken(display):
+    """Whether an X server anywhere answers for `display`: one in another mount namespace (a
+    container, a chroot) holds no lock file here but does hold the abstract socket, where
+    clients look first, so sharing its number would send our clients to it."""
+    if os.path.exists("/tmp/.X%d-lock" % display):
+        return True
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect("\0/tmp/.X11-unix/X%d" % display)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
 def start_xvfb(log):
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=[write], stdout=log, stderr=log)
-    os.close(write)
-    number = b""
-    end = time.monotonic() + DEADLINE
-    while not number.endswith(b"\n") and time.monotonic() < end:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
-        fail("Xvfb did not start (is the package xvfb installed?)")
-    return server, ":" + number.decode().strip()
+    if not shutil.which("Xvfb"):
+        fail("Xvfb is missing (package xvfb)")
+    for display in range(400 + os.getpid() % 400, 1200):
+        if taken(display):
+            continue
+        server = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x800x24",
+                                   "-nolisten", "tcp"], stdout=log, stderr=log)
+        path = "/tmp/.X11-unix/X%d" % display
+
+        def ready():
+            if server.poll() is not None:
+                return "gone"
+            probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                probe.connect(path)
+                return "ready"
+            except OSError:
+                return None
+            finally:
+                probe.close()
+
+        if wait_for("Xvfb on :%d" % display, ready) == "ready":
+            return server, ":%d" % display
+        # Another server took the number first: the next one.
+    fail("no display number was free for Xvfb")
 
 
 def start_bus(log):
@@ -130,7 +157,7 @@ def main():
         # pyatspi finds the accessibility bus through the session bus it starts on.
         os.environ.update(env)
         import pyatspi
-        check(pyatspi, app)
+        check(pyatspi, app, xvfb)
     except SystemExit as stop:
         # What the app and the buses said, to tell why.
         if stop.code:
@@ -222,12 +249,13 @@ def press(node):
     fail("%s has no action to press" % node.name)
 
 
-def check(pyatspi, app):
+def check(pyatspi, app, xvfb):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def the_app():
         if app.poll() is not None:
-            fail("the app ended with status %d" % app.returncode)
+            fail("the app ended with status %d (Xvfb %s)" % (
+                app.returncode, "running" if xvfb.poll() is None else "gone"))
         for index in range(desktop.childCount):
             candidate = desktop.getChildAtIndex(index)
             if candidate is not None and candidate.name == "Sorvane":
