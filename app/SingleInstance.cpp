@@ -56,7 +56,7 @@ SingleInstance::~SingleInstance() {
     release();
 }
 
-SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
+SingleInstance::Claim SingleInstance::claim(int timeoutMs, const QString& activationToken) {
     if (owner_)
         return Claim::Owner;
     if (!bus_.isConnected() || !bus_.interface())
@@ -79,6 +79,7 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
                                        QLatin1String(serviceName), QStringLiteral("Activate"));
+    call << activationToken;
     const std::optional<QDBusMessage> reply = callWithin(bus_, call, deadline);
     if (reply && reply->type() == QDBusMessage::ReplyMessage) {
         unexport();
@@ -119,8 +120,8 @@ std::optional<uint> SingleInstance::ownerProcess(int timeoutMs) const {
     return reply->arguments().constFirst().toUInt();
 }
 
-void SingleInstance::Activate() {
-    Q_EMIT activateRequested();
+void SingleInstance::Activate(const QString& activationToken) {
+    Q_EMIT activateRequested(activationToken);
 }
 
 SingleInstance::Request SingleInstance::requestName(const QDeadlineTimer& deadline) {

@@ -32,9 +32,11 @@ public:
     explicit SingleInstance(QDBusConnection bus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the name, or activates its owner. Waits at most `timeoutMs` in all, for the
-    // bus and for an owner's answer, whatever either does.
-    Claim claim(int timeoutMs = 5000);
+    // Takes the name, or activates its owner, handing it `activationToken` (the one this
+    // launch was given, XDG_ACTIVATION_TOKEN) so that the compositor lets that window come
+    // forward. Waits at most `timeoutMs` in all, for the bus and for an owner's answer,
+    // whatever either does.
+    Claim claim(int timeoutMs = 5000, const QString& activationToken = {});
 
     // The process that owns the name, as the bus knows it.
     std::optional<uint> ownerProcess(int timeoutMs = 2000) const;
@@ -44,11 +46,12 @@ public:
     void release();
 
 public Q_SLOTS:
-    // Called over the bus by a later launch.
-    Q_SCRIPTABLE void Activate();
+    // Called over the bus by a later launch, with the activation token it was given ("" for
+    // none).
+    Q_SCRIPTABLE void Activate(const QString& activationToken);
 
 Q_SIGNALS:
-    void activateRequested();
+    void activateRequested(const QString& activationToken);
 
 private:
     enum class Request { granted, refused, unanswered };

@@ -22,8 +22,9 @@ public:
 
     QWindow& window() const { return window_; }
     // Shows, raises and focuses the window; one closed before comes back where it was, moved
-    // onto its screen's free area as far as it fits.
-    void bringBack();
+    // onto its screen's free area as far as it fits. Under Wayland the compositor lets it
+    // take the focus with `activationToken`, one a launch was given (xdg-activation).
+    void bringBack(const QString& activationToken = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

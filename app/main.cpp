@@ -114,8 +114,11 @@ int main(int argc, char** argv) {
     const bool background = QApplication::arguments().contains(QStringLiteral("--background"));
     const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
 
+    // The token the launcher gave this start: handed to the running app for its window, or
+    // left where Qt takes it for this one's.
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     sorvane::SingleInstance instance(QDBusConnection::sessionBus());
-    switch (instance.claim()) {
+    switch (instance.claim(5000, activationToken)) {
     case sorvane::SingleInstance::Claim::Activated:
         return 0;
     case sorvane::SingleInstance::Claim::Unanswered: {

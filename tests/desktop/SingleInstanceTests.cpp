@@ -43,8 +43,10 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndTheSecondActivatesItAndLeaves) 
     ASSERT_EQ(owner.claim(), Claim::Owner);
     EXPECT_EQ(nameOwner(), first.baseService());
 
-    EXPECT_EQ(later.claim(), Claim::Activated);
-    EXPECT_EQ(ownerActivated.count(), 1);
+    // The launch's activation token goes along, for the compositor to raise that window.
+    EXPECT_EQ(later.claim(5000, QStringLiteral("token-from-the-launcher")), Claim::Activated);
+    ASSERT_EQ(ownerActivated.count(), 1);
+    EXPECT_EQ(ownerActivated.at(0).at(0).toString().toStdString(), "token-from-the-launcher");
     EXPECT_EQ(laterActivated.count(), 0);
     // The one that leaves neither holds the name nor serves calls.
     EXPECT_EQ(nameOwner(), first.baseService());
@@ -53,7 +55,8 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndTheSecondActivatesItAndLeaves) 
     // Every later launch comes forward again.
     SingleInstance third(bus.connect(QStringLiteral("third")));
     EXPECT_EQ(third.claim(), Claim::Activated);
-    EXPECT_EQ(ownerActivated.count(), 2);
+    ASSERT_EQ(ownerActivated.count(), 2);
+    EXPECT_EQ(ownerActivated.at(1).at(0).toString().toStdString(), "") << "none given";
 }
 
 TEST_F(SingleInstanceTest, ANameGivenUpIsFreeForTheNextLaunch) {
