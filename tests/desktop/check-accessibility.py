@@ -20,23 +20,9 @@ import sys
 import tempfile
 import time
 
-DEADLINE = 90  # seconds for any one thing to appear
-
-
-def fail(message):
-    print("check-accessibility: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, check, deadline=DEADLINE):
-    end = time.monotonic() + deadline
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > end:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import fail, processes, wait_for  # noqa: E402
 
 
 def taken(display):
@@ -121,19 +107,8 @@ def main():
     runtime = os.path.join(root, "runtime")
     os.mkdir(runtime, 0o700)
     log = open(os.path.join(root, "log"), "w+")
-    children = []
 
-    def stop_all():
-        for child in reversed(children):
-            if child.poll() is None:
-                child.terminate()
-                try:
-                    child.wait(10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
-
-    try:
+    with processes(log) as children:
         xvfb, display = start_xvfb(log)
         children.append(xvfb)
         bus, address = start_bus(log)
@@ -158,14 +133,6 @@ def main():
         os.environ.update(env)
         import pyatspi
         check(pyatspi, app, xvfb)
-    except SystemExit as stop:
-        # What the app and the buses said, to tell why.
-        if stop.code:
-            log.seek(0)
-            print(log.read(), file=sys.stderr)
-        raise
-    finally:
-        stop_all()
 
 
 def interactive_roles(pyatspi):

@@ -17,25 +17,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-DEADLINE = 90
-
-
-def fail(message):
-    print("check-wayland: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, check, deadline=DEADLINE):
-    end = time.monotonic() + deadline
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > end:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import fail, processes, wait_for  # noqa: E402
 
 
 def main():
@@ -73,8 +58,7 @@ def main():
         "PATH": "/usr/bin:/bin", "HOME": runtime, "XDG_RUNTIME_DIR": runtime,
         "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
     }
-    children = []
-    try:
+    with processes(log) as children:
         sway = subprocess.Popen(as_user + ["env", "-i"] +
                                 ["%s=%s" % item for item in compositor_env.items()] +
                                 ["sway", "-c", config], stdout=log, stderr=log)
@@ -160,20 +144,6 @@ def main():
             with open(picture, "wb") as out:
                 out.write(shot.stdout)
         print("check-wayland: the app runs, draws and has the focus under sway")
-    except SystemExit as stop:
-        if stop.code:
-            log.seek(0)
-            print(log.read(), file=sys.stderr)
-        raise
-    finally:
-        for child in reversed(children):
-            if child.poll() is None:
-                child.terminate()
-                try:
-                    child.wait(10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
 
 
 if __name__ == "__main__":
