@@ -1,10 +1,8 @@
+#include "CleanRun.h"
 #include "Cli.h"
 #include "ReportTable.h"
 
-#include "clean/CleanHistory.h"
-#include "clean/CleanLock.h"
 #include "clean/Cleaner.h"
-#include "model/Exclusions.h"
 #include "model/Findings.h"
 #include "model/ScanStore.h"
 #include "model/Text.h"
@@ -13,7 +11,6 @@
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
 #include "scan/DiskUsage.h"
-#include "tools/ToolRunner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,14 +46,6 @@ json fixJSON(const std::optional<CleanupFix>& fix) {
     const auto& open = std::get<CleanupFix::OpenApplication>(fix->value);
     return {
         {"openApplication", {{"bundleIdentifier", open.bundleIdentifier}, {"name", open.name}}}};
-}
-
-std::string fixHint(const CleanupFix& fix) {
-    if (const auto* reveal = std::get_if<CleanupFix::RevealInFinder>(&fix.value))
-        return "look at " + reveal->path;
-    if (const auto* show = std::get_if<CleanupFix::ShowProcess>(&fix.value))
-        return "see it with: ps -p " + std::to_string(show->process.pid);
-    return "open " + std::get<CleanupFix::OpenApplication>(fix.value).name + " and try again";
 }
 
 std::string dumpJSON(const json& value) {
@@ -161,34 +150,12 @@ int cleanCommand(const ParsedArguments& arguments) {
     }
 
     const std::string home = platform::homeFolder();
-    const SafetyGuard guard(home);
-    if (const auto problem = guard.homeProblem()) {
-        std::cerr << capitalized(problem->description())
-                  << ". Nothing was changed. Set HOME to your own folder.\n";
+    auto started = CleanRun::start(home);
+    if (const auto* refusal = std::get_if<std::string>(&started)) {
+        std::cerr << *refusal << "\n";
         return exitFailure;
     }
-    // The list as it is now: what it keeps is refused, whatever the saved scan says; a list
-    // that cannot be read may keep anything, so nothing starts.
-    Exclusions exclusions = Exclusions::read(Exclusions::defaultFile(home), home);
-    if (const auto refused = exclusions.cleanRefusal()) {
-        std::cerr << printable(*refused) << "\n";
-        return exitFailure;
-    }
-    // Two cleans at once would both act on the same items and both report them removed.
-    std::variant<CleanLock, CleanLock::Held> lock = CleanLock::Held{};
-    try {
-        lock = CleanLock::tryAcquire(ScanStore::defaultURL().parent_path(), "sorvane");
-    } catch (const std::exception& error) {
-        std::cerr << "The clean could not start (" << describeError(error) << ").\n";
-        return exitFailure;
-    }
-    if (const auto* held = std::get_if<CleanLock::Held>(&lock)) {
-        std::cerr << CleanLock::refusal(*held)
-                  << " Wait for it to finish, then try again. Nothing was changed.\n";
-        return exitFailure;
-    }
-    ToolRunner runner; // the search path this command was started with
-    Cleaner cleaner(guard, runner, std::move(exclusions));
+    CleanRun& cleaner = *std::get<std::unique_ptr<CleanRun>>(started);
     // Cleaned in the order that frees what the plan promises; the numbers go with them.
     std::ranges::stable_sort(choice.indexes, {}, [&report](std::size_t i) {
         return Cleaner::cleaningStep(report.findings[i]);
@@ -301,12 +268,9 @@ int cleanCommand(const ParsedArguments& arguments) {
     std::size_t succeeded = 0, partial = 0, failed = 0, cancelled = 0;
     std::int64_t trashed = 0;
     std::size_t position = 0;
-    CleanHistory::Recorder history(CleanHistory::fileBeside(ScanStore::defaultURL()), "cli",
-                                   std::chrono::system_clock::now());
     const auto outcomes = cleaner.clean(
         chosen, {},
         [&](const CleanupOutcome& outcome) {
-            history.record(outcome);
             trashed += outcome.trashedBytes;
             const std::size_t item = choice.indexes[position++] + 1;
             if (outcome.succeeded)
@@ -342,10 +306,10 @@ int cleanCommand(const ParsedArguments& arguments) {
                 std::cout << "    " << printable(fixHint(*outcome.fix)) << "\n";
             checkOutput();
         },
-        {}, stop.get_token());
+        stop.get_token());
     const std::int64_t freeAfter = DiskUsage::volumeCapacity(home).second;
     // Said once, at the end: a history that cannot be written never stops a clean.
-    if (const auto failure = history.failure())
+    if (const auto failure = cleaner.historyFailure())
         std::cerr << printable(*failure) << "\n";
     (void)outcomes;
 

@@ -111,6 +111,9 @@ std::string absolutePathArgument(const std::string& what, const std::string& pat
 namespace {
 
 int dispatch(const Arguments& all) {
+    // Alone on a terminal it browses; alone otherwise (a pipe, a script) it helps.
+    if (all.empty() && platform::isTerminal(0) && platform::isTerminal(1))
+        return runCommand(*findCommand("browse"), {});
     if (all.empty() || all[0] == "--help" || all[0] == "-h") {
         printHelp();
         return exitOK;

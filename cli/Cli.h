@@ -26,6 +26,8 @@ int sizeCommand(const ParsedArguments& arguments);
 int historyCommand(const ParsedArguments& arguments);
 int restoreCommand(const ParsedArguments& arguments);
 int excludeCommand(const ParsedArguments& arguments);
+// The full-screen terminal browser (cli/browse).
+int browseCommand(const ParsedArguments& arguments);
 
 // What the shell completions offer, one "value<TAB>description" line each:
 // `categories` gives every category id, `items` the numbers of the saved scan's findings

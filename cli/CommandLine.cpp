@@ -447,7 +447,8 @@ std::string helpOf(const Command& command) {
 std::string generalHelp() {
     std::string out = "sorvane " + std::string(SorvaneVersion::current) +
                       ": find the disk space developer tools take, and reclaim it safely.\n\n"
-                      "Usage: sorvane COMMAND [OPTIONS]\n\nCommands:\n";
+                      "Usage: sorvane COMMAND [OPTIONS]\n\n"
+                      "On a terminal, `sorvane` alone opens `sorvane browse`.\n\nCommands:\n";
     for (const Command& command : commands())
         out += usageLines(command, 2) + wrapped("      ", 6, command.summary);
     out += "  sorvane help [COMMAND]\n      Show this help, or the help of COMMAND.\n"

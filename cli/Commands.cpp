@@ -22,6 +22,25 @@ Option json(std::string_view help) {
     return {"--json", "", ValueKind::none, help};
 }
 
+// What a scan takes, as `scan` and `browse` declare it, before `more`.
+std::vector<Option> withScanOptions(std::vector<Option> more) {
+    std::vector<Option> options{
+        {"--min-size", "MB", ValueKind::count,
+         "leave out items under this many megabytes (default 10)", false,
+         "a whole number of megabytes",
+         // Keeps megabytes × 2^20 within 64 bits.
+         (std::int64_t{1} << 43) - 1},
+        {"--root", "DIR", ValueKind::folder,
+         "search this folder for projects instead of the usual ones (repeatable)", true,
+         "a folder"},
+        {"--exclude", "PATTERN", ValueKind::path,
+         "leave out this path or pattern too, for this scan (repeatable)", true,
+         "a path or a pattern"},
+    };
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
 } // namespace
 
 const std::vector<Command>& commands() {
@@ -33,21 +52,7 @@ const std::vector<Command>& commands() {
                 "Scans the home folder for space that developer tools take, prints what it\n"
                 "found and saves the report for `sorvane list` and `sorvane clean`. Nothing is\n"
                 "changed. What `sorvane exclude` lists is never walked, measured or listed.\n",
-            .options =
-                {
-                    {"--min-size", "MB", ValueKind::count,
-                     "leave out items under this many megabytes (default 10)", false,
-                     "a whole number of megabytes",
-                     // Keeps megabytes × 2^20 within 64 bits.
-                     (std::int64_t{1} << 43) - 1},
-                    {"--root", "DIR", ValueKind::folder,
-                     "search this folder for projects instead of the usual ones (repeatable)", true,
-                     "a folder"},
-                    {"--exclude", "PATTERN", ValueKind::path,
-                     "leave out this path or pattern too, for this scan (repeatable)", true,
-                     "a path or a pattern"},
-                    json("print the report as JSON instead of a table"),
-                },
+            .options = withScanOptions({json("print the report as JSON instead of a table")}),
             .examples =
                 {
                     {"scan", "scan the home folder and list what can be reclaimed"},
@@ -57,6 +62,28 @@ const std::vector<Command>& commands() {
                      "leave every node_modules under ~/work out, and print JSON"},
                 },
             .run = scanCommand,
+        },
+        {
+            .name = "browse",
+            .summary = "Browse, tick and clean findings in a full-screen terminal view.",
+            .description =
+                "Shows what a scan found in a full-screen terminal view: the categories by\n"
+                "section with their sizes, each category's findings and each finding's\n"
+                "details. Tick items, review them and clean them there, each behind the same\n"
+                "safety checks as `sorvane clean`. It opens the saved scan when it is fresh\n"
+                "(at most 7 days old, made without scan options) and scans otherwise; ? shows\n"
+                "the keys. On a terminal, `sorvane` alone opens it.\n",
+            .options = withScanOptions({
+                {"--saved", "", ValueKind::none, "open the saved scan, however old"},
+                {"--rescan", "", ValueKind::none, "scan, even when the saved scan is fresh"},
+            }),
+            .examples =
+                {
+                    {"browse", "browse the saved scan, or a new one"},
+                    {"browse --rescan --root ~/work",
+                     "scan the projects under ~/work, then browse"},
+                },
+            .run = browseCommand,
         },
         {
             .name = "list",

@@ -342,6 +342,17 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+std::string fitText(const std::string& text, std::size_t width, bool keepsEnd) {
+    const Cell cell = makeCell(text);
+    if (cell.width <= width)
+        return cell.shown;
+    if (width == 0)
+        return {};
+    if (width == 1)
+        return "\u2026";
+    return cutText(cell, evenCut(cell, width, keepsEnd));
+}
+
 std::size_t displayWidth(const std::string& text) {
     std::size_t width = 0;
     for (const Piece& piece : printablePieces(text))

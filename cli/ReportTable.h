@@ -24,6 +24,10 @@ std::string escapedPath(std::string_view path);
 // emoji) takes two, a mark that combines with the character before it none.
 std::size_t displayWidth(const std::string& text);
 
+// `text` made printable and fitted to `width` columns: whole when it fits, else its middle
+// (or with `keepsEnd`, as a path, all but its root and last components) given up to "…".
+std::string fitText(const std::string& text, std::size_t width, bool keepsEnd = false);
+
 // `path` with the home folder shown as "~" ("~/.npm/_cacache"); a path outside it as it is.
 std::string homeRelative(const std::string& path, const std::string& home);
 

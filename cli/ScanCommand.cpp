@@ -1,5 +1,6 @@
 #include "Cli.h"
 #include "ReportTable.h"
+#include "ScanRun.h"
 
 #include "model/ScanStore.h"
 #include "platform/Files.h"
@@ -24,10 +25,7 @@ public:
     void show(const ScanProgress& event) {
         if (!enabled_)
             return;
-        std::string line = std::string(title(event.phase)) + " \u00B7 " + event.message;
-        if (event.count && event.total)
-            line +=
-                " (" + std::to_string(*event.count) + " of " + std::to_string(*event.total) + ")";
+        const std::string line = progressLine(event);
         std::lock_guard guard(lock_);
         std::cerr << "\r\033[K" << line << std::flush;
         shown_ = true;
@@ -49,29 +47,18 @@ private:
 } // namespace
 
 int scanCommand(const ParsedArguments& arguments) {
-    const std::int64_t minimumMB = arguments.count("--min-size").value_or(10);
-    std::optional<std::vector<std::string>> roots;
-    std::vector<std::string> excluded;
     const std::string home = platform::homeFolder();
     const bool asJSON = arguments.has("--json");
+    ScanArguments parsed;
     try {
-        for (const std::string& root : arguments.values("--root")) {
-            if (!roots)
-                roots.emplace();
-            roots->push_back(absolutePathArgument("--root \u201C" + root + "\u201D", root));
-        }
-        for (const std::string& entry : arguments.values("--exclude"))
-            excluded.push_back(exclusionArgument(entry, home));
+        parsed = scanArguments(arguments, home);
     } catch (const ArgumentError& error) {
         return usageError("scan", error.message());
     }
 
     platform::InterruptWatcher interrupts;
     LiveProgress live(platform::isTerminal(2));
-    ScanOptions options(home, roots, minimumMB * 1'048'576, true, true);
-    options.exclusions = Exclusions::read(Exclusions::defaultFile(home), home);
-    for (const std::string& entry : excluded)
-        options.exclusions.add(entry, home);
+    ScanOptions options = scanOptions(parsed, home);
     // Said before anything else (its warning comes first): this scan lists what the list may
     // keep, and no clean will start.
     if (options.exclusions.unreadable())
@@ -88,12 +75,8 @@ int scanCommand(const ParsedArguments& arguments) {
         return exitInterrupted;
     }
 
-    try {
-        ScanStore::save(report, ScanStore::defaultURL());
-    } catch (const std::exception& error) {
-        std::cerr << "This scan could not be saved (" << describeError(error)
-                  << "). The command-line `clean` would use an older scan.\n";
-    }
+    if (const auto failure = saveReport(report))
+        std::cerr << *failure << "\n";
     if (asJSON)
         std::cout << ScanStore::encode(report);
     else

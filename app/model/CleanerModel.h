@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CacheKey.h"
-#include "CategoryGroup.h"
 #include "CleanSession.h"
 #include "ExclusionList.h"
 #include "FindingListModel.h"
@@ -13,11 +12,13 @@
 #include "ScanSession.h"
 #include "SectionListModel.h"
 #include "Selection.h"
-#include "SidebarSection.h"
 #include "WatchSettings.h"
 
+#include "model/CategoryGroup.h"
+#include "model/FindingGroups.h"
 #include "model/Findings.h"
 #include "model/ScanReport.h"
+#include "model/SidebarSection.h"
 
 #include <QObject>
 #include <QString>
@@ -69,10 +70,7 @@ public:
 
     // The pair of lists a category shows: what passes the age threshold, in the sort
     // order, and what carries no date (by size).
-    struct VisibleFindings {
-        FindingList matching;
-        FindingList undated;
-    };
+    using VisibleFindings = sorvane::VisibleFindings;
 
     struct ThresholdPreview {
         int count = 0;

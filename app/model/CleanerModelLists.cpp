@@ -2,6 +2,7 @@
 
 #include "CleanerModel.h"
 
+#include "model/FindingGroups.h"
 #include "model/Saturating.h"
 
 #include <algorithm>
@@ -106,29 +107,8 @@ const CleanerModel::VisibleFindings& CleanerModel::visibleFindings(const Finding
         return it->second;
     ++statistics_.visibleBuilds;
 
-    const FindingSort order = preferences_->sortOrder();
-    const std::optional<int> unusedDays = preferences_->unusedDays();
-    const auto inOrder = [order](const Finding* a, const Finding* b) {
-        return sortsBefore(*a, *b, order);
-    };
-    VisibleFindings visible;
-    if (!unusedDays) {
-        visible.matching = list;
-    } else {
-        const Date now = cacheNow();
-        for (const Finding* f : list) {
-            if (isUnused(*f, *unusedDays, now))
-                visible.matching.push_back(f);
-            else if (!f->lastActivity)
-                visible.undated.push_back(f);
-        }
-        // Undated findings go by size whatever the sort order.
-        std::stable_sort(visible.undated.begin(), visible.undated.end(),
-                         [](const Finding* a, const Finding* b) {
-                             return sortsBefore(*a, *b, FindingSort::size);
-                         });
-    }
-    std::stable_sort(visible.matching.begin(), visible.matching.end(), inOrder);
+    VisibleFindings visible = sorvane::visibleFindings(list, preferences_->unusedDays(),
+                                                       preferences_->sortOrder(), cacheNow());
     return visibleCache_.emplace(std::move(key), std::move(visible)).first->second;
 }
 
@@ -219,36 +199,9 @@ const std::vector<CategoryGroup>& CleanerModel::groups() const {
     ++statistics_.groupBuilds;
 
     std::vector<CategoryGroup> groups;
-    if (const auto& report = this->report()) {
-        std::unordered_map<std::string_view, FindingList> buckets;
-        for (const Finding& f : report->findings)
-            buckets[f.categoryID].push_back(&f);
-        for (const CategoryInfo& category : report->categories) {
-            auto bucket = buckets.find(category.id);
-            if (bucket == buckets.end())
-                continue;
-            groups.push_back({category, std::move(bucket->second)});
-            buckets.erase(bucket); // a category listed twice gets one group
-        }
-        std::vector<std::int64_t> bytes;
-        for (const CategoryGroup& group : groups)
-            bytes.push_back(groupBytes(group));
-        std::vector<std::size_t> order(groups.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        const bool filtered = preferences_->unusedDays().has_value();
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const bool tracksA = groups[a].category.hasActivityDates();
-            const bool tracksB = groups[b].category.hasActivityDates();
-            if (filtered && tracksA != tracksB)
-                return tracksA;
-            return bytes[a] > bytes[b];
-        });
-        std::vector<CategoryGroup> sorted;
-        sorted.reserve(groups.size());
-        for (std::size_t i : order)
-            sorted.push_back(std::move(groups[i]));
-        groups = std::move(sorted);
-    }
+    if (const auto& report = this->report())
+        groups = categoryGroups(*report, preferences_->unusedDays().has_value(),
+                                [this](const CategoryGroup& group) { return groupBytes(group); });
     groupsCache_ = std::move(groups);
     return *groupsCache_;
 }
@@ -262,32 +215,8 @@ const FindingList& CleanerModel::categoryFindings(std::string_view categoryID) c
 }
 
 std::vector<SidebarSection> CleanerModel::sidebarSections() const {
-    constexpr std::size_t kinds = SidebarSection::allCases.size();
-    std::array<std::vector<CategoryGroup>, kinds> byKind;
-    for (const CategoryGroup& group : groups())
-        byKind[static_cast<std::size_t>(sidebarKind(group.category.id))].push_back(group);
-
-    std::vector<SidebarSection> sections;
-    std::vector<std::int64_t> totals;
-    for (SidebarSection::Kind kind : SidebarSection::allCases) {
-        auto& groupsOfKind = byKind[static_cast<std::size_t>(kind)];
-        if (groupsOfKind.empty())
-            continue;
-        std::int64_t total = 0;
-        for (const CategoryGroup& group : groupsOfKind)
-            total = saturatingAdd(total, groupBytes(group));
-        sections.push_back({kind, std::move(groupsOfKind)});
-        totals.push_back(total);
-    }
-    std::vector<std::size_t> order(sections.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&totals](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
-    std::vector<SidebarSection> sorted;
-    sorted.reserve(sections.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(sections[i]));
-    return sorted;
+    return sorvane::sidebarSections(
+        groups(), [this](const CategoryGroup& group) { return groupBytes(group); });
 }
 
 CleanerModel::SharedCacheSummary CleanerModel::sharedCacheSummary() const {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "CategoryGroup.h"
 #include "MovingListModel.h"
+
+#include "model/CategoryGroup.h"
 
 #include <QByteArray>
 #include <QHash>

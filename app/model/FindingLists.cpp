@@ -1,7 +1,9 @@
 #include "FindingLists.h"
 
 #include "CleanerModel.h"
-#include "SidebarSection.h"
+
+#include "model/FindingGroups.h"
+#include "model/SidebarSection.h"
 
 #include <algorithm>
 
@@ -132,7 +134,7 @@ double FindingLists::qmlSafeBytes() const {
 void FindingLists::selectSafe() {
     FindingList safe;
     for (const Finding* f : matchingList())
-        if (f->risk == Risk::safe && f->inUse.empty())
+        if (isSafePick(*f))
             safe.push_back(f);
     model_.selection()->select(safe);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "CategoryGroup.h"
 #include "FindingListModel.h"
+
+#include "model/CategoryGroup.h"
 
 #include <QObject>
 #include <QString>

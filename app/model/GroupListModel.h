@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CategoryGroup.h"
-
 #include "KeyedListModel.h"
 #include "ListChange.h"
+
+#include "model/CategoryGroup.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SidebarSection.h"
-
 #include "KeyedListModel.h"
 #include "ListChange.h"
+
+#include "model/SidebarSection.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CategoryGroup.h"
-
+#include "model/CategoryGroup.h"
 #include "model/Findings.h"
 #include "model/ScanReport.h"
 

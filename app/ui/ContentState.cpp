@@ -3,7 +3,7 @@
 #include "ExpandedSections.h"
 #include "Format.h"
 
-#include "SidebarSection.h"
+#include "model/SidebarSection.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

@@ -5,9 +5,9 @@
 
 #include "CleanSession.h"
 #include "CleanerModel.h"
+#include "ExclusionList.h"
 #include "FindingListModel.h"
 #include "FindingLists.h"
-#include "ExclusionList.h"
 #include "GroupListModel.h"
 #include "HistoryItemListModel.h"
 #include "HistoryListModel.h"

@@ -372,7 +372,7 @@ TEST_F(CommandLine, HelpOfAnUnknownCommandIsAUsageError) {
     EXPECT_EQ(unknown.status, cli::exitUsage);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos) << unknown.err;
-    EXPECT_NE(unknown.err.find("scan, list, clean, size, history, restore, exclude, help"),
+    EXPECT_NE(unknown.err.find("scan, browse, list, clean, size, history, restore, exclude, help"),
               std::string::npos)
         << unknown.err;
 

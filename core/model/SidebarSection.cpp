@@ -1,4 +1,4 @@
-#include "SidebarSection.h"
+#include "model/SidebarSection.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CategoryGroup.h"
+#include "model/CategoryGroup.h"
 
 #include <array>
 #include <optional>
