@@ -105,31 +105,34 @@ Line Browser::titleBar(std::size_t width) const {
 
 std::vector<Line> Browser::footer(std::size_t width) const {
     std::vector<Line> lines;
-    std::string status;
-    if (tickedCount_ > 0)
-        status = "Ticked " + counted(static_cast<std::int64_t>(tickedCount_), "item") + " \u00B7 " +
-                 bytes(tickedBytes()) + " \u00B7 c to review";
-    if (editingFilter_)
+    // A question takes two lines at most, so that its words stay whole.
+    const auto ask = [&](const std::string& question) {
+        std::vector<std::string> said = wrapped(question, width);
+        said.resize(std::min<std::size_t>(said.size(), 2));
+        for (std::string& line : said)
+            lines.push_back(text(std::move(line), Style::careful));
+    };
+    if (editingFilter_) {
         lines.push_back(text(fitText("Filter: " + filter_ + "\u2588", width), Style::strong));
-    else if (confirming_)
-        lines.push_back(text(fitText("Careful: " + displayTitle(report_.findings[*confirming_]) +
-                                         " may hold data you can\u2019t get back. I\u2019ve "
-                                         "checked this item and want it gone: y to tick, "
-                                         "any other key not to.",
-                                     width),
-                             Style::careful));
-    else if (confirmingQuit_)
-        lines.push_back(text(fitText("A clean is running. Quit, stopping it after the item in "
-                                     "progress? y to quit, any other key to go on.",
-                                     width),
-                             Style::careful));
-    else if (!notice_.empty())
+    } else if (confirming_) {
+        ask("Careful: " + displayTitle(report_.findings[*confirming_]) +
+            " may hold data you can\u2019t get back. I\u2019ve checked this item and want it "
+            "gone? y ticks it, any other key does not.");
+    } else if (confirmingQuit_) {
+        ask("A clean is running. Quit, stopping it after the item in progress? y quits, any "
+            "other key goes on.");
+    } else if (!notice_.empty()) {
         lines.push_back(text(fitText(notice_, width), Style::strong));
-    else if (!filter_.empty())
-        lines.push_back(
-            text(fitText("Filter: " + filter_ + " (/ to change, Esc in it to clear)", width)));
-    else
+    } else {
+        std::string status;
+        if (tickedCount_ > 0)
+            status = "Ticked " + counted(static_cast<std::int64_t>(tickedCount_), "item") +
+                     " \u00B7 " + bytes(tickedBytes()) + " \u00B7 c to review";
+        if (!filter_.empty())
+            status += (status.empty() ? "" : "   ") + std::string("Filter: ") + filter_ +
+                      " (/ changes it, Esc there clears it)";
         lines.push_back(text(fitText(status, width)));
+    }
     std::string keys;
     switch (view()) {
     case View::overview:

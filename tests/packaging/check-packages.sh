@@ -46,7 +46,7 @@ for deb in "$cli" "$app"; do
 done
 
 depends=$(field "$cli" Depends)
-for library in libc6 libgit2 libplist; do
+for library in libc6 libgit2 libplist libncursesw6; do
   [[ $depends == *"$library"* ]] || fail "sorvane does not depend on $library: $depends"
 done
 graphical=$(sed 's/, /\n/g' <<<"$depends" |
