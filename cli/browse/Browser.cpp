@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace sorvane::cli::browse {
 
@@ -51,6 +52,8 @@ void Browser::setReport(ScanReport report) {
     hasReport_ = true;
     ticked_.assign(report_.findings.size(), 0);
     tickedCount_ = 0;
+    groupTicks_.clear();
+    tickedBytes_.reset();
     index_.emplace(report_.findings);
     views_ = {View::overview};
     openGroup_.reset();
@@ -88,7 +91,13 @@ std::int64_t Browser::groupBytes(const CategoryGroup& group) const {
 }
 
 void Browser::rebuild() {
-    const GroupBytes bytes = [this](const CategoryGroup& g) { return groupBytes(g); };
+    // Each group's size is worked out once a rebuild: sorting asks for it many times.
+    std::unordered_map<std::string, std::int64_t> sizes;
+    const GroupBytes bytes = [&](const CategoryGroup& g) {
+        if (const auto known = sizes.find(g.id()); known != sizes.end())
+            return known->second;
+        return sizes[g.id()] = groupBytes(g);
+    };
     std::vector<CategoryGroup> groups = categoryGroups(report_, unusedDays().has_value(), bytes);
     // The filter narrows every list: a finding matches by its title, path or category.
     if (!filter_.empty()) {
@@ -101,12 +110,21 @@ void Browser::rebuild() {
             group.findings = std::move(kept);
         }
         std::erase_if(groups, [](const CategoryGroup& g) { return g.findings.empty(); });
+        sizes.clear();
         std::stable_sort(
             groups.begin(), groups.end(),
             [&](const CategoryGroup& a, const CategoryGroup& b) { return bytes(a) > bytes(b); });
     }
     const std::optional<std::string> open = currentCategory();
     groups_ = std::move(groups);
+    groupSizes_.clear();
+    std::vector<const Finding*> freeable;
+    for (const CategoryGroup& group : groups_) {
+        groupSizes_.push_back(bytes(group));
+        const auto visible = visibleFindings(group.findings, unusedDays(), sort_, now_);
+        freeable.insert(freeable.end(), visible.matching.begin(), visible.matching.end());
+    }
+    freeableBytes_ = exclusiveBytes(freeable);
     entries_.clear();
     for (const SidebarSection& section : sidebarSections(groups_, bytes)) {
         std::int64_t total = 0;
@@ -120,9 +138,8 @@ void Browser::rebuild() {
             const std::size_t count = unusedDays() && group.category.hasActivityDates()
                                           ? visible.matching.size()
                                           : group.findings.size();
-            const std::int64_t bytes = groupBytes(group);
-            total += bytes;
-            rows.push_back({group.category.title, bytes, count, at});
+            total += groupSizes_[at];
+            rows.push_back({group.category.title, groupSizes_[at], count, at});
         }
         entries_.push_back({std::string(title(section.kind)), total, 0, std::nullopt});
         entries_.insert(entries_.end(), rows.begin(), rows.end());
@@ -217,14 +234,20 @@ void Browser::tick(const Finding& finding, bool on) {
         return;
     mark = on ? 1 : 0;
     tickedCount_ += on ? 1 : static_cast<std::size_t>(-1);
+    std::size_t& inCategory = groupTicks_[finding.categoryID];
+    inCategory += on ? 1 : static_cast<std::size_t>(-1);
+    tickedBytes_.reset();
 }
 
 std::int64_t Browser::tickedBytes() const {
+    if (tickedBytes_)
+        return *tickedBytes_;
     std::vector<std::uint32_t> positions;
     for (std::size_t i = 0; i < ticked_.size(); ++i)
         if (ticked_[i])
             positions.push_back(static_cast<std::uint32_t>(i));
-    return index_ ? index_->total(positions) : 0;
+    tickedBytes_ = index_ ? index_->total(positions) : 0;
+    return *tickedBytes_;
 }
 
 void Browser::clickRow(int row) {
@@ -450,6 +473,8 @@ Request Browser::handleList(const Key& key) {
     } else if (isChar(key, 'u')) {
         std::fill(ticked_.begin(), ticked_.end(), 0);
         tickedCount_ = 0;
+        groupTicks_.clear();
+        tickedBytes_.reset();
     } else if (isChar(key, 't')) {
         threshold_ = (threshold_ + 1) % thresholdDays.size();
         rebuild();

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,10 @@ private:
 
     std::vector<View> views_{View::overview};
     std::vector<CategoryGroup> groups_;
+    std::vector<std::int64_t> groupSizes_; // by group
+    std::int64_t freeableBytes_ = 0;
+    std::unordered_map<std::string, std::size_t> groupTicks_; // by category
+    mutable std::optional<std::int64_t> tickedBytes_;
     std::vector<Entry> entries_;
     std::size_t entryCursor_ = 0;
     std::size_t entryTop_ = 0;

@@ -87,14 +87,8 @@ Line Browser::findingRow(const Finding& f, std::size_t width, bool atCursor) con
 
 Line Browser::titleBar(std::size_t width) const {
     std::string left = " Sorvane";
-    if (hasReport_ && !scanning_) {
-        std::vector<const Finding*> all;
-        for (const CategoryGroup& group : groups_) {
-            const auto visible = visibleFindings(group.findings, unusedDays(), sort_, now_);
-            all.insert(all.end(), visible.matching.begin(), visible.matching.end());
-        }
-        left += " \u00B7 " + bytes(exclusiveBytes(all)) + " can be freed";
-    }
+    if (hasReport_ && !scanning_)
+        left += " \u00B7 " + bytes(freeableBytes_) + " can be freed";
     std::string right = "Unused for: " + thresholdLabel(unusedDays()) +
                         " \u00B7 Sort: " + std::string(label(sort_)) + " ";
     const std::size_t used = displayWidth(left) + displayWidth(right);
@@ -253,9 +247,8 @@ void Browser::renderOverview(std::vector<Line>& out, std::size_t width, std::siz
                 text(padded(" " + heading, width - 12) + padded(size, 11, true) + " ", Style::dim));
             continue;
         }
-        std::size_t ticks = 0;
-        for (const Finding* f : groups_[*entry.group].findings)
-            ticks += isTicked(*f) ? 1 : 0;
+        const auto tickedHere = groupTicks_.find(groups_[*entry.group].id());
+        const std::size_t ticks = tickedHere == groupTicks_.end() ? 0 : tickedHere->second;
         const std::string mark = ticks > 0 ? "\u2713" + std::to_string(ticks) : "";
         Line line;
         line.fill = i == entryCursor_ ? Style::cursor : Style::plain;
@@ -273,7 +266,7 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
     const CategoryGroup& group = groups_[*openGroup_];
     out.push_back(text(fitText(" " + group.category.title + " \u00B7 " +
                                    counted(static_cast<std::int64_t>(rows_.size()), "item") +
-                                   " \u00B7 " + bytes(groupBytes(group)),
+                                   " \u00B7 " + bytes(groupSizes_[*openGroup_]),
                                width),
                        Style::strong));
     // The explanation in two lines at most; the last says "…" when there is more.
