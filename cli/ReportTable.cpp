@@ -522,8 +522,7 @@ void printReport(std::ostream& out, const ScanReport& report, Date now, const st
             const bool unreadable = f.isUnreadable();
             // What removing it alone frees, when that is notably less than its size.
             std::string frees;
-            if (!unreadable &&
-                static_cast<double>(f.exclusiveBytes) < 0.9 * static_cast<double>(f.allocatedBytes))
+            if (f.freesNotablyLess())
                 frees = formatBytes(f.exclusiveBytes, SmallestUnit::byte);
             rows.push_back(
                 {std::to_string(i + 1),

@@ -77,10 +77,7 @@ QStringList rowNotes(const Finding& f) {
 }
 
 QString freesText(const Finding& f) {
-    // Nine tenths in whole numbers, without overflowing near the largest sizes.
-    const std::int64_t a = f.allocatedBytes;
-    const std::int64_t nineTenths = a / 10 * 9 + a % 10 * 9 / 10;
-    if (f.isUnreadable() || f.exclusiveBytes >= nineTenths)
+    if (!f.freesNotablyLess())
         return {};
     return QStringLiteral("frees ") + text(formatBytes(f.exclusiveBytes));
 }

@@ -165,6 +165,8 @@ void Browser::rebuildRows() {
     const auto visible = visibleFindings(groups_[*openGroup_].findings, unusedDays(), sort_, now_);
     rows_ = visible.matching;
     rows_.insert(rows_.end(), visible.undated.begin(), visible.undated.end());
+    showFrees_ = std::any_of(rows_.begin(), rows_.end(),
+                             [](const Finding* f) { return f->freesNotablyLess(); });
     const auto found = std::find(rows_.begin(), rows_.end(), atCursor);
     rowCursor_ = found == rows_.end() ? 0 : static_cast<std::size_t>(found - rows_.begin());
 }

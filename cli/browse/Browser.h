@@ -154,7 +154,11 @@ private:
     void renderReview(std::vector<Line>& out, std::size_t width, std::size_t height) const;
     void renderCleaning(std::vector<Line>& out, std::size_t width, std::size_t height) const;
     void renderHelp(std::vector<Line>& out, std::size_t width) const;
-    Line findingRow(const Finding& f, std::size_t width, bool atCursor) const;
+    std::size_t fixedColumns() const;
+    // The title column's width for the rows from `first` to `last` on a screen of `width`.
+    std::size_t titleColumn(std::size_t width, std::size_t first, std::size_t last) const;
+    Line findingRow(const Finding& f, std::size_t width, std::size_t titleWidth,
+                    bool atCursor) const;
 
     std::string home_;
     Date now_;
@@ -188,6 +192,7 @@ private:
     std::vector<const Finding*> rows_;
     std::size_t rowCursor_ = 0;
     const Finding* details_ = nullptr;
+    bool showFrees_ = false; // a row of the category frees notably less than its size
     mutable std::size_t rowTop_ = 0;
     mutable std::size_t lastHeight_ = 24;
 

@@ -34,8 +34,7 @@ Style riskStyle(const Finding& f) {
 constexpr std::size_t sizeWidth = 9, agesWidth = 6, riskWidth = 11;
 
 std::string freesColumn(const Finding& f) {
-    // Shown when removing it alone frees notably less than its size.
-    if (f.isUnreadable() || f.exclusiveBytes >= f.allocatedBytes / 10 * 9)
+    if (!f.freesNotablyLess())
         return "";
     return bytes(f.exclusiveBytes);
 }
@@ -60,16 +59,30 @@ const char* statusMark(int status) {
 
 } // namespace
 
-Line Browser::findingRow(const Finding& f, std::size_t width, bool atCursor) const {
-    const std::size_t fixed = 2 + sizeWidth + 1 + sizeWidth + 1 + agesWidth + 1 + riskWidth + 1;
-    const std::size_t rest = width > fixed ? width - fixed : 0;
+std::size_t Browser::fixedColumns() const {
+    return 2 + sizeWidth + 1 + (showFrees_ ? sizeWidth + 1 : 0) + agesWidth + 1 + riskWidth + 1;
+}
+
+std::size_t Browser::titleColumn(std::size_t width, std::size_t first, std::size_t last) const {
+    const std::size_t rest = width > fixedColumns() ? width - fixedColumns() : 0;
+    std::size_t titles = 0, paths = 0;
+    for (std::size_t i = first; i < last && i < rows_.size(); ++i) {
+        titles = std::max(titles, displayWidth(displayTitle(*rows_[i])));
+        paths = std::max(paths, displayWidth(homeRelative(rows_[i]->path, home_)));
+    }
+    if (titles + 1 + paths <= rest)
+        return titles;
+    // The paths whole where they fit: the titles give way first, down to a third.
+    const std::size_t floor = std::min(titles, std::max<std::size_t>(16, rest / 3));
+    const std::size_t left = rest > paths + 1 ? rest - 1 - paths : 0;
+    return std::min({std::max(floor, left), titles, rest});
+}
+
+Line Browser::findingRow(const Finding& f, std::size_t width, std::size_t titleWidth,
+                         bool atCursor) const {
+    const std::size_t rest = width > fixedColumns() ? width - fixedColumns() : 0;
     const std::string title = displayTitle(f);
     const std::string path = homeRelative(f.path, home_);
-    // The path whole where it fits; the title gives way first, down to a third.
-    std::size_t titleWidth = std::min(displayWidth(title), rest / 3 > 24 ? rest / 3 : 24);
-    if (titleWidth + 1 + displayWidth(path) < rest)
-        titleWidth = std::min(displayWidth(title), rest - 1 - displayWidth(path));
-    titleWidth = std::min(titleWidth, rest);
     const std::size_t pathWidth = rest > titleWidth + 1 ? rest - titleWidth - 1 : 0;
     Line line;
     line.fill = atCursor ? Style::cursor : Style::plain;
@@ -77,7 +90,8 @@ Line Browser::findingRow(const Finding& f, std::size_t width, bool atCursor) con
     line.spans.push_back(
         {padded(f.isUnreadable() ? "unknown" : bytes(f.allocatedBytes), sizeWidth, true) + " ",
          Style::strong});
-    line.spans.push_back({padded(freesColumn(f), sizeWidth, true) + " ", Style::dim});
+    if (showFrees_)
+        line.spans.push_back({padded(freesColumn(f), sizeWidth, true) + " ", Style::dim});
     line.spans.push_back({padded(ageColumn(f, now_), agesWidth, true) + " ", Style::plain});
     line.spans.push_back({padded(riskText(f), riskWidth) + " ", riskStyle(f)});
     line.spans.push_back({padded(title, titleWidth) + " ", Style::plain});
@@ -278,14 +292,8 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
     explanation.resize(2);
     for (const std::string& line : explanation)
         out.push_back(text(" " + line, Style::dim));
-    const std::size_t fixed = 2 + sizeWidth + 1 + sizeWidth + 1 + agesWidth + 1 + riskWidth + 1;
-    out.push_back(text(
-        fitText("  " + padded("Size", sizeWidth, true) + " " + padded("Frees", sizeWidth, true) +
-                    " " + padded("Age", agesWidth, true) + " " + padded("Risk", riskWidth) + " " +
-                    "Item" + spaces(1) + (width > fixed + 30 ? "" : ""),
-                width),
-        Style::dim));
     if (rows_.empty()) {
+        out.push_back({});
         out.push_back(text(" Nothing here passes the age threshold (t changes it)."));
         return;
     }
@@ -296,8 +304,16 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
         rowTop_ = rowCursor_ + 1 - rows;
     if (rowTop_ + rows > rows_.size())
         rowTop_ = rows_.size() > rows ? rows_.size() - rows : 0;
+    const std::size_t titleWidth = titleColumn(width, rowTop_, rowTop_ + rows);
+    out.push_back(
+        text(fitText("  " + padded("Size", sizeWidth, true) + " " +
+                         (showFrees_ ? padded("Frees", sizeWidth, true) + " " : "") +
+                         padded("Age", agesWidth, true) + " " + padded("Risk", riskWidth) + " " +
+                         padded("Item", titleWidth) + " Where it is",
+                     width),
+             Style::dim));
     for (std::size_t i = rowTop_; i < rows_.size() && i < rowTop_ + rows; ++i)
-        out.push_back(findingRow(*rows_[i], width, i == rowCursor_));
+        out.push_back(findingRow(*rows_[i], width, titleWidth, i == rowCursor_));
 }
 
 void Browser::renderDetails(std::vector<Line>& out, std::size_t width) const {

@@ -30,6 +30,12 @@ bool Finding::metadataIs(const char* key, const char* value) const {
     return it != metadata.end() && it->second == value;
 }
 
+bool Finding::freesNotablyLess() const {
+    // Nine tenths in whole numbers, without overflowing near the largest sizes.
+    const std::int64_t nineTenths = allocatedBytes / 10 * 9 + allocatedBytes % 10 * 9 / 10;
+    return !isUnreadable() && exclusiveBytes < nineTenths;
+}
+
 bool Finding::waitsForPrograms() const {
     return action.isActionable() && !(action.kind == CleanupAction::Case::command &&
                                       action.tool == ToolCommand::dockerPrune);

@@ -63,6 +63,10 @@ struct Finding {
     // the service that owns the data (Docker prunes through its daemon, which always holds
     // it), and nothing that is only reported.
     bool waitsForPrograms() const;
+    // Whether removing it alone frees notably less than its size (under nine tenths), as
+    // the tables, the browser and the app show beside its size; never for one that could
+    // not be read.
+    bool freesNotablyLess() const;
     std::optional<std::string> kindLabel() const;
 
     friend bool operator==(const Finding&, const Finding&) = default;

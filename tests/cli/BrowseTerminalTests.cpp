@@ -33,7 +33,9 @@ public:
     Screen(const test::TempDir& dir, const std::filesystem::path& home,
            const std::vector<std::string>& arguments, int width, int height,
            const std::vector<std::string>& environment = {})
-        : socket_((dir / "tmux.sock").string()) {
+        // A socket of its own: a server that kill-server ends may still be going away
+        // when the next one starts.
+        : socket_((dir / ("tmux-" + std::to_string(++count_) + ".sock")).string()) {
         std::string command = "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u "
                               "NO_COLOR -u COLUMNS -u LINES HOME=" +
                               quoted(home.string());
@@ -95,6 +97,7 @@ private:
         return test::runProcess(command, {{"TMUX", ""}});
     }
 
+    static inline int count_ = 0;
     std::string socket_;
 };
 

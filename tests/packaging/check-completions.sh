@@ -105,7 +105,7 @@ expect() { # expect "WORDS…" "OFFERED"
 }
 sorted() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
 
-expect "" "$(sorted clean exclude help history list restore scan size)"
+expect "" "$(sorted browse clean exclude help history list restore scan size)"
 expect "cl" "clean"
 expect "help c" "clean"
 expect "clean --category " "$(sorted $categories)"
@@ -120,6 +120,8 @@ expect "scan --r" "--root"
 expect "scan --root $HOME/d" "$folder"
 expect "size $HOME/docs/n" "$file"
 expect "list --" "$(sorted --help --json)"
+expect "browse --re" "--rescan"
+expect "browse --" "$(sorted --exclude --help --min-size --rescan --root --saved)"
 expect "history --" "$(sorted --days --help --json)"
 expect "history --days " ""
 

@@ -33,7 +33,7 @@ covers() {
 }
 
 covers sorvane "$("$sorvane" --help)" "sorvane --help"
-for command in scan list clean size history restore exclude; do
+for command in scan browse list clean size history restore exclude; do
   covers sorvane "$("$sorvane" "$command" --help)" "sorvane $command --help"
 done
 covers sorvane-app "$(env -u DISPLAY -u WAYLAND_DISPLAY "$app" --help)" "sorvane-app --help"
