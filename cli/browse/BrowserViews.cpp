@@ -141,33 +141,54 @@ std::vector<Line> Browser::footer(std::size_t width) const {
                       " (/ changes it, Esc there clears it)";
         lines.push_back(text(fitText(status, width)));
     }
-    std::string keys;
+    // The keys of the view, the most needed first: those that do not fit are left out,
+    // ? help and q quit last, which always show.
+    std::vector<std::string> keys;
     switch (view()) {
     case View::overview:
-        keys = "\u2191\u2193 move  Enter open  a tick safe  u untick  t age  s sort  / filter  "
-               "c review  ? help  q quit";
+        keys = {"Enter open", "\u2191\u2193 move", "c review", "a tick safe", "t age",
+                "s sort",     "/ filter",          "u untick"};
         break;
     case View::category:
-        keys = "\u2191\u2193 move  Space tick  \u2192 details  \u2190 back  a safe  u untick  t "
-               "age  s sort  / filter  c review  ? help  q quit";
+        keys = {"Space tick",     "\u2191\u2193 move",
+                "\u2192 details", "\u2190 back",
+                "c review",       "a safe",
+                "t age",          "s sort",
+                "/ filter",       "u untick"};
         break;
     case View::details:
-        keys = "Space tick  \u2190 back  c review  ? help  q quit";
+        keys = {"Space tick", "\u2190 back", "c review"};
         break;
     case View::review:
-        keys = reviewRefusal_ ? "n back  q quit" : "y clean  n back  \u2191\u2193 scroll  q quit";
+        keys = reviewRefusal_
+                   ? std::vector<std::string>{"n back"}
+                   : std::vector<std::string>{"y clean", "n back", "\u2191\u2193 scroll"};
         break;
     case View::cleaning:
-        keys = stopping_ ? "Stopping\u2026" : "Ctrl-C stop  q quit";
+        keys = {stopping_ ? "Stopping\u2026" : "Ctrl-C stop"};
         break;
     case View::result:
-        keys = "Enter back to the list  \u2191\u2193 scroll  q quit";
+        keys = {"Enter back to the list", "\u2191\u2193 scroll"};
         break;
     case View::help:
-        keys = "any key back";
+        keys = {"any key back"};
         break;
     }
-    lines.push_back({{{padded(" " + keys, width), Style::bar}}, Style::bar});
+    const std::vector<std::string> always = view() == View::help || view() == View::cleaning ||
+                                                    view() == View::result || view() == View::review
+                                                ? std::vector<std::string>{"q quit"}
+                                                : std::vector<std::string>{"? help", "q quit"};
+    std::string shown;
+    for (std::size_t count = keys.size() + 1; count-- > 0;) {
+        shown.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            shown += " " + keys[i] + " ";
+        for (const std::string& key : always)
+            shown += " " + key + " ";
+        if (displayWidth(shown) <= width)
+            break;
+    }
+    lines.push_back({{{padded(shown, width), Style::bar}}, Style::bar});
     return lines;
 }
 
@@ -287,7 +308,13 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
     std::vector<std::string> explanation = wrapped(group.category.explanation, width - 2);
     if (explanation.size() > 2) {
         explanation.resize(2);
-        explanation[1] = fitText(explanation[1] + " \u2026", width - 2);
+        // Whole words, then "…".
+        std::string& last = explanation[1];
+        while (!last.empty() && displayWidth(last + " \u2026") > width - 2) {
+            const std::size_t space = last.rfind(' ');
+            last.erase(space == std::string::npos ? 0 : space);
+        }
+        last += " \u2026";
     }
     explanation.resize(2);
     for (const std::string& line : explanation)
