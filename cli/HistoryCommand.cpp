@@ -1,8 +1,8 @@
 #include "Cli.h"
+#include "HistoryRun.h"
 #include "ReportTable.h"
 
 #include "clean/CleanHistory.h"
-#include "clean/TrashRestore.h"
 #include "model/FileText.h"
 #include "model/ScanStore.h"
 #include "model/TextFormat.h"
@@ -22,13 +22,6 @@ using nlohmann::json;
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-const char* mark(const std::string& outcome) {
-    return outcome == "cleaned"   ? "\u2713"
-           : outcome == "partial" ? "\u25D0"
-           : outcome == "skipped" ? "\u2717"
-                                  : "\u2013";
 }
 
 json itemJSON(const HistoryEntry& e, const std::string& key, const std::string& id,
@@ -54,28 +47,18 @@ int historyCommand(const ParsedArguments& arguments) {
     std::optional<std::int64_t> days = arguments.count("--days");
 
     const Date now = std::chrono::system_clock::now();
-    CleanHistory::Contents contents =
-        CleanHistory::read(CleanHistory::fileBeside(ScanStore::defaultURL()));
-    for (const std::string& warning : contents.warnings)
-        std::cerr << printable(warning) << "\n";
-    const CleanHistory::Lines history(std::move(contents.entries));
-
-    std::vector<CleanHistory::PastClean> cleans = CleanHistory::cleansOf(history.entries());
-    // Further back than a century is all of it (and keeps the arithmetic in range).
+    // Further back than a century is all of it.
     if (days && *days > 36'500)
         days.reset();
-    if (days)
-        std::erase_if(cleans, [&](const CleanHistory::PastClean& c) {
-            return c.started < now - std::chrono::hours(24) * *days;
-        });
-    const TrashRestore trash(platform::homeFolder());
-    const std::unordered_set<std::string> inTrash = trash.inTrash(history);
-    CleanHistory::settle(cleans, history.entries(), inTrash, trash.backInPlace(history, inTrash));
-    // An item's key and ID, as its own line has them.
-    const auto idOf = [&history](const std::string& key) -> const std::string& {
-        return history.idOf(*history.itemLine(key));
+    const HistoryState state = readHistory(platform::homeFolder(), days, now);
+    for (const std::string& warning : state.warnings)
+        std::cerr << printable(warning) << "\n";
+    const std::vector<CleanHistory::PastClean>& cleans = state.cleans;
+    const std::unordered_set<std::string>& inTrash = state.inTrash;
+    const auto idOf = [&state](const std::string& key) -> const std::string& {
+        return state.idOf(key);
     };
-    const CleanHistory::Totals total = CleanHistory::totalsOf(cleans);
+    const CleanHistory::Totals& total = state.total;
     if (asJSON) {
         json list = json::array();
         for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
@@ -107,17 +90,9 @@ int historyCommand(const ParsedArguments& arguments) {
                               SmallestUnit::byte, total.trashedBytes)
               << ".\n";
     for (auto c = cleans.rbegin(); c != cleans.rend(); ++c) {
-        std::cout << "\n"
-                  << localDay(c->started, now, true) << " \u00B7 "
-                  << (c->program == "app" ? "app" : "command line") << " \u00B7 freed "
-                  << formatBytes(c->freedBytes, SmallestUnit::byte);
-        if (c->trashedBytes > 0)
-            std::cout << " \u00B7 " << formatBytes(c->trashedBytes, SmallestUnit::byte)
-                      << " in the Trash";
-        std::cout << "\n";
+        std::cout << "\n" << cleanHeading(*c, now) << "\n";
         for (const HistoryEntry& e : c->items) {
-            std::cout << "  " << (e.putBack ? "\u21A9" : mark(e.outcome)) << " "
-                      << printable(e.title) << ": "
+            std::cout << "  " << historyMark(e) << " " << printable(e.title) << ": "
                       << (e.putBack ? std::string("put back") : printable(e.message)) << "\n";
             if (const std::string key = CleanHistory::itemKey(e); inTrash.contains(key))
                 std::cout << "    in the Trash: sorvane restore " << idOf(key) << "\n";

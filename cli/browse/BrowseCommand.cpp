@@ -8,10 +8,13 @@
 #include "CleanRun.h"
 #include "Cli.h"
 #include "CommandLine.h"
+#include "HistoryRun.h"
 #include "ReportTable.h"
 #include "ScanRun.h"
 
+#include "model/Exclusions.h"
 #include "model/ScanStore.h"
+#include "model/TextFormat.h"
 #include "platform/Files.h"
 #include "platform/Interrupts.h"
 #include "platform/Terminal.h"
@@ -126,6 +129,18 @@ private:
         case Request::stopClean:
             workStop_.request_stop();
             return false;
+        case Request::exclude:
+            exclude();
+            return false;
+        case Request::undoExclude:
+            undoExclude();
+            return false;
+        case Request::history:
+            showHistory();
+            return false;
+        case Request::restore:
+            restore();
+            return false;
         case Request::interrupted:
             interruptedByKey_ = true;
             [[fallthrough]];
@@ -135,6 +150,75 @@ private:
             return true;
         }
         return false;
+    }
+
+    // `x`: the item's path joins the exclusions, as `sorvane exclude add` writes it.
+    void exclude() {
+        try {
+            const std::string entry = exclusionArgument(browser_.excluding(), home_);
+            Exclusions::addTo(Exclusions::defaultFile(home_), entry, home_);
+            excludedEntry_ = entry;
+            browser_.excluded(printable(entry));
+        } catch (const ArgumentError& error) {
+            browser_.setNotice(printable(error.message()));
+        } catch (const std::exception& error) {
+            browser_.setNotice("The exclusions could not be changed (" + printable(error.what()) +
+                               ").");
+        }
+    }
+
+    void undoExclude() {
+        try {
+            Exclusions::removeFrom(Exclusions::defaultFile(home_), excludedEntry_, home_);
+            browser_.undone();
+        } catch (const std::exception& error) {
+            browser_.setNotice("The exclusions could not be changed (" + printable(error.what()) +
+                               ").");
+        }
+    }
+
+    void showHistory() {
+        const Date now = std::chrono::system_clock::now();
+        const HistoryState state = readHistory(home_, std::nullopt, now);
+        std::vector<browse::HistoryLine> lines;
+        for (const std::string& warning : state.warnings)
+            lines.push_back({printable(warning), false, std::nullopt, browse::Style::bad});
+        if (!state.cleans.empty())
+            lines.push_back({freedSummary(state.total.freedBytes, state.cleans.size(),
+                                          state.cleans.front().started, now, SmallestUnit::byte,
+                                          state.total.trashedBytes) +
+                                 ".",
+                             true, std::nullopt, browse::Style::strong});
+        for (auto c = state.cleans.rbegin(); c != state.cleans.rend(); ++c) {
+            lines.push_back({cleanHeading(*c, now), true, std::nullopt, browse::Style::strong});
+            for (const HistoryEntry& e : c->items) {
+                const bool inTrash = state.inTrash.contains(CleanHistory::itemKey(e));
+                lines.push_back(
+                    {historyMark(e) + " " + printable(e.title) + ": " +
+                         (e.putBack ? std::string("put back") : printable(e.message)) +
+                         (inTrash ? " \u00B7 in the Trash: r puts it back" : ""),
+                     false,
+                     inTrash ? std::optional(state.idOf(CleanHistory::itemKey(e))) : std::nullopt,
+                     inTrash ? browse::Style::review : browse::Style::plain});
+            }
+        }
+        browser_.showHistory(std::move(lines));
+    }
+
+    // `r`: as `sorvane restore ID` does; the history is read again after.
+    void restore() {
+        std::vector<std::string> warnings;
+        const auto result = putBack({browser_.restoring()}, home_, warnings);
+        std::string said;
+        if (const auto* refusal = std::get_if<std::string>(&result))
+            said = *refusal;
+        else
+            for (const PutBackLine& line : std::get<std::vector<PutBackLine>>(result))
+                said += line.line;
+        for (const std::string& warning : warnings)
+            said += " " + warning;
+        showHistory();
+        browser_.setNotice(said);
     }
 
     void openReview() {
@@ -238,6 +322,7 @@ private:
     std::mutex lock_;
     std::deque<std::function<void()>> queue_;
     std::unique_ptr<CleanRun> run_;
+    std::string excludedEntry_; // what z takes out of the exclusions again
     bool workDone_ = false;
     bool cleaned_ = false;
     bool ending_ = false;

@@ -51,6 +51,8 @@ void Browser::setReport(ScanReport report) {
     report_ = std::move(report);
     hasReport_ = true;
     ticked_.assign(report_.findings.size(), 0);
+    hidden_.assign(report_.findings.size(), 0);
+    undoEntry_.reset();
     tickedCount_ = 0;
     groupTicks_.clear();
     tickedBytes_.reset();
@@ -99,6 +101,17 @@ void Browser::rebuild() {
         return sizes[g.id()] = groupBytes(g);
     };
     std::vector<CategoryGroup> groups = categoryGroups(report_, unusedDays().has_value(), bytes);
+    // What an exclusion of this session keeps out is gone from every list.
+    if (std::find(hidden_.begin(), hidden_.end(), 1) != hidden_.end()) {
+        for (CategoryGroup& group : groups)
+            std::erase_if(group.findings,
+                          [this](const Finding* f) { return hidden_[indexOf(*f)]; });
+        std::erase_if(groups, [](const CategoryGroup& g) { return g.findings.empty(); });
+        sizes.clear();
+        std::stable_sort(
+            groups.begin(), groups.end(),
+            [&](const CategoryGroup& a, const CategoryGroup& b) { return bytes(a) > bytes(b); });
+    }
     // The filter narrows every list: a finding matches by its title, path or category.
     if (!filter_.empty()) {
         for (CategoryGroup& group : groups) {
@@ -274,9 +287,14 @@ void Browser::clickRow(int row) {
 }
 
 Request Browser::handle(const Key& key) {
-    notice_.clear();
     if (key.code == Key::resize)
         return Request::none;
+    notice_.clear();
+    // z undoes an exclusion while its notice shows, and only then.
+    const bool undoable = undoEntry_.has_value();
+    if (undoable && isChar(key, 'z') && !editingFilter_ && !confirming_)
+        return Request::undoExclude;
+    undoEntry_.reset();
     if (confirmingQuit_) {
         confirmingQuit_ = false;
         if (isChar(key, 'y'))
@@ -312,6 +330,8 @@ Request Browser::handle(const Key& key) {
         return Request::none;
     case View::review:
         return handleReview(key);
+    case View::history:
+        return handleHistory(key);
     case View::cleaning:
         if (key.code == Key::up || isChar(key, 'k') || key.code == Key::wheelUp)
             moveCursor(-1);
@@ -487,6 +507,11 @@ Request Browser::handleList(const Key& key) {
         editingFilter_ = true;
     } else if (isChar(key, '?')) {
         views_.push_back(View::help);
+    } else if (isChar(key, 'x') && current) {
+        excluding_ = current->path;
+        return Request::exclude;
+    } else if (isChar(key, 'h')) {
+        return Request::history;
     } else if (isChar(key, 'c')) {
         if (tickedCount_ == 0) {
             notice_ = "Nothing is ticked: Space ticks an item, a the safe ones.";
@@ -503,6 +528,73 @@ Request Browser::handleList(const Key& key) {
         views_.push_back(View::review);
         return Request::review;
     }
+    return Request::none;
+}
+
+void Browser::excluded(const std::string& entry) {
+    undoPositions_.clear();
+    for (std::size_t i = 0; i < report_.findings.size(); ++i) {
+        const std::string& path = report_.findings[i].path;
+        if (!hidden_[i] && (path == excluding_ || path.starts_with(excluding_ + "/"))) {
+            hidden_[i] = 1;
+            tick(report_.findings[i], false);
+            undoPositions_.push_back(i);
+        }
+    }
+    undoEntry_ = entry;
+    notice_ = "Excluded " + entry + ": scans and cleans leave it alone from now on. z undoes it.";
+    if (view() == View::details)
+        views_.pop_back();
+    rebuild();
+    if (view() == View::category && !openGroup_) {
+        views_ = {View::overview};
+    }
+}
+
+void Browser::undone() {
+    for (std::size_t i : undoPositions_)
+        hidden_[i] = 0;
+    notice_ = "No longer excluded: " + undoEntry_.value_or(excluding_) + ".";
+    undoPositions_.clear();
+    undoEntry_.reset();
+    rebuild();
+}
+
+void Browser::showHistory(std::vector<HistoryLine> lines) {
+    history_ = std::move(lines);
+    if (view() != View::history) {
+        views_.push_back(View::history);
+        historyCursor_ = 0;
+        historyTop_ = 0;
+    }
+    historyCursor_ = std::min(historyCursor_, history_.empty() ? 0 : history_.size() - 1);
+}
+
+Request Browser::handleHistory(const Key& key) {
+    const std::size_t last = history_.empty() ? 0 : history_.size() - 1;
+    if (key.code == Key::up || isChar(key, 'k') || key.code == Key::wheelUp)
+        historyCursor_ = historyCursor_ > 0 ? historyCursor_ - 1 : 0;
+    else if (key.code == Key::down || isChar(key, 'j') || key.code == Key::wheelDown)
+        historyCursor_ = std::min(historyCursor_ + 1, last);
+    else if (key.code == Key::pageUp)
+        historyCursor_ = historyCursor_ > listHeight() ? historyCursor_ - listHeight() : 0;
+    else if (key.code == Key::pageDown)
+        historyCursor_ = std::min(historyCursor_ + listHeight(), last);
+    else if (key.code == Key::home)
+        historyCursor_ = 0;
+    else if (key.code == Key::end)
+        historyCursor_ = last;
+    else if (key.code == Key::left || key.code == Key::backspace || key.code == Key::escape ||
+             isChar(key, 'h'))
+        views_.pop_back();
+    else if (isChar(key, 'r')) {
+        if (historyCursor_ < history_.size() && history_[historyCursor_].restoreID) {
+            restoring_ = *history_[historyCursor_].restoreID;
+            return Request::restore;
+        }
+        notice_ = "Only an item still in the Trash can be put back.";
+    } else if (isChar(key, '?'))
+        views_.push_back(View::help);
     return Request::none;
 }
 

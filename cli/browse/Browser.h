@@ -54,9 +54,31 @@ struct Key {
 // What the browser asks its driver to do after a key.
 // `review` opens the review, or (once back from it) lets go of what it held; `interrupted`
 // quits as Ctrl-C does, with its status.
-enum class Request { none, review, clean, stopClean, quit, interrupted };
+// `exclude` adds `excluding()` to the exclusions, `undoExclude` takes it out again;
+// `history` opens the history and `restore` puts back `restoring()` from the Trash.
+enum class Request {
+    none,
+    review,
+    clean,
+    stopClean,
+    quit,
+    interrupted,
+    exclude,
+    undoExclude,
+    history,
+    restore
+};
 
-enum class View { overview, category, details, review, cleaning, result, help };
+enum class View { overview, category, details, review, cleaning, result, help, history };
+
+// A line of the history view: a clean's heading or one of its items, with the ID that puts
+// it back while it is in the Trash.
+struct HistoryLine {
+    std::string text;
+    bool heading = false;
+    std::optional<std::string> restoreID;
+    Style style = Style::plain;
+};
 
 // The smallest terminal the layout fits; below it a sentence says so.
 inline constexpr std::size_t minimumWidth = 60;
@@ -98,6 +120,15 @@ public:
     void itemEnded(const CleanupOutcome& outcome);
     void cleanEnded(std::int64_t freeAfter, std::optional<std::string> historyFailure);
     bool cleaning() const { return view() == View::cleaning && !cleanDone_; }
+
+    // The path `x` asks to exclude; once added, excluded() hides what is in it and offers
+    // z while the notice shows; undone() shows it again.
+    const std::string& excluding() const { return excluding_; }
+    void excluded(const std::string& entry);
+    void undone();
+    // The history view's lines (the summary first); restoring() is the ID `r` asks for.
+    void showHistory(std::vector<HistoryLine> lines);
+    const std::string& restoring() const { return restoring_; }
 
     View view() const { return views_.back(); }
     Frame render(std::size_t width, std::size_t height) const;
@@ -154,6 +185,8 @@ private:
     void renderReview(std::vector<Line>& out, std::size_t width, std::size_t height) const;
     void renderCleaning(std::vector<Line>& out, std::size_t width, std::size_t height) const;
     void renderHelp(std::vector<Line>& out, std::size_t width) const;
+    void renderHistory(std::vector<Line>& out, std::size_t width, std::size_t height) const;
+    Request handleHistory(const Key& key);
     std::size_t fixedColumns() const;
     // The title column's width for the rows from `first` to `last` on a screen of `width`.
     std::size_t titleColumn(std::size_t width, std::size_t first, std::size_t last) const;
@@ -197,6 +230,14 @@ private:
     mutable std::size_t lastHeight_ = 24;
 
     std::optional<ScanReport> pending_;
+    std::vector<char> hidden_; // by report position: what an exclusion of this session keeps
+    std::string excluding_;
+    std::optional<std::string> undoEntry_; // while its notice shows
+    std::vector<std::size_t> undoPositions_;
+    std::vector<HistoryLine> history_;
+    std::size_t historyCursor_ = 0;
+    mutable std::size_t historyTop_ = 0;
+    std::string restoring_;
     std::vector<Finding> reviewed_;
     std::vector<CleanItem> items_;
     std::optional<std::string> reviewRefusal_;

@@ -157,7 +157,7 @@ std::vector<Line> Browser::footer(std::size_t width) const {
                 "/ filter",       "u untick"};
         break;
     case View::details:
-        keys = {"Space tick", "\u2190 back", "c review"};
+        keys = {"Space tick", "\u2190 back", "c review", "x exclude"};
         break;
     case View::review:
         keys = reviewRefusal_
@@ -172,6 +172,9 @@ std::vector<Line> Browser::footer(std::size_t width) const {
         break;
     case View::help:
         keys = {"any key back"};
+        break;
+    case View::history:
+        keys = {"r put back", "\u2191\u2193 move", "\u2190 back"};
         break;
     }
     const std::vector<std::string> always = view() == View::help || view() == View::cleaning ||
@@ -240,6 +243,9 @@ Frame Browser::render(std::size_t width, std::size_t height) const {
             break;
         case View::help:
             renderHelp(lines, width);
+            break;
+        case View::history:
+            renderHistory(lines, width, body);
             break;
         }
     }
@@ -529,6 +535,27 @@ void Browser::renderCleaning(std::vector<Line>& out, std::size_t width, std::siz
         out.push_back(lines[i]);
 }
 
+void Browser::renderHistory(std::vector<Line>& out, std::size_t width, std::size_t height) const {
+    out.push_back(text(" History", Style::strong));
+    if (history_.empty()) {
+        out.push_back({});
+        out.push_back(text(" No cleans yet."));
+        return;
+    }
+    const std::size_t rows = height > 1 ? height - 1 : 1;
+    if (historyCursor_ < historyTop_)
+        historyTop_ = historyCursor_;
+    if (historyCursor_ >= historyTop_ + rows)
+        historyTop_ = historyCursor_ + 1 - rows;
+    for (std::size_t i = historyTop_; i < history_.size() && i < historyTop_ + rows; ++i) {
+        const HistoryLine& line = history_[i];
+        Line shown = text(fitText((line.heading ? " " : "   ") + line.text, width),
+                          line.heading ? Style::strong : line.style);
+        shown.fill = i == historyCursor_ ? Style::cursor : Style::plain;
+        out.push_back(std::move(shown));
+    }
+}
+
 void Browser::renderHelp(std::vector<Line>& out, std::size_t width) const {
     static const std::pair<const char*, const char*> keys[] = {
         {"\u2191 \u2193  j k", "move"},
@@ -542,6 +569,8 @@ void Browser::renderHelp(std::vector<Line>& out, std::size_t width) const {
         {"s", "sort by size, or oldest first"},
         {"/", "filter by text (Enter keeps it, Esc clears it)"},
         {"c", "review the ticked items; there y cleans, n goes back"},
+        {"x", "add the item to the exclusions (z undoes it while the notice shows)"},
+        {"h", "the history of cleans; there r puts back an item still in the Trash"},
         {"Ctrl-C", "stop a clean: the item in progress ends, the rest are left"},
         {"q", "quit"},
     };

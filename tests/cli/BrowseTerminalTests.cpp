@@ -166,7 +166,7 @@ TEST(BrowseTerminal, CleansExactlyWhatWasTickedThenScansAgain) {
     screen.waitFor("EXIT=0");
 }
 
-TEST(BrowseTerminal, ACarefulItemIsTickedOnlyOnceConfirmed) {
+TEST(BrowseTerminal, ACarefulItemIsTickedOnlyOnceConfirmedThenPutBackAndExclusionsUndone) {
     ASSERT_TRUE(haveTmux()) << "tmux gives the browser its terminal: scripts/setup test";
     test::TempDir dir;
     const auto home = dir / "home";
@@ -197,6 +197,35 @@ TEST(BrowseTerminal, ACarefulItemIsTickedOnlyOnceConfirmed) {
     EXPECT_FALSE(std::filesystem::exists(home / "Library/Developer/Xcode/Archives/2024-01-01"));
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/files/2024-01-01"));
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/com.example.app/cache.db"));
+
+    // The history puts it back, as `sorvane restore` does.
+    screen.keys({"Enter"});
+    screen.waitFor("can be freed");
+    screen.keys({"h"});
+    screen.waitFor("r puts it back");
+    screen.keys({"End", "r"});
+    screen.waitFor("\u2713 2024-01-01: put back at ~/Library/Developer/Xcode/Archives/2024-01-01");
+    EXPECT_TRUE(std::filesystem::exists(
+        home / "Library/Developer/Xcode/Archives/2024-01-01/App.xcarchive/Info.plist"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Trash/files/2024-01-01"));
+    screen.waitFor("\u21A9 2024-01-01: put back");
+
+    // x keeps an item out of every scan and clean; z, while its notice shows, undoes it.
+    const auto exclusions = home / ".config/sorvane/exclusions";
+    screen.keys({"Escape", "/", "Escape", "/"}); // the filter of before is cleared first
+    screen.type("com.example");
+    screen.keys({"Enter", "Enter"});
+    screen.waitFor("~/Library/Caches/com.example.app");
+    screen.keys({"x"});
+    screen.waitFor("Excluded ~/Library/Caches/com.example.app");
+    EXPECT_NE(test::readFile(exclusions).find("~/Library/Caches/com.example.app\n"),
+              std::string::npos);
+    screen.keys({"z"});
+    screen.waitFor("No longer excluded: ~/Library/Caches/com.example.app.");
+    EXPECT_EQ(test::readFile(exclusions).find("com.example.app"), std::string::npos);
+    screen.waitFor("~/Library/Caches/com.example.app");
+    screen.keys({"q"});
+    screen.waitFor("EXIT=0");
 }
 
 TEST(BrowseTerminal, FollowsResizesColoursAndASmallTerminal) {

@@ -143,7 +143,9 @@ TEST(Browser, TicksOneAtATimeSafeOnesTogetherAndCarefulOnesOnlyOnceConfirmed) {
     for (const Finding& f : browser.report().findings)
         EXPECT_EQ(browser.isTicked(f), f.risk == Risk::safe && f.inUse.empty()) << f.path;
     EXPECT_NE(screen(browser).find("Ticked 4 items."), std::string::npos) << screen(browser);
-    browser.handle(press(Key::resize)); // the notice goes with the next key
+    browser.handle(press(Key::resize)); // a resize keeps the notice
+    EXPECT_NE(screen(browser).find("Ticked 4 items."), std::string::npos);
+    browser.handle(press('k')); // the next key takes it away
     EXPECT_NE(screen(browser).find("Ticked 4 items \u00B7 520 MB"), std::string::npos)
         << screen(browser);
     browser.handle(press('u'));
@@ -198,6 +200,33 @@ TEST(Browser, TheFilterNarrowsEveryListAndEscClearsIt) {
     browser.handle(press('/'));
     browser.handle(press(Key::escape));
     EXPECT_EQ(browser.rows().size(), 3u);
+}
+
+TEST(Browser, AnExclusionHidesWhatItKeepsAndZUndoesItOnlyWhileItsNoticeShows) {
+    Browser browser(home, now);
+    browser.setReport(sampleReport());
+    browser.handle(press('a'));
+    for (int i = 0; i < 3; ++i)
+        browser.handle(press('j'));
+    browser.handle(press(Key::enter));
+    ASSERT_EQ(browser.currentCategory(), "project-artifacts");
+    browser.handle(press(Key::home));
+    ASSERT_EQ(browser.handle(press('x')), Request::exclude);
+    EXPECT_EQ(browser.excluding(), home + "/src/app/node_modules");
+    browser.excluded("~/src/app/node_modules");
+    EXPECT_EQ(browser.rows().size(), 2u);
+    EXPECT_EQ(browser.tickedCount(), 3u) << "what is kept out is ticked no more";
+    EXPECT_NE(screen(browser).find("z undoes it"), std::string::npos);
+    EXPECT_EQ(browser.handle(press('z')), Request::undoExclude);
+    browser.undone();
+    EXPECT_EQ(browser.rows().size(), 3u);
+    // Once another key has taken the notice away, z does nothing.
+    browser.handle(press(Key::home));
+    browser.handle(press('x'));
+    browser.excluded("~/src/app/node_modules");
+    browser.handle(press('j'));
+    EXPECT_EQ(browser.handle(press('z')), Request::none);
+    EXPECT_EQ(browser.rows().size(), 2u);
 }
 
 TEST(Browser, ReviewsTheTickedByRiskAndFollowsTheClean) {
