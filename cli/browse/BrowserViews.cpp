@@ -43,6 +43,18 @@ std::string ageColumn(const Finding& f, Date now) {
     return f.lastActivity ? shortAge(*f.lastActivity, now) : "\u2014";
 }
 
+// The first line shown of a list of `count` lines in `rows` rows, from `top`, so that the
+// cursor stays in sight and no room is left below the last line.
+std::size_t inSight(std::size_t cursor, std::size_t top, std::size_t rows, std::size_t count) {
+    if (cursor < top)
+        top = cursor;
+    if (cursor >= top + rows)
+        top = cursor + 1 - rows;
+    if (top + rows > count)
+        top = count > rows ? count - rows : 0;
+    return top;
+}
+
 const char* statusMark(int status) {
     switch (status) {
     case 1:
@@ -331,12 +343,7 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
         return;
     }
     const std::size_t rows = height > 4 ? height - 4 : 1;
-    if (rowCursor_ < rowTop_)
-        rowTop_ = rowCursor_;
-    if (rowCursor_ >= rowTop_ + rows)
-        rowTop_ = rowCursor_ + 1 - rows;
-    if (rowTop_ + rows > rows_.size())
-        rowTop_ = rows_.size() > rows ? rows_.size() - rows : 0;
+    rowTop_ = inSight(rowCursor_, rowTop_, rows, rows_.size());
     const std::size_t titleWidth = titleColumn(width, rowTop_, rowTop_ + rows);
     out.push_back(
         text(fitText("  " + padded("Size", sizeWidth, true) + " " +
@@ -543,10 +550,7 @@ void Browser::renderHistory(std::vector<Line>& out, std::size_t width, std::size
         return;
     }
     const std::size_t rows = height > 1 ? height - 1 : 1;
-    if (historyCursor_ < historyTop_)
-        historyTop_ = historyCursor_;
-    if (historyCursor_ >= historyTop_ + rows)
-        historyTop_ = historyCursor_ + 1 - rows;
+    historyTop_ = inSight(historyCursor_, historyTop_, rows, history_.size());
     for (std::size_t i = historyTop_; i < history_.size() && i < historyTop_ + rows; ++i) {
         const HistoryLine& line = history_[i];
         Line shown = text(fitText((line.heading ? " " : "   ") + line.text, width),

@@ -287,23 +287,7 @@ TEST(BrowseTerminal, CtrlCStopsACleanAsTheCommandLineDoes) {
     test::writeExecutable(home / ".local/bin/brew", "echo $$ > '" + pidFile.string() +
                                                         "'\ntouch '" + started.string() +
                                                         "'\nexec sleep 60\n");
-    test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-    test::writeFile(home / "Library/Caches/Yarn/blob", "x");
-    test::writeFile(home / "Library/Caches/first/x", "x");
-    ScanReport report;
-    report.scannedAt = std::chrono::system_clock::now();
-    report.categories = Catalog::allCategories();
-    report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                               (home / "Library/Caches/Homebrew").string(), 3, 3, std::nullopt,
-                               Risk::safe, CleanupAction::command(ToolCommand::brewCleanup, true)),
-                       Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
-                               (home / "Library/Caches/Yarn").string(), 2, 2, std::nullopt,
-                               Risk::safe,
-                               CleanupAction::command(ToolCommand::yarnCacheClean, true)),
-                       Finding("user-caches", FindingKind::knownLocation, "first",
-                               (home / "Library/Caches/first").string(), 1, 1, std::nullopt,
-                               Risk::safe, CleanupAction::delete_())};
-    ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
+    test::saveTwoToolsAndFirst(home);
 
     Screen screen(dir, home, {"browse", "--saved"}, 120, 30);
     screen.waitFor("can be freed");

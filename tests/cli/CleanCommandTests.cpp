@@ -71,28 +71,6 @@ protected:
     }
 };
 
-// A saved scan of `home` with three items, numbered in this order: the Homebrew and Yarn
-// caches, each cleaned by its tool (the test writes fake ones), and "first".
-void saveTwoToolsAndFirst(const std::filesystem::path& home) {
-    test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
-    test::writeFile(home / "Library/Caches/Yarn/blob", "x");
-    test::writeFile(home / "Library/Caches/first/x", "x");
-    ScanReport report;
-    report.scannedAt = std::chrono::system_clock::now();
-    report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
-                               (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
-                               Risk::safe, CleanupAction::command(ToolCommand::brewCleanup, true)),
-                       Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
-                               (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt,
-                               Risk::safe,
-                               CleanupAction::command(ToolCommand::yarnCacheClean, true)),
-                       // Removed outright, so cleaned before the tools prune.
-                       Finding("user-caches", FindingKind::knownLocation, "first",
-                               (home / "Library/Caches/first").string(), 1, 1, std::nullopt,
-                               Risk::safe, CleanupAction::delete_())};
-    ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
-}
-
 } // namespace
 
 TEST_F(CleanCommand, CleansExactlyTheChosenNumbersAndCategories) {
@@ -440,7 +418,7 @@ TEST(CleanInterrupt, StopSignalsStopTheRunningToolAndCancelTheRest) {
                               "echo $$ > '" + pidFile.string() + "'\ntouch '" + started.string() +
                                   "'\n" + (c.stubbornTool ? "trap '' TERM\n" : "") +
                                   "exec sleep 60\n");
-        saveTwoToolsAndFirst(home);
+        test::saveTwoToolsAndFirst(home);
 
         std::vector<std::string> arguments{"clean", "1", "2", "3", "--yes"};
         if (c.json)
@@ -492,7 +470,7 @@ TEST(CleanOutput, AClosedOutputStopsTheCleanLikeAnInterrupt) {
                                                             "'\n");
         test::writeExecutable(home / ".local/bin/yarn",
                               "touch '" + (dir / "yarn-ran").string() + "'\n");
-        saveTwoToolsAndFirst(home);
+        test::saveTwoToolsAndFirst(home);
 
         std::vector<std::string> arguments{
             test::sorvaneExecutable(), "clean", "1", "2", "3", "--yes"};

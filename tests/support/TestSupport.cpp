@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "model/ScanStore.h"
+#include "scan/Catalog.h"
+
 #include "model/ScanReport.h"
 
 #include <cerrno>
@@ -517,6 +520,29 @@ std::unique_ptr<Background> holdThroughBindMount(const std::filesystem::path& fo
     if (!program->waitFor(ready))
         return nullptr;
     return program;
+}
+
+// A saved scan of `home` with three items, numbered in this order: the Homebrew and Yarn
+// caches, each cleaned by its tool (the test writes fake ones), and "first".
+void saveTwoToolsAndFirst(const std::filesystem::path& home) {
+    test::writeFile(home / "Library/Caches/Homebrew/blob", "x");
+    test::writeFile(home / "Library/Caches/Yarn/blob", "x");
+    test::writeFile(home / "Library/Caches/first/x", "x");
+    ScanReport report;
+    report.scannedAt = std::chrono::system_clock::now();
+    report.categories = Catalog::allCategories();
+    report.findings = {Finding("homebrew-cache", FindingKind::knownLocation, "Homebrew cache",
+                               (home / "Library/Caches/Homebrew").string(), 1, 1, std::nullopt,
+                               Risk::safe, CleanupAction::command(ToolCommand::brewCleanup, true)),
+                       Finding("yarn-cache", FindingKind::knownLocation, "Yarn cache",
+                               (home / "Library/Caches/Yarn").string(), 1, 1, std::nullopt,
+                               Risk::safe,
+                               CleanupAction::command(ToolCommand::yarnCacheClean, true)),
+                       // Removed outright, so cleaned before the tools prune.
+                       Finding("user-caches", FindingKind::knownLocation, "first",
+                               (home / "Library/Caches/first").string(), 1, 1, std::nullopt,
+                               Risk::safe, CleanupAction::delete_())};
+    ScanStore::save(report, home / ".local/share/varnel/last-scan.json");
 }
 
 } // namespace sorvane::test

@@ -182,4 +182,9 @@ std::unique_ptr<Background> holdThroughBindMount(const std::filesystem::path& fo
                                                  const std::filesystem::path& scratch,
                                                  const std::string& hold, bool rootless = false);
 
+// A saved scan of `home` with three items, numbered in this order: the Homebrew and Yarn
+// caches, each cleaned by its tool (the test writes fake ones), and "first", removed
+// outright and so cleaned before the tools prune.
+void saveTwoToolsAndFirst(const std::filesystem::path& home);
+
 } // namespace sorvane::test
