@@ -265,7 +265,8 @@ TEST(BrowseTerminal, FollowsResizesColoursAndASmallTerminal) {
         screen.waitFor("EXIT=130");
     }
     {
-        Screen screen(dir, home, {"browse", "--saved"}, 40, 12, {"NO_COLOR=1"});
+        // `sorvane` alone on a terminal browses, here the scan saved above.
+        Screen screen(dir, home, {}, 40, 12, {"NO_COLOR=1"});
         screen.waitFor("This terminal is 40 \u00D7 12");
         screen.resize(100, 30);
         screen.waitUntil(barWidth(100), "the overview under NO_COLOR");
