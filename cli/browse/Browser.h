@@ -10,10 +10,10 @@
 
 #include "clean/Cleaner.h"
 #include "model/CategoryGroup.h"
-#include "platform/Date.h"
 #include "model/FindingSort.h"
 #include "model/Findings.h"
 #include "model/ScanReport.h"
+#include "platform/Date.h"
 
 #include <array>
 #include <cstdint>
@@ -187,11 +187,14 @@ private:
     void renderHelp(std::vector<Line>& out, std::size_t width) const;
     void renderHistory(std::vector<Line>& out, std::size_t width, std::size_t height) const;
     Request handleHistory(const Key& key);
-    std::size_t fixedColumns() const;
-    // The title column's width for the rows from `first` to `last` on a screen of `width`.
-    std::size_t titleColumn(std::size_t width, std::size_t first, std::size_t last) const;
-    Line findingRow(const Finding& f, std::size_t width, std::size_t titleWidth,
-                    bool atCursor) const;
+    // How a category's rows share the screen's width.
+    struct RowColumns {
+        bool frees = false;
+        std::size_t risk = 0, title = 0, path = 0;
+    };
+    // The columns for the rows from `first` to `last` on a screen of `width`.
+    RowColumns rowColumns(std::size_t width, std::size_t first, std::size_t last) const;
+    Line findingRow(const Finding& f, const RowColumns& columns, bool atCursor) const;
 
     std::string home_;
     Date now_;

@@ -31,7 +31,7 @@ Style riskStyle(const Finding& f) {
 
 // The columns of a finding's row: tick, size, frees, age, risk; title and path share the
 // rest.
-constexpr std::size_t sizeWidth = 9, agesWidth = 6, riskWidth = 11;
+constexpr std::size_t sizeWidth = 9, agesWidth = 6;
 
 std::string freesColumn(const Finding& f) {
     if (!f.freesNotablyLess())
@@ -71,43 +71,52 @@ const char* statusMark(int status) {
 
 } // namespace
 
-std::size_t Browser::fixedColumns() const {
-    return 2 + sizeWidth + 1 + (showFrees_ ? sizeWidth + 1 : 0) + agesWidth + 1 + riskWidth + 1;
-}
-
-std::size_t Browser::titleColumn(std::size_t width, std::size_t first, std::size_t last) const {
-    const std::size_t rest = width > fixedColumns() ? width - fixedColumns() : 0;
+// The fixed columns take what the rows in sight hold; the path, which people decide by, comes
+// before the Frees column (the details still show it) and, down to a floor, before the title.
+Browser::RowColumns Browser::rowColumns(std::size_t width, std::size_t first,
+                                        std::size_t last) const {
+    RowColumns columns;
+    columns.risk = displayWidth("Risk");
     std::size_t titles = 0, paths = 0;
     for (std::size_t i = first; i < last && i < rows_.size(); ++i) {
+        columns.risk = std::max(columns.risk, displayWidth(riskText(*rows_[i])));
         titles = std::max(titles, displayWidth(displayTitle(*rows_[i])));
         paths = std::max(paths, displayWidth(homeRelative(rows_[i]->path, home_)));
     }
-    if (titles + 1 + paths <= rest)
-        return titles;
-    // The paths whole where they fit: the titles give way first, down to a third.
-    const std::size_t floor = std::min(titles, std::max<std::size_t>(16, rest / 3));
-    const std::size_t left = rest > paths + 1 ? rest - 1 - paths : 0;
-    return std::min({std::max(floor, left), titles, rest});
+    const auto rest = [&](bool frees) {
+        const std::size_t fixed =
+            2 + sizeWidth + 1 + (frees ? sizeWidth + 1 : 0) + agesWidth + 1 + columns.risk + 1;
+        return width > fixed ? width - fixed : 0;
+    };
+    const std::size_t titleFloor = std::min<std::size_t>(titles, 12);
+    columns.frees = showFrees_ && (rest(true) >= titles + 1 + paths ||
+                                   rest(true) >= titleFloor + 1 + std::min<std::size_t>(paths, 40));
+    const std::size_t room = rest(columns.frees);
+    if (titles + 1 + paths <= room) {
+        columns.title = titles;
+    } else {
+        // The paths whole where they fit: the titles give way first, down to a third.
+        const std::size_t floor = std::min(titles, std::max(titleFloor, room / 3));
+        const std::size_t left = room > paths + 1 ? room - 1 - paths : 0;
+        columns.title = std::min({std::max(floor, left), titles, room});
+    }
+    columns.path = room > columns.title + 1 ? room - columns.title - 1 : 0;
+    return columns;
 }
 
-Line Browser::findingRow(const Finding& f, std::size_t width, std::size_t titleWidth,
-                         bool atCursor) const {
-    const std::size_t rest = width > fixedColumns() ? width - fixedColumns() : 0;
-    const std::string title = displayTitle(f);
-    const std::string path = homeRelative(f.path, home_);
-    const std::size_t pathWidth = rest > titleWidth + 1 ? rest - titleWidth - 1 : 0;
+Line Browser::findingRow(const Finding& f, const RowColumns& columns, bool atCursor) const {
     Line line;
     line.fill = atCursor ? Style::cursor : Style::plain;
     line.spans.push_back({isTicked(f) ? "\u2713 " : "  ", Style::strong});
     line.spans.push_back(
         {padded(f.isUnreadable() ? "unknown" : bytes(f.allocatedBytes), sizeWidth, true) + " ",
          Style::strong});
-    if (showFrees_)
+    if (columns.frees)
         line.spans.push_back({padded(freesColumn(f), sizeWidth, true) + " ", Style::dim});
     line.spans.push_back({padded(ageColumn(f, now_), agesWidth, true) + " ", Style::plain});
-    line.spans.push_back({padded(riskText(f), riskWidth) + " ", riskStyle(f)});
-    line.spans.push_back({padded(title, titleWidth) + " ", Style::plain});
-    line.spans.push_back({fitText(path, pathWidth), Style::dim});
+    line.spans.push_back({padded(riskText(f), columns.risk) + " ", riskStyle(f)});
+    line.spans.push_back({padded(displayTitle(f), columns.title) + " ", Style::plain});
+    line.spans.push_back({fitText(homeRelative(f.path, home_), columns.path), Style::dim});
     return line;
 }
 
@@ -344,16 +353,15 @@ void Browser::renderCategory(std::vector<Line>& out, std::size_t width, std::siz
     }
     const std::size_t rows = height > 4 ? height - 4 : 1;
     rowTop_ = inSight(rowCursor_, rowTop_, rows, rows_.size());
-    const std::size_t titleWidth = titleColumn(width, rowTop_, rowTop_ + rows);
-    out.push_back(
-        text(fitText("  " + padded("Size", sizeWidth, true) + " " +
-                         (showFrees_ ? padded("Frees", sizeWidth, true) + " " : "") +
-                         padded("Age", agesWidth, true) + " " + padded("Risk", riskWidth) + " " +
-                         padded("Item", titleWidth) + " Where it is",
-                     width),
-             Style::dim));
+    const RowColumns columns = rowColumns(width, rowTop_, rowTop_ + rows);
+    out.push_back(text("  " + padded("Size", sizeWidth, true) + " " +
+                           (columns.frees ? padded("Frees", sizeWidth, true) + " " : "") +
+                           padded("Age", agesWidth, true) + " " + padded("Risk", columns.risk) +
+                           " " + padded("Item", columns.title) + " " +
+                           fitText("Where it is", columns.path),
+                       Style::dim));
     for (std::size_t i = rowTop_; i < rows_.size() && i < rowTop_ + rows; ++i)
-        out.push_back(findingRow(*rows_[i], width, titleWidth, i == rowCursor_));
+        out.push_back(findingRow(*rows_[i], columns, i == rowCursor_));
 }
 
 void Browser::renderDetails(std::vector<Line>& out, std::size_t width) const {

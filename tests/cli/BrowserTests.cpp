@@ -324,5 +324,39 @@ TEST(Browser, EveryFrameFitsItsScreenAndASmallOneSaysSo) {
     }
 }
 
+// At the narrowest width the browser lays out, a category's rows still show each path's
+// beginning and end, and the header names its columns whole: the fixed columns take only
+// what they hold and the Frees column makes way for the paths.
+TEST(Browser, NarrowRowsKeepTheEndOfEveryPath) {
+    ScanReport report;
+    report.scannedAt = now - 1h;
+    report.categories = Catalog::allCategories();
+    for (int i = 0; i < 3; ++i) {
+        report.findings.push_back(finding("project-artifacts",
+                                          "a-rather-long-project-name-" + std::to_string(i),
+                                          "work/clients/some-team/a-rather-long-project-name-" +
+                                              std::to_string(i) + "/node_modules",
+                                          100 - i, 30));
+        report.findings.back().exclusiveBytes /= 2; // frees notably less: a Frees column
+    }
+    Browser browser(home, now);
+    browser.setReport(report);
+    browser.handle(press(Key::enter));
+    ASSERT_EQ(browser.view(), View::category);
+    for (std::size_t width : {60u, 80u}) {
+        const std::string shown = screen(browser, width, 15);
+        const std::string header = lineWith(shown, "Item");
+        for (const char* name : {"Age", "Risk", "Item"})
+            EXPECT_NE(header.find(name), std::string::npos) << width << ": " << header;
+        for (int i = 0; i < 3; ++i) {
+            const std::string row = lineWith(shown, std::to_string(100 - i) + " MB");
+            EXPECT_TRUE(row.find("~/work/") != std::string::npos && row.ends_with("modules"))
+                << width << ": " << row;
+        }
+    }
+    EXPECT_NE(lineWith(screen(browser, 220, 15), "Item").find("Frees"), std::string::npos)
+        << screen(browser, 220, 15);
+}
+
 } // namespace
 } // namespace sorvane::cli::browse
