@@ -24,8 +24,7 @@ std::string counted(std::int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-json itemJSON(const HistoryEntry& e, const std::string& key, const std::string& id,
-              const std::unordered_set<std::string>& inTrash) {
+json itemJSON(const HistoryEntry& e, const std::string& key, const HistoryState& state) {
     json item{{"time", formatISO8601(e.time)}, {"title", e.title},
               {"category", e.category},        {"action", e.action},
               {"outcome", e.outcome},          {"message", e.message},
@@ -33,9 +32,11 @@ json itemJSON(const HistoryEntry& e, const std::string& key, const std::string& 
     FileText::put(item, "path", e.path);
     if (e.trashEntry) {
         FileText::put(item, "trashEntry", *e.trashEntry);
-        item["id"] = id;
-        item["inTrash"] = inTrash.contains(key);
+        item["id"] = state.idOf(key);
+        item["inTrash"] = state.inTrash.contains(key);
         item["putBack"] = e.putBack;
+        if (const std::string* why = state.uncheckedOf(e, key))
+            item["notChecked"] = *why;
     }
     return item;
 }
@@ -65,7 +66,7 @@ int historyCommand(const ParsedArguments& arguments) {
             json items = json::array();
             for (const HistoryEntry& e : c->items) {
                 const std::string key = CleanHistory::itemKey(e);
-                items.push_back(itemJSON(e, key, idOf(key), inTrash));
+                items.push_back(itemJSON(e, key, state));
             }
             list.push_back({{"clean", c->id},
                             {"program", c->program},
@@ -94,8 +95,11 @@ int historyCommand(const ParsedArguments& arguments) {
         for (const HistoryEntry& e : c->items) {
             std::cout << "  " << historyMark(e) << " " << printable(e.title) << ": "
                       << (e.putBack ? std::string("put back") : printable(e.message)) << "\n";
-            if (const std::string key = CleanHistory::itemKey(e); inTrash.contains(key))
+            const std::string key = CleanHistory::itemKey(e);
+            if (inTrash.contains(key))
                 std::cout << "    in the Trash: sorvane restore " << idOf(key) << "\n";
+            else if (const std::string* why = state.uncheckedOf(e, key))
+                std::cout << "    not checked: " << printable(*why) << "\n";
         }
     }
     return exitOK;

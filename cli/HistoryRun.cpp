@@ -27,9 +27,11 @@ HistoryState readHistory(const std::string& home, std::optional<std::int64_t> da
             return c.started < now - std::chrono::hours(24) * *days;
         });
     const TrashRestore trash(home);
-    state.inTrash = trash.inTrash(state.lines);
+    TrashRestore::Found found = trash.look(state.lines);
+    state.inTrash = std::move(found.inTrash);
+    state.unchecked = std::move(found.unchecked);
     CleanHistory::settle(state.cleans, state.lines.entries(), state.inTrash,
-                         trash.backInPlace(state.lines, state.inTrash));
+                         trash.backInPlace(state.lines, state.inTrash), state.unchecked);
     state.total = CleanHistory::totalsOf(state.cleans);
     return state;
 }

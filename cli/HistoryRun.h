@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -18,12 +19,21 @@ struct HistoryState {
     CleanHistory::Lines lines;
     std::vector<CleanHistory::PastClean> cleans;
     std::unordered_set<std::string> inTrash; // item keys
+    // Items whose entry could not be checked in the Trash, by key, with why: neither
+    // freed nor in the Trash as far as is known, and not to be put back.
+    std::unordered_map<std::string, std::string> unchecked;
     CleanHistory::Totals total;
     std::vector<std::string> warnings;
 
     // The ID `restore` takes for the item of this key, as its own line has it.
     const std::string& idOf(const std::string& key) const {
         return lines.idOf(*lines.itemLine(key));
+    }
+    // Why the item of this key could not be checked in the Trash, when it could not and
+    // was not put back since.
+    const std::string* uncheckedOf(const HistoryEntry& item, const std::string& key) const {
+        const auto why = unchecked.find(key);
+        return item.putBack || why == unchecked.end() ? nullptr : &why->second;
     }
 };
 // Only the cleans of the last `days` days, when given.

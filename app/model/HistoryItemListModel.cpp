@@ -21,7 +21,8 @@ QHash<int, QByteArray> HistoryItemListModel::roleNames() const {
             {InTrashRole, "inTrash"},
             {PuttingBackRole, "puttingBack"},
             {PutBackRole, "putBack"},
-            {PutBackErrorRole, "putBackError"}};
+            {PutBackErrorRole, "putBackError"},
+            {NotCheckedRole, "notChecked"}};
 }
 
 QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
@@ -55,6 +56,8 @@ QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
         return item.putBack;
     case PutBackErrorRole:
         return item.putBackError;
+    case NotCheckedRole:
+        return item.notChecked;
     default:
         return {};
     }

@@ -30,6 +30,9 @@ public:
         PuttingBackRole,
         PutBackRole,      // put back from this window
         PutBackErrorRole, // why the last try to put it back failed, or ""
+        // Why its entry could not be checked in the Trash (then it is not counted freed and
+        // can't be put back), or "".
+        NotCheckedRole,
     };
     Q_ENUM(Role)
 
@@ -41,6 +44,7 @@ public:
         bool puttingBack = false;
         bool putBack = false;
         QString putBackError;
+        QString notChecked;
         friend bool operator==(const Item&, const Item&) = default;
     };
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -30,8 +31,9 @@ QString text(std::string_view value) {
 // One reading of the history, and of the Trash for each item moved there.
 struct HistorySession::Reading {
     std::shared_ptr<const CleanHistory::Lines> lines;
-    std::vector<CleanHistory::PastClean> cleans; // in the order they began
-    std::unordered_set<std::string> inTrash;     // item keys
+    std::vector<CleanHistory::PastClean> cleans;            // in the order they began
+    std::unordered_set<std::string> inTrash;                // item keys
+    std::unordered_map<std::string, std::string> unchecked; // item keys, with why
     QStringList warnings;
 };
 
@@ -105,9 +107,11 @@ void HistorySession::read() {
         auto lines = std::make_shared<const CleanHistory::Lines>(std::move(contents.entries));
         reading.cleans = CleanHistory::cleansOf(lines->entries());
         const TrashRestore trash(home);
-        reading.inTrash = trash.inTrash(*lines);
+        TrashRestore::Found found = trash.look(*lines);
+        reading.inTrash = std::move(found.inTrash);
+        reading.unchecked = std::move(found.unchecked);
         CleanHistory::settle(reading.cleans, lines->entries(), reading.inTrash,
-                             trash.backInPlace(*lines, reading.inTrash));
+                             trash.backInPlace(*lines, reading.inTrash), reading.unchecked);
         reading.lines = std::move(lines);
         post([this, reading = std::move(reading)]() mutable { take(std::move(reading)); });
     });
@@ -128,13 +132,18 @@ void HistorySession::take(Reading reading) {
             if (!inTrash)
                 putBackErrors_.erase(key); // gone from the Trash: the error no longer holds
             const auto error = putBackErrors_.find(key);
+            const auto unchecked = reading.unchecked.find(key);
+            const bool putBack = !inTrash && (e.putBack || putBack_.contains(key));
             clean.items.push_back({key,
                                    std::move(e),
                                    {},
                                    inTrash,
                                    puttingBack_ && key == puttingBackKey_,
-                                   !inTrash && (e.putBack || putBack_.contains(key)),
-                                   error == putBackErrors_.end() ? QString() : error->second});
+                                   putBack,
+                                   error == putBackErrors_.end() ? QString() : error->second,
+                                   putBack || unchecked == reading.unchecked.end()
+                                       ? QString()
+                                       : text(unchecked->second)});
             clean.items.back().homePath = details::homePath(clean.items.back().entry.path, home_);
         }
         cleans.push_back(std::move(clean));

@@ -287,7 +287,8 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries) {
 
 void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
             const std::unordered_set<std::string>& inTrash,
-            const std::unordered_set<std::string>& backInPlace) {
+            const std::unordered_set<std::string>& backInPlace,
+            const std::unordered_map<std::string, std::string>& unchecked) {
     // An emptying of the Trash counted what it freed, what earlier moves put there
     // included: those moves count as neither freed nor in the Trash from then on. Lines
     // go in as items end, so the file's order says which moves came before it (times
@@ -306,12 +307,15 @@ void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& ent
             const std::string key = itemKey(item);
             if (item.putBack || item.trashedBytes == 0 || inTrash.contains(key))
                 continue;
-            const std::int64_t bytes = std::exchange(item.trashedBytes, 0);
-            clean.trashedBytes -= bytes;
             if (backInPlace.contains(key)) {
+                clean.trashedBytes -= std::exchange(item.trashedBytes, 0);
                 item.putBack = true;
                 continue;
             }
+            if (unchecked.contains(key))
+                continue;
+            const std::int64_t bytes = std::exchange(item.trashedBytes, 0);
+            clean.trashedBytes -= bytes;
             if (item.outcome == "cleaned")
                 item.message = "moved to Trash, which has since been emptied";
             const auto line = lineOf.find(key);

@@ -152,10 +152,13 @@ std::vector<PastClean> cleansOf(const std::vector<HistoryEntry>& entries);
 // holds the item keys of what is in the Trash still (TrashRestore::inTrash); `entries`
 // are the lines the cleans came from, in file order.
 // `backInPlace` holds those put back by something that wrote no line
-// (TrashRestore::backInPlace): they count as put back.
+// (TrashRestore::backInPlace): they count as put back. `unchecked` holds those whose entry
+// could not be checked in the Trash (TrashRestore::look), with why: not known to have left
+// the volume, they stay counted as moved to the Trash and are never counted freed.
 void settle(std::vector<PastClean>& cleans, const std::vector<HistoryEntry>& entries,
             const std::unordered_set<std::string>& inTrash,
-            const std::unordered_set<std::string>& backInPlace = {});
+            const std::unordered_set<std::string>& backInPlace = {},
+            const std::unordered_map<std::string, std::string>& unchecked = {});
 
 // What all of `cleans` freed and keep in the Trash still.
 struct Totals {

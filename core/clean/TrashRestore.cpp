@@ -54,27 +54,56 @@ bool TrashRestore::isTheCleansEntry(const HistoryEntry& entry, const platform::T
     return moved > entry.time - sameMove && moved < entry.time + sameMove;
 }
 
-bool TrashRestore::holds(const HistoryEntry& entry) const {
-    if (!entry.trashEntry || !trash_)
-        return false;
+TrashRestore::Holds TrashRestore::holds(const HistoryEntry& entry, std::string& why) const {
+    if (!entry.trashEntry)
+        return Holds::no;
+    if (homeProblem_) {
+        why = "It could not be checked in the Trash, so it is not counted as freed. " +
+              homeProblem_->description();
+        return Holds::unchecked;
+    }
+    if (!trash_) {
+        why = "It could not be checked in the Trash: your Trash ($XDG_DATA_HOME/Trash) is "
+              "outside your home folder, so it is not counted as freed.";
+        return Holds::unchecked;
+    }
     const auto place = target(entry);
     if (!place)
-        return false;
-    const auto info = opened_->entryInfo(*entry.trashEntry, entry.trashIdentity);
-    return info && !info->otherEntry && isTheCleansEntry(entry, *info, *place);
+        return Holds::no;
+    platform::TrashLook look = opened_->look(*entry.trashEntry, entry.trashIdentity);
+    if (look.unchecked) {
+        why = std::move(*look.unchecked);
+        return Holds::unchecked;
+    }
+    return look.info && !look.info->otherEntry && isTheCleansEntry(entry, *look.info, *place)
+               ? Holds::yes
+               : Holds::no;
 }
 
-std::unordered_set<std::string> TrashRestore::inTrash(const CleanHistory::Lines& history) const {
-    std::unordered_set<std::string> items;
-    if (!trash_)
-        return items;
+TrashRestore::Found TrashRestore::look(const CleanHistory::Lines& history) const {
+    Found found;
+    std::string why;
     // Only the newest line naming an entry can be what is there.
     for (std::size_t i = 0; i < history.entries().size(); ++i) {
         const HistoryEntry& e = history.entries()[i];
-        if (e.trashEntry && history.newestNaming(*e.trashEntry) == i && holds(e))
-            items.insert(history.keyOf(i));
+        if (!e.trashEntry || history.newestNaming(*e.trashEntry) != i)
+            continue;
+        switch (holds(e, why)) {
+        case Holds::yes:
+            found.inTrash.insert(history.keyOf(i));
+            break;
+        case Holds::unchecked:
+            found.unchecked.emplace(history.keyOf(i), why);
+            break;
+        case Holds::no:
+            break;
+        }
     }
-    return items;
+    return found;
+}
+
+std::unordered_set<std::string> TrashRestore::inTrash(const CleanHistory::Lines& history) const {
+    return look(history).inTrash;
 }
 
 std::unordered_set<std::string>

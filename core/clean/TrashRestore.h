@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,8 +27,17 @@ public:
     // Opens the Trash once, for every look and put back this object makes.
     explicit TrashRestore(const std::string& home);
 
-    // The items of `history` that are in the Trash still, as their cleans left them, by
-    // CleanHistory::itemKey.
+    // What a look at the Trash finds of the items of `history` its cleans moved there, by
+    // CleanHistory::itemKey: those in the Trash still, as their cleans left them, and those
+    // that could not be checked (the Trash, its folders or the entry's info file could not
+    // be read, or the Trash is outside the home folder), each with the sentence that says
+    // why. Neither of those is gone from the Trash, as far as anyone knows.
+    struct Found {
+        std::unordered_set<std::string> inTrash;
+        std::unordered_map<std::string, std::string> unchecked;
+    };
+    Found look(const CleanHistory::Lines& history) const;
+    // The items of `history` that are in the Trash still: look(history).inTrash.
     std::unordered_set<std::string> inTrash(const CleanHistory::Lines& history) const;
 
     // The items of `history` that left the Trash and are back where their cleans took
@@ -49,15 +59,17 @@ public:
 
 private:
     std::optional<platform::RemovalTarget> target(const HistoryEntry& entry) const;
-    // Whether the Trash holds the entry the line's clean made.
-    bool holds(const HistoryEntry& entry) const;
+    // Whether the Trash holds the entry the line's clean made: nothing when it does, or
+    // why it could not be checked.
+    enum class Holds { yes, no, unchecked };
+    Holds holds(const HistoryEntry& entry, std::string& why) const;
     bool isTheCleansEntry(const HistoryEntry& entry, const platform::TrashInfo& info,
                           const platform::RemovalTarget& target) const;
 
     SafetyGuard guard_;
     std::optional<SafetyError> homeProblem_; // looked at once, as the Trash is opened once
-    std::optional<std::string> trash_;      // the desktop's Trash, when it is in the home folder
-    std::optional<platform::Trash> opened_; // trash_, opened once
+    std::optional<std::string> trash_;       // the desktop's Trash, when it is in the home folder
+    std::optional<platform::Trash> opened_;  // trash_, opened once
 };
 
 } // namespace sorvane

@@ -467,21 +467,65 @@ TrashMove moveToTrash(const RemovalTarget& item, const std::string& trashFolder)
     failBefore(trashVerb, EEXIST);
 }
 
+// Why a Trash that could not be opened cannot be checked, as the end of a sentence
+// ("… could not be checked in the Trash: REASON."); nothing when it holds no entry to
+// check: no Trash folder, or no files/ folder in it beside an info/ that is a folder or
+// missing. `failure` is the opening's error, told when the folders look as they should.
+std::optional<std::string> whyUnreadable(std::string trash, int failure) {
+    while (trash.size() > 1 && trash.back() == '/')
+        trash.pop_back();
+    // What is at `path`: 0 for a folder, or the error (ENOENT when nothing is there,
+    // ELOOP for a link, ENOTDIR for anything else).
+    const auto folderAt = [](const std::string& path) {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0)
+            return errno;
+        return S_ISDIR(status.st_mode) ? 0 : S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
+    };
+    const auto reason = [](const std::string& path, int error) {
+        return error == ELOOP     ? path + " is a symbolic link"
+               : error == ENOTDIR ? path + " is not a folder"
+                                  : path + " could not be read (" + causeOf(error) + ")";
+    };
+    const int top = folderAt(trash);
+    if (top == ENOENT)
+        return std::nullopt;
+    if (top != 0)
+        return reason(trash, top);
+    const int files = folderAt(trash + "/files");
+    const int info = folderAt(trash + "/info");
+    if (files != 0 && files != ENOENT)
+        return reason(trash + "/files", files);
+    if (info != 0 && info != ENOENT)
+        return reason(trash + "/info", info);
+    if (files == ENOENT)
+        return std::nullopt;
+    if (info == ENOENT)
+        return trash + "/info is missing";
+    return reason(trash, failure);
+}
+
 struct Trash::Opened {
+    std::string path;
     OpenTrash folders;
-    std::optional<RemovalError> failure; // why the Trash could not be opened
-    std::uint64_t device = 0;            // of files/
+    std::optional<RemovalError> failure;   // why the Trash could not be opened
+    std::optional<std::string> unreadable; // why, then, its entries cannot be checked
+    std::uint64_t device = 0;              // of files/
     std::unordered_set<std::string> putBack;
     DeletionDates dates;
 };
 
 Trash::Trash(const std::string& trashFolder)
     : opened_(std::make_unique<Opened>()) {
+    opened_->path = trashFolder;
+    while (opened_->path.size() > 1 && opened_->path.back() == '/')
+        opened_->path.pop_back();
     try {
         opened_->folders = openTrash(trashFolder, putBackVerb, false);
         opened_->device = deviceOf(opened_->folders.files.get());
     } catch (const RemovalError& error) {
         opened_->failure = error;
+        opened_->unreadable = whyUnreadable(trashFolder, error.code().value());
     }
 }
 
@@ -497,16 +541,39 @@ Trash::~Trash() {
 
 std::optional<TrashInfo> Trash::entryInfo(const std::string& entry,
                                           const std::optional<EntryIdentity>& moved) const {
-    if (!isEntryName(entry) || opened_->failure)
-        return std::nullopt;
+    return look(entry, moved).info;
+}
+
+TrashLook Trash::look(const std::string& entry, const std::optional<EntryIdentity>& moved) const {
+    const auto unchecked = [](std::string reason) {
+        return TrashLook{std::nullopt, "It could not be checked in the Trash: " +
+                                           std::move(reason) + ", so it is not counted as freed."};
+    };
+    // A name that can't be one in files/ is no entry there.
+    if (!isEntryName(entry))
+        return {};
+    if (opened_->failure)
+        return opened_->unreadable ? unchecked(*opened_->unreadable) : TrashLook{};
     const std::optional<EntryIdentity> now =
         entryIdentity(opened_->folders.files.get(), entry.c_str());
-    if (!now)
-        return std::nullopt;
-    std::optional<TrashInfo> result = readInfo(opened_->folders.info.get(), entry, opened_->dates);
-    if (result)
-        result->otherEntry = notTheMovedEntry(*now, moved, opened_->device);
-    return result;
+    if (!now) {
+        const int error = errno;
+        if (error == ENOENT || error == ENAMETOOLONG)
+            return {};
+        return unchecked(opened_->path + "/files/" + entry + " could not be read (" +
+                         causeOf(error) + ")");
+    }
+    std::optional<std::string> other = notTheMovedEntry(*now, moved, opened_->device);
+    std::optional<TrashInfo> info = readInfo(opened_->folders.info.get(), entry, opened_->dates);
+    if (info) {
+        info->otherEntry = std::move(other);
+        return {std::move(info), std::nullopt};
+    }
+    // Another entry under its name: the clean's own is gone.
+    if (other)
+        return {};
+    return unchecked("its info file, " + opened_->path + "/info/" + entry +
+                     ".trashinfo, is missing or could not be read");
 }
 
 std::optional<TrashInfo> trashEntryInfo(const std::string& trashFolder, const std::string& entry,

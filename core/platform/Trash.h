@@ -45,6 +45,16 @@ struct TrashInfo {
     std::optional<std::string> otherEntry;
 };
 
+// What a look at one entry of a Trash found: the entry with its info file; or that the
+// Trash was read and does not hold it; or that it could not be checked, and why.
+struct TrashLook {
+    std::optional<TrashInfo> info; // when the Trash holds the entry and its readable info file
+    // Why the entry could not be checked, as a sentence: the Trash or its folders could not
+    // be read, or the entry is there but its info file cannot be. Nothing when it was
+    // checked (`info` holds what was found, or nothing when the entry is not there).
+    std::optional<std::string> unchecked;
+};
+
 // The info file of `entry` (a name in files/), when the Trash holds both the entry and a
 // readable info file for it. `moved` is what a clean recorded of the entry, when it did:
 // without it, only a folder or a regular file is taken for what a clean moved there.
@@ -76,6 +86,8 @@ public:
     // As trashEntryInfo.
     std::optional<TrashInfo> entryInfo(const std::string& entry,
                                        const std::optional<EntryIdentity>& moved) const;
+    // The same, telling an entry that is not there from one that could not be checked.
+    TrashLook look(const std::string& entry, const std::optional<EntryIdentity>& moved) const;
     // As restoreFromTrash.
     void restore(const std::string& entry, const RemovalTarget& item,
                  const std::optional<EntryIdentity>& moved);

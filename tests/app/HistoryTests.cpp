@@ -230,3 +230,39 @@ TEST(HistoryWriters, TheAppsLinesAndAnotherProgramsStayWhole) {
     EXPECT_EQ(history.entries[1].program, "app");
     EXPECT_EQ(others.size(), 300u) << "each of the other program's lines whole and once";
 }
+
+// A Trash whose info/ can't be read leaves what went there not checked: not freed, not
+// offered for putting back, with why; once it reads again the item is in the Trash again.
+TEST_F(History, AnItemInATrashThatCannotBeReadIsNotCheckedNorFreed) {
+    using Item = HistoryItemListModel;
+    test::makeAllocatedFile(place.home / ".android/avd/Pixel.avd/disk.img", 1 * MiB);
+    cleanTheEmulatorWithTheCommandLine();
+    QSignalSpy refreshed(&history(), &HistorySession::refreshed);
+    history().follow();
+    ASSERT_TRUE(refreshed.wait(60'000));
+    ASSERT_EQ(history().cleanCount(), 1);
+    ASSERT_TRUE(item(0, 0, Item::InTrashRole).toBool());
+    const double trashed = history().trashedBytes();
+    ASSERT_GT(trashed, 0);
+    EXPECT_EQ(item(0, 0, Item::NotCheckedRole).toString(), QString());
+
+    const std::filesystem::path trash = place.home / ".local/share/Trash";
+    std::filesystem::rename(trash / "info", trash / "info.aside");
+    test::writeFile(trash / "info", "not a folder");
+    ASSERT_TRUE(
+        test::waitFor([&] { return !item(0, 0, Item::NotCheckedRole).toString().isEmpty(); }));
+    const std::string why = test::text(item(0, 0, Item::NotCheckedRole).toString());
+    EXPECT_NE(why.find(trash.string() + "/info is not a folder"), std::string::npos) << why;
+    EXPECT_FALSE(item(0, 0, Item::InTrashRole).toBool()) << "no Put Back";
+    EXPECT_EQ(history().freedBytes(), 0);
+    EXPECT_EQ(clean(0, HistoryListModel::FreedBytesRole).toDouble(), 0);
+    EXPECT_EQ(history().trashedBytes(), trashed);
+    EXPECT_EQ(test::text(item(0, 0, Item::MessageRole).toString()).find("emptied"),
+              std::string::npos);
+
+    std::filesystem::remove(trash / "info");
+    std::filesystem::rename(trash / "info.aside", trash / "info");
+    ASSERT_TRUE(test::waitFor([&] { return item(0, 0, Item::InTrashRole).toBool(); }));
+    EXPECT_EQ(item(0, 0, Item::NotCheckedRole).toString(), QString());
+    EXPECT_EQ(history().freedBytes(), 0);
+}

@@ -17,6 +17,7 @@ Item {
     required property bool puttingBack
     required property bool putBack
     required property string putBackError
+    required property string notChecked
     required property HistorySession history
 
     // ✓ cleaned, ◐ in part, ✗ skipped, – cancelled.
@@ -110,6 +111,16 @@ Item {
                 font.pointSize: Theme.pt(12)
                 font.weight: Font.Medium
                 color: row.putBack ? Theme.riskColor("safe") : Theme.danger
+            }
+            Text {
+                objectName: "notChecked_" + row.homePath
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                visible: row.notChecked.length > 0
+                text: row.notChecked
+                wrapMode: Text.WordWrap
+                font.pointSize: Theme.pt(12)
+                color: Theme.textSecondary
             }
         }
         CapsuleButtonStyle {
