@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,24 +43,6 @@ json encodeIdentity(const platform::EntryIdentity& identity) {
     return object;
 }
 
-// Throws json::exception when it is not what encodeIdentity wrote.
-platform::EntryIdentity decodeIdentity(const json& object) {
-    platform::EntryIdentity identity;
-    const std::string type = object.at("type").get<std::string>();
-    const auto named = std::find_if(std::begin(typeNames), std::end(typeNames),
-                                    [&type](const auto& entry) { return type == entry.second; });
-    if (named == std::end(typeNames))
-        throw json::other_error::create(501, "unknown type", &object);
-    identity.type = named->first;
-    identity.device = object.at("device").get<std::uint64_t>();
-    identity.inode = object.at("inode").get<std::uint64_t>();
-    identity.size = object.at("size").get<std::int64_t>();
-    identity.allocatedBytes = object.at("allocatedBytes").get<std::int64_t>();
-    if (object.contains("birthTime"))
-        identity.birthTime = object.at("birthTime").get<std::int64_t>();
-    return identity;
-}
-
 std::string encode(const HistoryEntry& e) {
     json line{{"clean", e.clean},           {"time", formatISO8601(e.time)},
               {"program", e.program},       {"title", e.title},
@@ -74,44 +58,273 @@ std::string encode(const HistoryEntry& e) {
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::optional<HistoryEntry> decode(std::string_view text) {
-    try {
-        const json line = json::parse(text);
-        HistoryEntry e;
-        e.clean = line.at("clean").get<std::string>();
-        const auto time = parseISO8601(line.at("time").get<std::string>());
-        if (!time)
-            return std::nullopt;
-        e.time = *time;
-        e.program = line.at("program").get<std::string>();
-        auto path = FileText::get(line, "path");
-        if (!path)
-            return std::nullopt;
-        e.path = std::move(*path);
-        e.title = line.at("title").get<std::string>();
-        e.category = line.at("category").get<std::string>();
-        e.action = line.at("action").get<std::string>();
-        e.outcome = line.at("outcome").get<std::string>();
-        e.message = line.value("message", std::string());
-        e.freedBytes = line.at("freedBytes").get<std::int64_t>();
-        if (line.contains("trashEntry")) {
-            e.trashEntry = FileText::get(line, "trashEntry");
-            if (!e.trashEntry)
+// One value of a line's object, as much of it as decode takes: a number or a string, or
+// that it is something else.
+struct Field {
+    enum class Kind : unsigned char { absent, null, boolean, integer, whole, real, text, other };
+    Kind kind = Kind::absent;
+    std::int64_t integer = 0;
+    std::uint64_t whole = 0;
+    double real = 0;
+    std::string text;
+
+    bool present() const { return kind != Kind::absent; }
+    const std::string* string() const { return kind == Kind::text ? &text : nullptr; }
+    // As nlohmann's get<T>() converts a number or a boolean; nothing for anything else, or
+    // a real number out of T's range.
+    template <class T> std::optional<T> number() const {
+        switch (kind) {
+        case Kind::boolean:
+        case Kind::integer:
+            return static_cast<T>(integer);
+        case Kind::whole:
+            return static_cast<T>(whole);
+        case Kind::real:
+            if (!(real >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                  real < static_cast<double>(std::numeric_limits<T>::max())))
                 return std::nullopt;
+            return static_cast<T>(real);
+        default:
+            return std::nullopt;
         }
-        if (line.contains("trashedBytes")) {
-            e.trashedBytes = line.at("trashedBytes").get<std::int64_t>();
-        } else if (e.trashEntry) {
-            // Older lines counted a move to the Trash as freed.
-            e.trashedBytes = std::exchange(e.freedBytes, 0);
-        }
-        // Lines of older versions say nothing of what the entry was.
-        if (line.contains("trashIdentity"))
-            e.trashIdentity = decodeIdentity(line.at("trashIdentity"));
-        return e;
-    } catch (const json::exception&) {
-        return std::nullopt;
     }
+};
+
+// The text FileText::put wrote under a key and its "Bytes" key, as FileText::get takes it.
+std::optional<std::string> fileText(Field& text, const Field& bytes) {
+    if (bytes.present() && bytes.kind != Field::Kind::null)
+        return bytes.string() ? FileText::exactBytes(*bytes.string()) : std::nullopt;
+    if (!text.string())
+        return std::nullopt;
+    return std::move(text.text);
+}
+
+// A line's fields, taken as the parser meets them, without building the line's tree: the
+// keys a line has are kept (a repeated key, as in a tree, by its last value), the rest is
+// passed over. The parser checks the whole line as json::parse does.
+struct LineFields final : nlohmann::json_sax<json> {
+    enum Key : unsigned char {
+        clean,
+        time,
+        program,
+        path,
+        pathBytes,
+        title,
+        category,
+        action,
+        outcome,
+        message,
+        freedBytes,
+        trashedBytes,
+        trashEntry,
+        trashEntryBytes,
+        trashIdentity,
+        keyCount
+    };
+    enum IdentityKey : unsigned char {
+        type,
+        device,
+        inode,
+        size,
+        allocatedBytes,
+        birthTime,
+        identityKeyCount
+    };
+    Field fields[keyCount];
+    Field identity[identityKeyCount];
+    bool object = false; // the line is an object
+    int depth = 0;
+    bool identityObject = false; // trashIdentity's value is an object
+    bool inIdentity = false;     // the object at depth 2 is trashIdentity's
+    Field* slot = nullptr;       // where the next value goes, when it is kept
+
+    static int find(const std::string& key, std::initializer_list<const char*> names) {
+        int i = 0;
+        for (const char* name : names) {
+            if (key == name)
+                return i;
+            ++i;
+        }
+        return -1;
+    }
+    // A value at the depth of a kept key.
+    Field* take() {
+        Field* field =
+            depth == 1 || (depth == 2 && inIdentity) ? std::exchange(slot, nullptr) : nullptr;
+        if (field)
+            field->text.clear();
+        // A repeated trashIdentity: only its last value counts.
+        if (field == &fields[trashIdentity]) {
+            identityObject = false;
+            for (Field& part : identity)
+                part = Field{};
+        }
+        return field;
+    }
+    bool scalar(Field::Kind kind, std::int64_t integer = 0) {
+        if (Field* field = take()) {
+            field->kind = kind;
+            field->integer = integer;
+        }
+        return true;
+    }
+    bool null() override { return scalar(Field::Kind::null); }
+    bool boolean(bool value) override { return scalar(Field::Kind::boolean, value ? 1 : 0); }
+    bool number_integer(number_integer_t value) override {
+        return scalar(Field::Kind::integer, value);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (Field* field = take()) {
+            field->kind = Field::Kind::whole;
+            field->whole = value;
+        }
+        return true;
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        if (Field* field = take()) {
+            field->kind = Field::Kind::real;
+            field->real = value;
+        }
+        return true;
+    }
+    bool string(string_t& value) override {
+        if (Field* field = take()) {
+            field->kind = Field::Kind::text;
+            field->text = std::move(value);
+        }
+        return true;
+    }
+    bool binary(binary_t&) override { return scalar(Field::Kind::other); }
+    bool start_object(std::size_t) override {
+        if (depth == 0)
+            object = true;
+        Field* field = take();
+        if (field)
+            field->kind = Field::Kind::other;
+        if (field == &fields[trashIdentity])
+            inIdentity = identityObject = true;
+        ++depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        int found = -1;
+        if (depth == 1)
+            found = find(name, {"clean", "time", "program", "path", "pathBytes", "title",
+                                "category", "action", "outcome", "message", "freedBytes",
+                                "trashedBytes", "trashEntry", "trashEntryBytes", "trashIdentity"});
+        else if (depth == 2 && inIdentity)
+            found = find(name, {"type", "device", "inode", "size", "allocatedBytes", "birthTime"});
+        slot = found < 0 ? nullptr : depth == 1 ? &fields[found] : &identity[found];
+        return true;
+    }
+    bool end_object() override {
+        if (--depth == 1)
+            inIdentity = false;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (Field* field = take())
+            field->kind = Field::Kind::other;
+        ++depth;
+        return true;
+    }
+    bool end_array() override {
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
+// What encodeIdentity wrote; nothing when it is anything else.
+std::optional<platform::EntryIdentity> decodeIdentity(const LineFields& line) {
+    using K = LineFields;
+    if (line.fields[K::trashIdentity].kind != Field::Kind::other ||
+        !line.identity[K::type].string())
+        return std::nullopt;
+    platform::EntryIdentity identity;
+    const std::string& type = *line.identity[K::type].string();
+    const auto named = std::find_if(std::begin(typeNames), std::end(typeNames),
+                                    [&type](const auto& entry) { return type == entry.second; });
+    if (named == std::end(typeNames))
+        return std::nullopt;
+    identity.type = named->first;
+    const auto device = line.identity[K::device].number<std::uint64_t>();
+    const auto inode = line.identity[K::inode].number<std::uint64_t>();
+    const auto size = line.identity[K::size].number<std::int64_t>();
+    const auto allocated = line.identity[K::allocatedBytes].number<std::int64_t>();
+    if (!device || !inode || !size || !allocated)
+        return std::nullopt;
+    identity.device = *device;
+    identity.inode = *inode;
+    identity.size = *size;
+    identity.allocatedBytes = *allocated;
+    if (line.identity[K::birthTime].present()) {
+        const auto birth = line.identity[K::birthTime].number<std::int64_t>();
+        if (!birth)
+            return std::nullopt;
+        identity.birthTime = *birth;
+    }
+    return identity;
+}
+
+std::optional<HistoryEntry> decode(std::string_view text) {
+    using K = LineFields;
+    LineFields line;
+    if (!json::sax_parse(text.begin(), text.end(), &line) || !line.object)
+        return std::nullopt;
+    Field* f = line.fields;
+    HistoryEntry e;
+    const auto take = [](Field& field, std::string& into) {
+        if (!field.string())
+            return false;
+        into = std::move(field.text);
+        return true;
+    };
+    std::string time;
+    if (!take(f[K::clean], e.clean) || !take(f[K::time], time))
+        return std::nullopt;
+    const auto parsed = parseISO8601(time);
+    if (!parsed)
+        return std::nullopt;
+    e.time = *parsed;
+    if (!take(f[K::program], e.program))
+        return std::nullopt;
+    auto path = fileText(f[K::path], f[K::pathBytes]);
+    if (!path)
+        return std::nullopt;
+    e.path = std::move(*path);
+    if (!take(f[K::title], e.title) || !take(f[K::category], e.category) ||
+        !take(f[K::action], e.action) || !take(f[K::outcome], e.outcome))
+        return std::nullopt;
+    if (f[K::message].present() && !take(f[K::message], e.message))
+        return std::nullopt;
+    const auto freed = f[K::freedBytes].number<std::int64_t>();
+    if (!freed)
+        return std::nullopt;
+    e.freedBytes = *freed;
+    if (f[K::trashEntry].present()) {
+        e.trashEntry = fileText(f[K::trashEntry], f[K::trashEntryBytes]);
+        if (!e.trashEntry)
+            return std::nullopt;
+    }
+    if (f[K::trashedBytes].present()) {
+        const auto trashed = f[K::trashedBytes].number<std::int64_t>();
+        if (!trashed)
+            return std::nullopt;
+        e.trashedBytes = *trashed;
+    } else if (e.trashEntry) {
+        // Older lines counted a move to the Trash as freed.
+        e.trashedBytes = std::exchange(e.freedBytes, 0);
+    }
+    // Lines of older versions say nothing of what the entry was.
+    if (f[K::trashIdentity].present()) {
+        e.trashIdentity = decodeIdentity(line);
+        if (!e.trashIdentity)
+            return std::nullopt;
+    }
+    return e;
 }
 
 } // namespace

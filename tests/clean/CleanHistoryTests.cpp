@@ -127,6 +127,86 @@ TEST(CleanHistory, ADamagedLineIsSkippedWithAWarning) {
     EXPECT_EQ(history.warnings[0], "Line 2 of " + file.string() + " is damaged and was skipped.");
 }
 
+// A line is read by its own fields, as a JSON object: what else it holds, of any shape, is
+// passed over; a repeated key counts by its last value; a field of the wrong kind, or a
+// line that is not one whole object, is skipped as damaged.
+TEST(CleanHistory, ALineIsReadByItsOwnFieldsWhateverElseItHolds) {
+    using nlohmann::json;
+    HistoryEntry moved = entry("a", 1);
+    moved.trashIdentity = platform::EntryIdentity{
+        platform::EntryIdentity::Type::folder, 64769, 1234, 4096, 8192, 1'700'000'000'123'456'789};
+    const test::TempDir dir;
+    CleanHistory::append(dir / "written.jsonl", moved);
+    std::string written = test::readFile(dir / "written.jsonl");
+    written.pop_back(); // the line break
+    const json tree = json::parse(written);
+    const auto edited = [&tree](const std::function<void(json&)>& edit) {
+        json line = tree;
+        edit(line);
+        return line.dump();
+    };
+    const std::string body = written.substr(0, written.size() - 1); // without the closing }
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<std::function<void(HistoryEntry&)>> read; // nothing: skipped
+    };
+    const auto same = [](HistoryEntry&) {};
+    const std::vector<Case> cases{
+        {"as written", written, same},
+        {"other fields of any shape", edited([](json& line) {
+             line["note"] = {{"clean", "b"}, {"list", {1, "two", nullptr, {{"path", "/x"}}}}};
+             line["trashIdentity"]["extra"] = {{"inode", 1}};
+             line["zz"] = json::array({json::object({{"title", "t"}})});
+         }),
+         same},
+        {"a repeated key", body + R"(,"title":"later"})",
+         [](HistoryEntry& e) { e.title = "later"; }},
+        {"a repeated identity, an array at last", body + R"(,"trashIdentity":[1]})", std::nullopt},
+        {"no message", edited([](json& line) { line.erase("message"); }),
+         [](HistoryEntry& e) { e.message.clear(); }},
+        {"a message that is not text", edited([](json& line) { line["message"] = nullptr; }),
+         std::nullopt},
+        {"a whole number written as a real", edited([](json& line) { line["freedBytes"] = 12.0; }),
+         [](HistoryEntry& e) { e.freedBytes = 12; }},
+        {"a number as text", edited([](json& line) { line["freedBytes"] = "12"; }), std::nullopt},
+        {"an identity without its inode",
+         edited([](json& line) { line["trashIdentity"].erase("inode"); }), std::nullopt},
+        {"an identity without its birth time",
+         edited([](json& line) { line["trashIdentity"].erase("birthTime"); }),
+         [](HistoryEntry& e) { e.trashIdentity->birthTime.reset(); }},
+        {"an identity of an unknown type",
+         edited([](json& line) { line["trashIdentity"]["type"] = "pipe"; }), std::nullopt},
+        {"exact path bytes that are null", edited([](json& line) { line["pathBytes"] = nullptr; }),
+         same},
+        {"exact path bytes that are not Base64",
+         edited([](json& line) { line["pathBytes"] = "*"; }), std::nullopt},
+        {"an older line, without trashedBytes",
+         edited([](json& line) { line.erase("trashedBytes"); }),
+         [](HistoryEntry& e) { e.trashedBytes = std::exchange(e.freedBytes, 0); }},
+        {"no clean", edited([](json& line) { line.erase("clean"); }), std::nullopt},
+        {"a time that is no date", edited([](json& line) { line["time"] = "soon"; }), std::nullopt},
+        {"more after the object", written + " {}", std::nullopt},
+        {"an array of the object", "[" + written + "]", std::nullopt},
+        {"text that is not UTF-8", body + ",\"x\":\"\xff\"}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / "history.jsonl", c.line + "\n");
+        const CleanHistory::Contents contents = CleanHistory::read(dir / "history.jsonl");
+        if (!c.read) {
+            EXPECT_TRUE(contents.entries.empty());
+            EXPECT_EQ(contents.warnings.size(), 1u);
+            continue;
+        }
+        HistoryEntry expected = moved;
+        (*c.read)(expected);
+        ASSERT_EQ(contents.entries.size(), 1u) << c.line;
+        EXPECT_EQ(contents.entries[0], expected);
+        EXPECT_TRUE(contents.warnings.empty());
+    }
+}
+
 TEST(CleanHistory, ALongHistoryKeepsItsNewestLines) {
     const test::TempDir dir;
     const auto file = dir / "history.jsonl";
