@@ -4,6 +4,7 @@
 #include "model/Text.h"
 #include "platform/Files.h"
 #include "platform/LineFile.h"
+#include "platform/UTF8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -237,6 +238,147 @@ struct LineFields final : nlohmann::json_sax<json> {
     }
 };
 
+// Lines as this program writes them, read straight off into `line` as the parser would
+// hand them over: one object, without spaces, of keys with plain text, whole numbers,
+// true, false or null, and trashIdentity's object of the same. False, for the parser to
+// read the line instead, at anything else: a space, a \u escape, a number it does not take
+// exactly, any other nesting.
+class WrittenLine {
+public:
+    WrittenLine(std::string_view text, LineFields& line)
+        : text_(text)
+        , line_(line) {}
+
+    bool read() { return object(/*nested=*/false) && at_ == text_.size(); }
+
+private:
+    bool object(bool nested) {
+        if (!next('{'))
+            return false;
+        line_.start_object(0);
+        if (peek() == '}')
+            return false;
+        do {
+            if (!next('"') || !string(key_) || !next(':'))
+                return false;
+            line_.key(key_);
+            if (!value(nested))
+                return false;
+        } while (next(','));
+        if (!next('}'))
+            return false;
+        line_.end_object();
+        return true;
+    }
+
+    bool value(bool nested) {
+        const char c = peek();
+        if (c == '"') {
+            ++at_;
+            if (!string(scratch_))
+                return false;
+            line_.string(scratch_);
+            return true;
+        }
+        if (c == '{')
+            return !nested && &line_.fields[LineFields::trashIdentity] == line_.slot &&
+                   object(/*nested=*/true);
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return number();
+        for (const auto& [word, call] :
+             {std::pair<std::string_view, int>{"true", 1}, {"false", 0}, {"null", -1}})
+            if (text_.substr(at_, word.size()) == word) {
+                at_ += word.size();
+                call < 0 ? line_.null() : line_.boolean(call == 1);
+                return true;
+            }
+        return false;
+    }
+
+    bool number() {
+        const bool negative = next('-');
+        const std::size_t start = at_;
+        std::uint64_t value = 0;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
+            value = value * 10 + static_cast<std::uint64_t>(text_[at_++] - '0');
+        const std::size_t digits = at_ - start;
+        // Up to 18 digits, without a leading zero (and no -0): all exact in an int64.
+        if (digits == 0 || digits > 18 || (text_[start] == '0' && (digits > 1 || negative)))
+            return false;
+        const char after = peek();
+        if (after == '.' || after == 'e' || after == 'E')
+            return false;
+        if (negative)
+            line_.number_integer(-static_cast<std::int64_t>(value));
+        else
+            line_.number_unsigned(value);
+        return true;
+    }
+
+    // After the opening quote, up to and past the closing one.
+    bool string(std::string& into) {
+        into.clear();
+        bool wide = false;
+        while (at_ < text_.size()) {
+            const char c = text_[at_++];
+            if (c == '"')
+                return !wide || isValidUTF8(into);
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            wide |= static_cast<unsigned char>(c) >= 0x80;
+            if (c != '\\') {
+                into += c;
+                continue;
+            }
+            if (at_ >= text_.size())
+                return false;
+            switch (text_[at_++]) {
+            case '"':
+                into += '"';
+                break;
+            case '\\':
+                into += '\\';
+                break;
+            case '/':
+                into += '/';
+                break;
+            case 'b':
+                into += '\b';
+                break;
+            case 'f':
+                into += '\f';
+                break;
+            case 'n':
+                into += '\n';
+                break;
+            case 'r':
+                into += '\r';
+                break;
+            case 't':
+                into += '\t';
+                break;
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    bool next(char c) {
+        if (peek() != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    std::string_view text_;
+    LineFields& line_;
+    std::size_t at_ = 0;
+    std::string key_;
+    std::string scratch_;
+};
+
 // What encodeIdentity wrote; nothing when it is anything else.
 std::optional<platform::EntryIdentity> decodeIdentity(const LineFields& line) {
     using K = LineFields;
@@ -272,8 +414,11 @@ std::optional<platform::EntryIdentity> decodeIdentity(const LineFields& line) {
 std::optional<HistoryEntry> decode(std::string_view text) {
     using K = LineFields;
     LineFields line;
-    if (!json::sax_parse(text.begin(), text.end(), &line) || !line.object)
-        return std::nullopt;
+    if (!WrittenLine(text, line).read()) {
+        line = LineFields();
+        if (!json::sax_parse(text.begin(), text.end(), &line) || !line.object)
+            return std::nullopt;
+    }
     Field* f = line.fields;
     HistoryEntry e;
     const auto take = [](Field& field, std::string& into) {

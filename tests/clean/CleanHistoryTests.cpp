@@ -160,6 +160,10 @@ TEST(CleanHistory, ALineIsReadByItsOwnFieldsWhateverElseItHolds) {
              line["zz"] = json::array({json::object({{"title", "t"}})});
          }),
          same},
+        {"escapes in text",
+         edited([](json& line) { line["title"] = "a \"b\"\\/\n\t\x01 \u00E9 \U0001F600"; }),
+         [](HistoryEntry& e) { e.title = "a \"b\"\\/\n\t\x01 \u00E9 \U0001F600"; }},
+        {"spaces between", "{ " + body.substr(1) + " }", same},
         {"a repeated key", body + R"(,"title":"later"})",
          [](HistoryEntry& e) { e.title = "later"; }},
         {"a repeated identity, an array at last", body + R"(,"trashIdentity":[1]})", std::nullopt},
