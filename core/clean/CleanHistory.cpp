@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -299,11 +300,16 @@ private:
         const bool negative = next('-');
         const std::size_t start = at_;
         std::uint64_t value = 0;
+        bool exact = true;
         while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-            value = value * 10 + static_cast<std::uint64_t>(text_[at_++] - '0');
+            exact &=
+                !__builtin_mul_overflow(value, 10u, &value) &&
+                !__builtin_add_overflow(value, static_cast<unsigned>(text_[at_++] - '0'), &value);
         const std::size_t digits = at_ - start;
-        // Up to 18 digits, without a leading zero (and no -0): all exact in an int64.
-        if (digits == 0 || digits > 18 || (text_[start] == '0' && (digits > 1 || negative)))
+        // A whole number within 64 bits (within int64 when negative), without a leading
+        // zero and not -0: the parser gives the same number; it makes others real numbers.
+        if (digits == 0 || !exact || (negative && value > std::uint64_t(INT64_MAX)) ||
+            (text_[start] == '0' && (digits > 1 || negative)))
             return false;
         const char after = peek();
         if (after == '.' || after == 'e' || after == 'E')
