@@ -252,11 +252,18 @@ private:
     std::unordered_map<std::string, std::time_t> seconds_;
 };
 
-// Reads an info file: a regular file of a few hundred bytes (anything past 64 KiB is not
-// one of ours), never through a link.
+// An info file is a few hundred bytes: anything past 64 KiB is not one of ours.
+constexpr std::size_t infoLimit = 64 * 1024;
+
+std::optional<TrashInfo> parseInfo(const std::optional<std::string>& text, DeletionDates& dates);
+
+// Reads an info file: a regular file, never through a link.
 std::optional<TrashInfo> readInfo(int info, const std::string& entry, DeletionDates& dates) {
-    const std::optional<std::string> text =
-        readRegularFileAt(info, entry + ".trashinfo", 64 * 1024, Links::refuse);
+    return parseInfo(readRegularFileAt(info, entry + ".trashinfo", infoLimit, Links::refuse),
+                     dates);
+}
+
+std::optional<TrashInfo> parseInfo(const std::optional<std::string>& text, DeletionDates& dates) {
     if (!text)
         return std::nullopt;
     TrashInfo result;
@@ -513,7 +520,61 @@ struct Trash::Opened {
     std::uint64_t device = 0;              // of files/
     std::unordered_set<std::string> putBack;
     DeletionDates dates;
+    // info/ as listed at the first look, each name with its type: looking at many
+    // entries then costs no look at an info file that isn't there, nor one to tell a
+    // regular file before opening it. Empty and not `listed` when it could not be listed.
+    bool listed = false;
+    std::unordered_map<std::string, unsigned char> infoFiles;
+
+    std::optional<std::string> infoText(const std::string& entry);
 };
+
+// An entry's info file, read as readRegularFileAt reads it (never opening what is not a
+// regular file, never through a link), with the listing's type instead of a look of its
+// own, and in one read when it is as long as the open file says.
+std::optional<std::string> Trash::Opened::infoText(const std::string& entry) {
+    const std::string name = entry + ".trashinfo";
+    if (!std::exchange(listed, true)) {
+        DirectoryReader reader(DirectoryReader::smallBufferSize);
+        std::vector<Entry> entries;
+        if (listEntries(folders.info.get(), reader, entries) == 0)
+            for (Entry& e : entries)
+                infoFiles.emplace(std::move(e.name), e.type);
+        else {
+            listed = false;
+            infoFiles.clear();
+        }
+    }
+    const auto asEver = [&] {
+        return readRegularFileAt(folders.info.get(), name, infoLimit, Links::refuse);
+    };
+    if (!listed)
+        return asEver();
+    const auto found = infoFiles.find(name);
+    if (found == infoFiles.end())
+        return std::nullopt; // not there when it was listed, after the history was read
+    if (found->second == DT_UNKNOWN)
+        return asEver(); // a listing that does not tell
+    if (found->second != DT_REG)
+        return std::nullopt; // never opened
+    const Descriptor fd(::openat(folders.info.get(), name.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        static_cast<std::uint64_t>(opened.st_size) > infoLimit)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(opened.st_size) + 1, '\0');
+    ssize_t n;
+    do
+        n = ::read(fd.get(), text.data(), text.size());
+    while (n < 0 && errno == EINTR);
+    if (n == opened.st_size) {
+        text.resize(static_cast<std::size_t>(n));
+        return text;
+    }
+    // Changed since it was opened: read as any small file is.
+    return asEver();
+}
 
 Trash::Trash(const std::string& trashFolder)
     : opened_(std::make_unique<Opened>()) {
@@ -564,7 +625,7 @@ TrashLook Trash::look(const std::string& entry, const std::optional<EntryIdentit
                          causeOf(error) + ")");
     }
     std::optional<std::string> other = notTheMovedEntry(*now, moved, opened_->device);
-    std::optional<TrashInfo> info = readInfo(opened_->folders.info.get(), entry, opened_->dates);
+    std::optional<TrashInfo> info = parseInfo(opened_->infoText(entry), opened_->dates);
     if (info) {
         info->otherEntry = std::move(other);
         return {std::move(info), std::nullopt};
