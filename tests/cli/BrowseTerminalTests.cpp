@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace sorvane {
@@ -276,6 +278,70 @@ TEST(BrowseTerminal, FollowsResizesColoursAndASmallTerminal) {
         screen.keys({"q"});
         screen.waitFor("EXIT=0");
     }
+}
+
+// The mouse as a terminal reports it (X10 encoding, which tmux's terminal description names):
+// a click puts the cursor on the row clicked, a second click opens it, the wheel moves.
+TEST(BrowseTerminal, AClickChoosesARowAndTheWheelMoves) {
+    ASSERT_TRUE(haveTmux()) << "tmux gives the browser its terminal: scripts/setup test";
+    test::TempDir dir;
+    const auto home = makeHome(dir);
+    Screen screen(dir, home, {"browse", "--rescan", "--min-size", "0"}, 100, 30, {"NO_COLOR=1"});
+    const std::string overview = screen.waitFor("can be freed");
+    // The row (from 0) of the line that holds `text`, and the line the cursor is on.
+    const auto rowOf = [](const std::string& shown, const std::string& text) {
+        const std::size_t at = shown.find(text);
+        return at == std::string::npos
+                   ? -1
+                   : static_cast<int>(
+                         std::count(shown.begin(), shown.begin() + static_cast<long>(at), '\n'));
+    };
+    // The line in reverse video below the title bar (which NO_COLOR shows in reverse too).
+    const auto cursorLine = [&] {
+        const std::regex reverse("\x1b\\[([0-9]*;)*7m");
+        std::istringstream lines(screen.text(true));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            if (std::regex_search(line, reverse))
+                return line;
+        return std::string();
+    };
+    const auto mouse = [&](int button, int row) {
+        std::string report = "\x1b[M";
+        report += static_cast<char>(32 + button);
+        report += static_cast<char>(32 + 10);      // column 10, from 1
+        report += static_cast<char>(32 + row + 1); // rows from 1 too
+        screen.type(report);
+    };
+    const int emulators = rowOf(overview, "Android emulators");
+    ASSERT_GT(emulators, 2) << overview;
+    ASSERT_EQ(cursorLine().find("Android emulators"), std::string::npos) << "already there";
+    mouse(0, emulators); // press
+    mouse(3, emulators); // release
+    screen.waitUntil(
+        [&](const std::string&) {
+            return cursorLine().find("Android emulators") != std::string::npos;
+        },
+        "the cursor on the clicked row");
+    // Android emulators is the last category: the wheel up leaves it, down comes back.
+    mouse(64, 0);
+    screen.waitUntil(
+        [&](const std::string&) {
+            return cursorLine().find("Android emulators") == std::string::npos;
+        },
+        "the cursor moved on by the wheel");
+    mouse(65, 0);
+    screen.waitUntil(
+        [&](const std::string&) {
+            return cursorLine().find("Android emulators") != std::string::npos;
+        },
+        "the cursor back by the wheel");
+    mouse(0, emulators);
+    mouse(3, emulators);
+    screen.waitFor("~/.android/avd/Pixel.avd");
+    screen.keys({"q"});
+    screen.waitFor("EXIT=0");
 }
 
 TEST(BrowseTerminal, CtrlCStopsACleanAsTheCommandLineDoes) {
