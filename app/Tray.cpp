@@ -79,23 +79,31 @@ void Tray::openPanel() {
     connect(panel, &QWindow::visibleChanged, this, [this, panel](bool visible) {
         if (visible)
             return;
-        closed_.start();
+        if (panel->property("lostFocus").toBool())
+            closed_.start();
         panel->deleteLater();
     });
     // Signals the panel declares in QML, hence by name.
     connect(panel, SIGNAL(openWindowRequested()), this, SLOT(showMainWindow()));
     connect(panel, SIGNAL(updateCheckRequested()), this, SLOT(showUpdateDialog()));
 
-    const QRect icon = icon_.geometry();
-    const QPoint pointer = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? pointer : icon.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const bool canPlace = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (screen) {
-        panel->setScreen(screen);
-        panel->setPosition(
-            trayPanelPosition(icon, pointer, panel->size(), screen->availableGeometry(), canPlace));
+    // On X the panel hangs from the icon. A Wayland client cannot place a window of its own
+    // on the screen, and the tray's icon lies on the tray host's surface, not ours, so there
+    // is nothing to anchor a popup to (and a popup's grab needs an input event of ours, where
+    // the host's call comes over D-Bus): the panel is a window of its own, of a fixed size,
+    // and the compositor places it (sway floats it in the middle of the screen) and gives it
+    // the focus, whose loss closes it as on X.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QRect icon = icon_.geometry();
+        const QPoint pointer = QCursor::pos();
+        QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? pointer : icon.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            panel->setScreen(screen);
+            panel->setPosition(
+                trayPanelPosition(icon, pointer, panel->size(), screen->availableGeometry()));
+        }
     }
     panel->show();
     panel->raise();

@@ -41,8 +41,9 @@ private:
     QMenu menu_;
     QSystemTrayIcon icon_;
     QPointer<QWindow> panel_;
-    // Since the panel last closed: a click on the icon closes the panel (it loses focus)
-    // before the click arrives, and that click must not open it again.
+    // Since the panel last closed for want of focus: a click on the icon closes the panel
+    // (it loses focus) before the click arrives, and that click must not open it again. A
+    // panel closed by Escape or by the icon opens again at the next click.
     QElapsedTimer closed_;
 };
 

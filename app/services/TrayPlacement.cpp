@@ -17,19 +17,13 @@ int clampInto(int at, int length, int low, int high) {
 } // namespace
 
 QPoint trayPanelPosition(const QRect& icon, const QPoint& pointer, const QSize& size,
-                         const QRect& screen, bool canPlace) {
-    QPoint at;
-    if (!canPlace) {
-        at = QPoint(screen.x() + (screen.width() - size.width()) / 2,
-                    screen.y() + (screen.height() - size.height()) / 2);
-    } else {
-        // A point is an anchor of no size: x/y are where it is, the far edges too.
-        const QRect anchor = icon.isEmpty() ? QRect(pointer, QSize(0, 0)) : icon;
-        const int centreX = anchor.x() + anchor.width() / 2;
-        const bool upperHalf = 2 * (anchor.y() - screen.y()) + anchor.height() < screen.height();
-        at.setX(centreX - size.width() / 2);
-        at.setY(upperHalf ? anchor.y() + anchor.height() + gap : anchor.y() - gap - size.height());
-    }
+                         const QRect& screen) {
+    // A point is an anchor of no size: x/y are where it is, the far edges too.
+    const QRect anchor = icon.isEmpty() ? QRect(pointer, QSize(0, 0)) : icon;
+    const int centreX = anchor.x() + anchor.width() / 2;
+    const bool upperHalf = 2 * (anchor.y() - screen.y()) + anchor.height() < screen.height();
+    const QPoint at(centreX - size.width() / 2, upperHalf ? anchor.y() + anchor.height() + gap
+                                                          : anchor.y() - gap - size.height());
     return QPoint(clampInto(at.x(), size.width(), screen.x(), screen.x() + screen.width()),
                   clampInto(at.y(), size.height(), screen.y(), screen.y() + screen.height()));
 }

@@ -8,14 +8,14 @@
 
 namespace sorvane {
 
-// The top-left corner of a panel of `size` on a screen whose free area is `screen`:
-// - centred on the screen when the window system places windows itself (`canPlace` false);
-// - otherwise hanging from the tray icon (`icon`), centred on it, below it when the icon
-//   is in the screen's upper half and above it otherwise; at `pointer` when the tray does
-//   not say where its icon is (an empty `icon`, as on most Linux trays);
-// and in every case moved back inside the screen as far as the panel fits.
+// The top-left corner of a panel of `size` on a screen whose free area is `screen`, where
+// the window system lets a client place its windows (X; under Wayland the compositor
+// does): hanging from the tray icon (`icon`), centred on it, below it when the icon is in
+// the screen's upper half and above it otherwise; at `pointer` when the tray does not say
+// where its icon is (an empty `icon`, as on most Linux trays); in every case moved back
+// inside the screen as far as the panel fits.
 QPoint trayPanelPosition(const QRect& icon, const QPoint& pointer, const QSize& size,
-                         const QRect& screen, bool canPlace);
+                         const QRect& screen);
 
 // The frame of a window shown again after it was closed: where it was (`last`, its frame
 // with the title bar), moved back inside `screen` as far as it fits, the top edge first, so

@@ -1,6 +1,6 @@
 // Where the tray's panel opens: hanging from the icon on the side facing the screen's
-// middle, at the pointer when the tray keeps its icon's place to itself, centred where
-// the window system places windows, and always on the screen.
+// middle, at the pointer when the tray keeps its icon's place to itself, and always on the
+// screen.
 
 #include "TrayPlacement.h"
 
@@ -16,31 +16,27 @@ TEST(TrayPanelPosition, FollowsTheIconThePointerOrTheScreen) {
         const char* what;
         QRect icon;
         QPoint pointer;
-        bool canPlace;
         QPoint expected;
     };
     const Case cases[] = {
-        {"below an icon in a top bar, centred on it", QRect(3000, 4, 24, 24), QPoint(0, 0), true,
+        {"below an icon in a top bar, centred on it", QRect(3000, 4, 24, 24), QPoint(0, 0),
          QPoint(3012 - 140, 32)},
-        {"above an icon in a bottom bar", QRect(3000, 1412, 24, 24), QPoint(0, 0), true,
+        {"above an icon in a bottom bar", QRect(3000, 1412, 24, 24), QPoint(0, 0),
          QPoint(3012 - 140, 1412 - 4 - 300)},
         {"an icon in the right corner: pulled back onto the screen", QRect(4450, 4, 24, 24),
-         QPoint(0, 0), true, QPoint(1920 + 2560 - 280, 32)},
+         QPoint(0, 0), QPoint(1920 + 2560 - 280, 32)},
         {"an icon in the left corner of a bottom bar", QRect(1922, 1412, 24, 24), QPoint(0, 0),
-         true, QPoint(1920, 1108)},
-        {"no icon geometry: below the pointer in the upper half", QRect(), QPoint(2500, 40), true,
+         QPoint(1920, 1108)},
+        {"no icon geometry: below the pointer in the upper half", QRect(), QPoint(2500, 40),
          QPoint(2500 - 140, 44)},
-        {"no icon geometry: above the pointer in the lower half", QRect(), QPoint(2500, 1300), true,
+        {"no icon geometry: above the pointer in the lower half", QRect(), QPoint(2500, 1300),
          QPoint(2500 - 140, 1300 - 4 - 300)},
-        {"the pointer at the far bottom-right corner", QRect(), QPoint(4479, 1439), true,
+        {"the pointer at the far bottom-right corner", QRect(), QPoint(4479, 1439),
          QPoint(4480 - 280, 1439 - 4 - 300)},
-        {"the pointer off the screen's top-left", QRect(), QPoint(1900, 0), true, QPoint(1920, 30)},
-        {"no placing: centred, whatever the icon says", QRect(3000, 4, 24, 24), QPoint(2500, 10),
-         false, QPoint(1920 + 1140, 30 + 555)},
+        {"the pointer off the screen's top-left", QRect(), QPoint(1900, 0), QPoint(1920, 30)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(trayPanelPosition(c.icon, c.pointer, panel, screen, c.canPlace), c.expected)
-            << c.what;
+        EXPECT_EQ(trayPanelPosition(c.icon, c.pointer, panel, screen), c.expected) << c.what;
 }
 
 TEST(ReopenedFrame, ComesBackWhereItWasAndOnTheScreen) {
@@ -64,7 +60,7 @@ TEST(ReopenedFrame, ComesBackWhereItWasAndOnTheScreen) {
 
 TEST(TrayPanelPosition, APanelLargerThanTheScreenStartsAtItsCorner) {
     const QRect screen(0, 0, 200, 200);
-    EXPECT_EQ(trayPanelPosition(QRect(150, 150, 20, 20), QPoint(), QSize(280, 300), screen, true),
+    EXPECT_EQ(trayPanelPosition(QRect(150, 150, 20, 20), QPoint(), QSize(280, 300), screen),
               QPoint(0, 0));
-    EXPECT_EQ(trayPanelPosition(QRect(), QPoint(), QSize(280, 300), screen, false), QPoint(0, 0));
+    EXPECT_EQ(trayPanelPosition(QRect(), QPoint(150, 20), QSize(280, 300), screen), QPoint(0, 0));
 }

@@ -9,20 +9,38 @@ Window {
     required property CleanerModel model
     required property UpdaterService updater
     property bool wasActive: false
+    // Closed for want of focus: the click on the tray icon that took it may follow.
+    property bool lostFocus: false
     signal openWindowRequested()
     signal updateCheckRequested()
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     title: "Sorvane"
-    width: view.implicitWidth
-    height: view.implicitHeight
     color: Theme.background
+
+    // Its content's size and that size only, which it tells the window system: a tiling
+    // compositor (sway) then floats it at that size instead of giving it a tile. The limits
+    // open before the size moves and close after it, as Qt holds a Wayland window inside
+    // them; the compositor takes them together, at the next frame.
+    function fitContent() {
+        minimumWidth = 0
+        minimumHeight = 0
+        maximumWidth = 16777215
+        maximumHeight = 16777215
+        width = view.implicitWidth
+        height = view.implicitHeight
+        minimumWidth = maximumWidth = width
+        minimumHeight = maximumHeight = height
+    }
+    Component.onCompleted: fitContent()
 
     onActiveChanged: {
         if (active)
             wasActive = true
-        else if (wasActive)
+        else if (wasActive) {
+            lostFocus = true
             close()
+        }
     }
 
     MenuBarView {
@@ -31,6 +49,8 @@ Window {
         anchors.fill: parent
         model: panel.model
         updater: panel.updater
+        onImplicitWidthChanged: panel.fitContent()
+        onImplicitHeightChanged: panel.fitContent()
         onOpenWindowRequested: {
             panel.openWindowRequested()
             panel.close()
