@@ -1,7 +1,7 @@
 #include "ContentState.h"
 
 #include "ExpandedSections.h"
-#include "Format.h"
+#include "Texts.h"
 
 #include "model/SidebarSection.h"
 
@@ -207,14 +207,14 @@ QString ContentState::subtitle(const QDateTime& now) const {
                                            scan.report()->scannedAt.time_since_epoch())
                                            .count());
     if (const CategoryGroup* group = shownGroup())
-        return Format::itemCount(static_cast<int>(group->findings.size())) +
-               QStringLiteral(" · scanned ") + Format::relativeTime(scannedAt, now);
+        return Texts::itemCount(static_cast<int>(group->findings.size())) +
+               QStringLiteral(" · scanned ") + Texts::relativeTime(scannedAt, now);
     // What the exclusions kept out is said where the whole report is.
     if (const int excluded = scan.excludedCount(); excluded > 0)
-        return QStringLiteral("Scanned ") + Format::relativeTime(scannedAt, now) +
-               QStringLiteral(" · ") + Format::itemCount(excluded) +
+        return QStringLiteral("Scanned ") + Texts::relativeTime(scannedAt, now) +
+               QStringLiteral(" · ") + Texts::itemCount(excluded) +
                QStringLiteral(" excluded · nothing is cleaned until you choose");
-    return Format::scannedNote(scannedAt, now);
+    return Texts::scannedNote(scannedAt, now);
 }
 
 QString ContentState::briefSubtitle() const {
@@ -236,7 +236,7 @@ bool ContentState::canClean() const {
 QString ContentState::cleanLabel() const {
     if (!model_ || model_->selection()->count() == 0)
         return QStringLiteral("Nothing selected");
-    return QStringLiteral("Clean ") + Format::formatBytes(double(model_->selection()->bytes()));
+    return QStringLiteral("Clean ") + Texts::formatBytes(double(model_->selection()->bytes()));
 }
 
 QStringList ContentState::expandedSections() const {

@@ -7,10 +7,10 @@
 
 #include "CleanerModel.h"
 #include "ContentState.h"
-#include "Format.h"
 #include "OutcomeListModel.h"
 #include "OutsideApps.h"
 #include "ReportFixture.h"
+#include "Texts.h"
 #include "UiSetup.h"
 #include "UpdaterService.h"
 #include "ViewDriver.h"
@@ -112,7 +112,7 @@ protected:
     // summary, with what the Trash now holds, and the button that shows the Trash.
     void expectOneItemMovedToTrash(CleanerModel* model) {
         const std::string trashed =
-            Format::formatBytes(model->cleanSession()->property("trashedBytes").toDouble())
+            Texts::formatBytes(model->cleanSession()->property("trashedBytes").toDouble())
                 .toStdString();
         EXPECT_EQ(textOf("doneSummary"), "1 item (" + trashed +
                                              ") moved to Trash, freed when you empty it \u00b7 "
@@ -175,7 +175,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     EXPECT_TRUE(item("sheetCleanButton")->isEnabled());
     EXPECT_EQ(textOf("sheetCleanButton"),
               "Clean " +
-                  Format::formatBytes(double(model->cleanSession()->plannedBytes())).toStdString());
+                  Texts::formatBytes(double(model->cleanSession()->plannedBytes())).toStdString());
     click("acknowledgementBox");
     EXPECT_FALSE(item("sheetCleanButton")->isEnabled()) << "unticking disables it again";
     click("acknowledgementBox");
@@ -266,7 +266,7 @@ TEST_F(CleanSheet, ReviewCleanStopDoneAndRescanThroughTheSheet) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return item("doneFigure")->property("text").toString() ==
-                   Format::splitBytes(model->cleanSession()->property("freedBytes").toDouble())
+                   Texts::splitBytes(model->cleanSession()->property("freedBytes").toDouble())
                        .first();
         },
         60'000))

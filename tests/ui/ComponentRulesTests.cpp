@@ -1,7 +1,12 @@
 // The rules behind the shared controls that are not drawing: the disk bar's segment
-// widths, the threshold controls' texts and the clean sheet's texts.
+// widths (Bars), the threshold controls' texts (Thresholds), counts (Texts), the sort
+// orders (SortOrders) and the clean sheet's texts (SheetTexts).
 
-#include "Format.h"
+#include "Bars.h"
+#include "SheetTexts.h"
+#include "SortOrders.h"
+#include "Texts.h"
+#include "Thresholds.h"
 
 #include <QVariantList>
 
@@ -15,7 +20,7 @@ namespace {
 
 std::vector<double> widths(const QVariantList& bytes, double width) {
     std::vector<double> result;
-    for (const QVariant& w : Format::diskSegmentWidths(bytes, width))
+    for (const QVariant& w : Bars::diskSegmentWidths(bytes, width))
         result.push_back(w.toDouble());
     return result;
 }
@@ -69,35 +74,35 @@ TEST(ThresholdTexts, NameTheChosenThreshold) {
     };
     for (const Case& c : cases) {
         const std::string what = text(c.days.toString());
-        EXPECT_EQ(text(Format::customSegmentTitle(c.days)), c.custom) << what;
-        EXPECT_EQ(text(Format::filterChipText(c.days)), c.chip) << what;
-        EXPECT_EQ(text(Format::filterChipAccessibleName(c.days)), c.accessible) << what;
+        EXPECT_EQ(text(Thresholds::customSegmentTitle(c.days)), c.custom) << what;
+        EXPECT_EQ(text(Thresholds::filterChipText(c.days)), c.chip) << what;
+        EXPECT_EQ(text(Thresholds::filterChipAccessibleName(c.days)), c.accessible) << what;
     }
 }
 
 TEST(ThresholdTexts, PreviewLineNamesItsScope) {
-    EXPECT_EQ(text(Format::matchesText(3, 4.2e9, true)),
+    EXPECT_EQ(text(Thresholds::matchesText(3, 4.2e9, true)),
               "Matches 3 items \u00b7 4.20 GB across all categories");
-    EXPECT_EQ(text(Format::matchesText(1, 350e6, false)),
+    EXPECT_EQ(text(Thresholds::matchesText(1, 350e6, false)),
               "Matches 1 item \u00b7 350 MB in this category");
-    EXPECT_EQ(text(Format::matchesText(0, 0, false)),
+    EXPECT_EQ(text(Thresholds::matchesText(0, 0, false)),
               "Matches 0 items \u00b7 0 MB in this category");
 }
 
 // One takes the singular, every other count the plural, zero included.
 TEST(CountTexts, OneIsSingular) {
-    EXPECT_EQ(text(Format::itemCount(1)), "1 item");
-    EXPECT_EQ(text(Format::itemCount(0)), "0 items");
-    EXPECT_EQ(text(Format::itemCount(21)), "21 items");
-    EXPECT_EQ(text(Format::counted(1, "category", "categories")), "1 category");
-    EXPECT_EQ(text(Format::counted(14, "category", "categories")), "14 categories");
+    EXPECT_EQ(text(Texts::itemCount(1)), "1 item");
+    EXPECT_EQ(text(Texts::itemCount(0)), "0 items");
+    EXPECT_EQ(text(Texts::itemCount(21)), "21 items");
+    EXPECT_EQ(text(Texts::counted(1, "category", "categories")), "1 category");
+    EXPECT_EQ(text(Texts::counted(14, "category", "categories")), "14 categories");
 }
 
 TEST(SortOrders, ListEveryOrderWithItsLabel) {
-    EXPECT_EQ(Format::sortOrders(), (QStringList{"size", "oldest"}));
-    EXPECT_EQ(text(Format::sortLabel("size")), "Size");
-    EXPECT_EQ(text(Format::sortLabel("oldest")), "Oldest first");
-    EXPECT_EQ(text(Format::sortLabel("name")), "");
+    EXPECT_EQ(SortOrders::all(), (QStringList{"size", "oldest"}));
+    EXPECT_EQ(text(SortOrders::label("size")), "Size");
+    EXPECT_EQ(text(SortOrders::label("oldest")), "Oldest first");
+    EXPECT_EQ(text(SortOrders::label("name")), "");
 }
 
 TEST(CustomDays, ReadsWholeNumbersClampedAndKeepsTheLastValueOtherwise) {
@@ -112,21 +117,21 @@ TEST(CustomDays, ReadsWholeNumbersClampedAndKeepsTheLastValueOtherwise) {
         {"4.5", 60, 60}, {"12d", 60, 60},   {"", 2000, 999},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Format::customDays(QString::fromUtf8(c.typed), c.fallback), c.days)
+        EXPECT_EQ(Thresholds::customDays(QString::fromUtf8(c.typed), c.fallback), c.days)
             << '"' << c.typed << "\" after " << c.fallback;
 }
 
 TEST(CleanSheetTexts, FollowTheCountsAndTheFigures) {
     // A row's note: none for safe items, else the first that is not about reinstalling.
-    EXPECT_EQ(text(Format::confirmNote(
+    EXPECT_EQ(text(SheetTexts::confirmNote(
                   "careful", {"Reinstall with sdkmanager.", "Committed to git: 2 files."})),
               "Committed to git: 2 files.");
-    EXPECT_EQ(text(Format::confirmNote("review", {"Rebuilt on the next build.", "Reinstalls."})),
-              "");
-    EXPECT_EQ(text(Format::confirmNote("safe", {"Has local changes."})), "");
+    EXPECT_EQ(
+        text(SheetTexts::confirmNote("review", {"Rebuilt on the next build.", "Reinstalls."})), "");
+    EXPECT_EQ(text(SheetTexts::confirmNote("safe", {"Has local changes."})), "");
 
-    EXPECT_EQ(text(Format::acknowledgement(1)), "I\u2019ve checked this item and want it gone");
-    EXPECT_EQ(text(Format::acknowledgement(3)),
+    EXPECT_EQ(text(SheetTexts::acknowledgement(1)), "I\u2019ve checked this item and want it gone");
+    EXPECT_EQ(text(SheetTexts::acknowledgement(3)),
               "I\u2019ve checked these 3 items and want them gone");
     // Only what was left wholly alone is said to be unchanged.
     struct Left {
@@ -140,38 +145,38 @@ TEST(CleanSheetTexts, FollowTheCountsAndTheFigures) {
           Left{0, 1, "1 item was cleaned in part", "what could not be removed is still there"},
           Left{2, 1, "2 items were skipped and 1 cleaned in part",
                "each says what is still there"}}) {
-        EXPECT_EQ(text(Format::skippedHeading(c.skipped, c.partial)), c.heading);
-        EXPECT_EQ(text(Format::skippedNote(c.skipped, c.partial)), c.note);
+        EXPECT_EQ(text(SheetTexts::skippedHeading(c.skipped, c.partial)), c.heading);
+        EXPECT_EQ(text(SheetTexts::skippedNote(c.skipped, c.partial)), c.note);
     }
-    EXPECT_EQ(text(Format::doneOverline(false, 2, 3)), "DONE \u00b7 2 OF 3 CLEANED");
-    EXPECT_EQ(text(Format::doneOverline(true, 0, 1)), "STOPPED \u00b7 0 OF 1 CLEANED");
-    EXPECT_EQ(text(Format::doneOverline(false, 0, 1, 1)),
+    EXPECT_EQ(text(SheetTexts::doneOverline(false, 2, 3)), "DONE \u00b7 2 OF 3 CLEANED");
+    EXPECT_EQ(text(SheetTexts::doneOverline(true, 0, 1)), "STOPPED \u00b7 0 OF 1 CLEANED");
+    EXPECT_EQ(text(SheetTexts::doneOverline(false, 0, 1, 1)),
               "DONE \u00b7 0 OF 1 CLEANED \u00b7 1 IN PART");
 }
 
 TEST(CleanSheetTexts, ExplainAGainBelowTheEstimateOnlyBeyondOneGigabyte) {
-    EXPECT_EQ(text(Format::estimateNote(5e9, 1e9)),
-              "The deleted items were estimated at " + text(Format::formatBytes(5e9)) +
+    EXPECT_EQ(text(SheetTexts::estimateNote(5e9, 1e9)),
+              "The deleted items were estimated at " + text(Texts::formatBytes(5e9)) +
                   ". Data another copy still uses, such as a local Time Machine snapshot, is "
                   "freed only when that copy goes.");
-    EXPECT_EQ(text(Format::estimateNote(1.5e9, 1e9)), "");
-    EXPECT_EQ(text(Format::estimateNote(2e9, 1e9)), "") << "exactly 1,000,000,000 is no more";
-    EXPECT_NE(text(Format::estimateNote(2e9 + 1, 1e9)), "");
-    EXPECT_EQ(text(Format::estimateNote(0, 0)), "");
+    EXPECT_EQ(text(SheetTexts::estimateNote(1.5e9, 1e9)), "");
+    EXPECT_EQ(text(SheetTexts::estimateNote(2e9, 1e9)), "") << "exactly 1,000,000,000 is no more";
+    EXPECT_NE(text(SheetTexts::estimateNote(2e9 + 1, 1e9)), "");
+    EXPECT_EQ(text(SheetTexts::estimateNote(0, 0)), "");
 }
 
 // The review says what goes to the Trash apart: it is freed only once the Trash is emptied.
 TEST(CleanSheetTexts, TheReviewSaysWhatWaitsForTheTrashApart) {
     const auto bold = [](double bytes) {
-        return "<font color=\"#123456\"><b>" + text(Format::formatBytes(bytes)) + "</b></font>";
+        return "<font color=\"#123456\"><b>" + text(Texts::formatBytes(bytes)) + "</b></font>";
     };
     const QString strong = QStringLiteral("#123456");
-    EXPECT_EQ(text(Format::reviewSubtitle(5e9, 0, strong)),
+    EXPECT_EQ(text(SheetTexts::reviewSubtitle(5e9, 0, strong)),
               "Frees about " + bold(5e9) + ". Review what happens to each one.");
-    EXPECT_EQ(text(Format::reviewSubtitle(5e9, 4e9, strong)),
+    EXPECT_EQ(text(SheetTexts::reviewSubtitle(5e9, 4e9, strong)),
               "Frees about " + bold(1e9) + " now \u00b7 " + bold(4e9) +
                   " more once the Trash is emptied. Review what happens to each one.");
-    EXPECT_EQ(text(Format::reviewSubtitle(4e9, 4e9, strong)),
+    EXPECT_EQ(text(SheetTexts::reviewSubtitle(4e9, 4e9, strong)),
               "Frees about " + bold(0) + " now \u00b7 " + bold(4e9) +
                   " more once the Trash is emptied. Review what happens to each one.");
 }
@@ -183,7 +188,7 @@ TEST(CleanSheetTexts, SayWhereTheCleanedItemsWent) {
         int cleaned;
         std::string summary;
     };
-    const std::string size = text(Format::formatBytes(2.5e9));
+    const std::string size = text(Texts::formatBytes(2.5e9));
     const Case cases[] = {
         {0, 0, 3, "Deleted permanently \u00b7 regenerated by their tools"},
         {0, 0, 0, "Nothing was removed"},
@@ -193,6 +198,6 @@ TEST(CleanSheetTexts, SayWhereTheCleanedItemsWent) {
          "2 items (" + size + ") moved to Trash, freed when you empty it \u00b7 the rest deleted"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(Format::cleanedSummary(c.trashed, c.trashedBytes, c.cleaned)), c.summary)
+        EXPECT_EQ(text(SheetTexts::cleanedSummary(c.trashed, c.trashedBytes, c.cleaned)), c.summary)
             << c.trashed << " of " << c.cleaned;
 }

@@ -5,10 +5,10 @@
 #include "ColorScheme.h"
 #include "ContentState.h"
 #include "ExpandedSections.h"
-#include "Format.h"
 #include "ReportFixture.h"
 #include "SectionGroups.h"
 #include "SymbolProvider.h"
+#include "Texts.h"
 #include "ThresholdPreview.h"
 #include "desktop/PrivateBus.h"
 
@@ -81,7 +81,7 @@ TEST(RelativeTime, NamesRecentTimesInWords) {
         {now.addSecs(600), "just now"}, // a clock that went back
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(Format::relativeTime(c.then, now)), c.words) << text(c.then.toString());
+        EXPECT_EQ(text(Texts::relativeTime(c.then, now)), c.words) << text(c.then.toString());
 }
 
 TEST(ExpandedSections, ReadsLooseValuesAndStoresTheSortedForm) {

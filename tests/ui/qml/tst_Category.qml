@@ -63,7 +63,7 @@ Item {
             const model = Fixture.model(tenFindings())
             const view = make(model, "xcode-derived-data")
             tryCompare(item(view, "categoryCount"), "text", "<b>4</b> of 10 items · <b>"
-                       + Format.formatBytes(view.lists.matchingBytes) + "</b> freeable")
+                       + Texts.formatBytes(view.lists.matchingBytes) + "</b> freeable")
             compare(view.list.count, 6, "4 matching, then the 2 undated")
             view.list.forceLayout()
             tryVerify(() => view.list.itemAtIndex(4) !== null)
@@ -99,7 +99,7 @@ Item {
             compare(model.preferences.unusedDays, undefined)
             tryCompare(view.list, "count", 10)
             tryCompare(item(view, "categoryCount"), "text", "<b>10</b> items · <b>"
-                       + Format.formatBytes(view.lists.totalBytes) + "</b> freeable")
+                       + Texts.formatBytes(view.lists.totalBytes) + "</b> freeable")
             compare(item(view, "hiddenRow").visible, false)
             compare(item(view, "selectBanner").visible, false)
         }

@@ -61,7 +61,7 @@ Item {
         function test_barsShowTheGainOnlyWhenThereIsOne() {
             const none = createTemporaryObject(bars, root, { before: 100e9, after: 100e9 })
             verify(!item(item(none, "afterBar"), "gainSegment").visible)
-            compare(item(none, "gainedLegend").text, "+" + Format.formatBytes(0) + " freed now")
+            compare(item(none, "gainedLegend").text, "+" + Texts.formatBytes(0) + " freed now")
 
             const some = createTemporaryObject(bars, root, { before: 100e9, after: 150e9 })
             const after = item(some, "afterBar")
@@ -99,7 +99,7 @@ Item {
             const view = createTemporaryObject(review, root, { model: model })
             const clean = item(view, "sheetCleanButton")
             verify(clean.enabled)
-            compare(clean.text, "Clean " + Format.formatBytes(3e9))
+            compare(clean.text, "Clean " + Texts.formatBytes(3e9))
             compare(item(view, "reviewTitle").text, "Clean 2 items?")
             verify(!findChild(view, "riskGroup_careful"))
             verify(item(view, "riskGroup_review").y < item(view, "riskGroup_safe").y)

@@ -209,7 +209,7 @@ TestCase {
             if (days === 45)
                 compare(preview.count, data.count)
             tryCompare(line, "text", "Matches " + preview.count + (preview.count === 1 ? " item" : " items") + " \u00b7 "
-                       + Format.formatBytes(preview.bytes) + " " + data.scope, 2000)
+                       + Texts.formatBytes(preview.bytes) + " " + data.scope, 2000)
         }
     }
 }

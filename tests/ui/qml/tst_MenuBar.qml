@@ -82,8 +82,8 @@ Item {
             // The home volume as it is now: a real volume, read when the panel is made.
             verify(view.capacity.total > 0)
             verify(view.capacity.free > 0 && view.capacity.free <= view.capacity.total)
-            compare(item(view, "panelFree").text, Format.formatBytes(view.capacity.free) + " free")
-            compare(item(view, "panelTotal").text, "of " + Format.formatBytes(view.capacity.total))
+            compare(item(view, "panelFree").text, Texts.formatBytes(view.capacity.free) + " free")
+            compare(item(view, "panelTotal").text, "of " + Texts.formatBytes(view.capacity.total))
             compare(segmentBytes(view), [view.capacity.total - view.capacity.free, view.capacity.free])
             compare(item(view, "panelBar").segments[0].color, Theme.diskUsed)
             compare(item(view, "panelStatus").text, "Scan to see what can be freed")
@@ -124,10 +124,10 @@ Item {
                     "Scanned 15 minutes ago · nothing is cleaned until you choose")
             compare(item(view, "panelStatus").visible, false)
             // The bar shows what the scan measured, without an age filter.
-            compare(segmentBytes(view), Format.diskSegmentBytes(data.cleanable, 0, 500e9, 100e9))
+            compare(segmentBytes(view), Bars.diskSegmentBytes(data.cleanable, 0, 500e9, 100e9))
             compare(segmentBytes(view)[2], 0)
             // The first row shows the volume now, not the scan's figures.
-            compare(item(view, "panelFree").text, Format.formatBytes(view.capacity.free) + " free")
+            compare(item(view, "panelFree").text, Texts.formatBytes(view.capacity.free) + " free")
             verify(view.capacity.total > 0)
         }
 

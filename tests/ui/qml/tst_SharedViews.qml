@@ -117,8 +117,8 @@ TestCase {
             compare(chip.foreground, Theme.textTertiary)
             verify(findChild(chip, "dashedOutline").visible)
         } else {
-            verify(Qt.colorEqual(chip.color, Theme.ageTint(Format.ageBucket(chip.date))))
-            verify(Qt.colorEqual(chip.foreground, Theme.ageColor(Format.ageBucket(chip.date))))
+            verify(Qt.colorEqual(chip.color, Theme.ageTint(Texts.ageBucket(chip.date))))
+            verify(Qt.colorEqual(chip.foreground, Theme.ageColor(Texts.ageBucket(chip.date))))
             verify(!findChild(chip, "dashedOutline").visible)
         }
     }

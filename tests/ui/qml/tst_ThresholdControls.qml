@@ -204,7 +204,7 @@ TestCase {
         for (const days of [14, 30, 90, 180]) {
             const preview = lists.thresholdPreview(days)
             compare(part(menu.contentItem, "filter-" + days).subtitle,
-                    preview.count + " \u00b7 " + Format.formatBytes(preview.bytes))
+                    preview.count + " \u00b7 " + Texts.formatBytes(preview.bytes))
         }
         compare(lists.thresholdPreview(30).count, 2)
     }

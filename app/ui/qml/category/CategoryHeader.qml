@@ -15,10 +15,10 @@ RowLayout {
     property double animatedCount: count
     Behavior on animatedCount { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
     readonly property string countLine: filtered
-        ? "<b>" + Math.round(animatedCount) + "</b> of " + Format.itemCount(lists.findingCount)
-          + " · <b>" + Format.formatBytes(lists.matchingBytes) + "</b> freeable"
+        ? "<b>" + Math.round(animatedCount) + "</b> of " + Texts.itemCount(lists.findingCount)
+          + " · <b>" + Texts.formatBytes(lists.matchingBytes) + "</b> freeable"
         : "<b>" + Math.round(animatedCount) + "</b> " + (Math.round(animatedCount) === 1 ? "item" : "items")
-          + " · <b>" + Format.formatBytes(lists.totalBytes) + "</b> freeable"
+          + " · <b>" + Texts.formatBytes(lists.totalBytes) + "</b> freeable"
 
     spacing: 16
 

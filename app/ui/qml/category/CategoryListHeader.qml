@@ -12,7 +12,7 @@ ColumnLayout {
     required property bool filtered
     required property bool tracks
     required property bool compact
-    readonly property string threshold: Format.thresholdLabel(model.preferences.unusedDays)
+    readonly property string threshold: Thresholds.label(model.preferences.unusedDays)
 
     spacing: 0
 
@@ -36,7 +36,7 @@ ColumnLayout {
         Layout.bottomMargin: 12
         visible: header.filtered && header.tracks && header.lists.selectableMatchCount > 0
         lists: header.lists
-        label: Format.itemCount(header.lists.selectableMatchCount)
+        label: Texts.itemCount(header.lists.selectableMatchCount)
         suffix: "unused for " + header.threshold + "+"
         lockedInGit: header.lists.lockedInGitCount
     }

@@ -20,7 +20,7 @@ Row {
         row.model.preferences.unusedDays = value
     }
     function previewText(preview) {
-        return preview.count + " \u00b7 " + Format.formatBytes(preview.bytes)
+        return preview.count + " \u00b7 " + Texts.formatBytes(preview.bytes)
     }
 
     spacing: 8
@@ -39,9 +39,9 @@ Row {
         Keys.onEnterPressed: clicked()
         onClicked: filterMenu.openBelow()
         Accessible.role: Accessible.ButtonMenu
-        Accessible.name: Format.filterChipAccessibleName(row.days)
+        Accessible.name: Thresholds.filterChipAccessibleName(row.days)
         contentItem: FilterChipLabel {
-            text: Format.filterChipText(row.days)
+            text: Thresholds.filterChipText(row.days)
             isActive: row.hasDays
             FocusRing {
                 shown: filterChip.visualFocus
@@ -64,7 +64,7 @@ Row {
                 onTriggered: row.choose(null)
             }
             Instantiator {
-                model: Format.agePresets()
+                model: Thresholds.presets()
                 delegate: PullDownMenuItem {
                     id: preset
                     required property int modelData
@@ -73,7 +73,7 @@ Row {
                         days: preset.modelData
                     }
                     objectName: "filter-" + modelData
-                    text: Format.thresholdLabel(modelData) + "+"
+                    text: Thresholds.label(modelData) + "+"
                     subtitle: row.previewText(preset.preview)
                     checkable: true
                     chosen: row.days === modelData
@@ -84,8 +84,8 @@ Row {
             }
             PullDownMenuItem {
                 objectName: "filter-customValue"
-                visible: Format.isCustomDays(row.days)
-                text: Format.thresholdLabel(row.days) + "+"
+                visible: Thresholds.isCustom(row.days)
+                text: Thresholds.label(row.days) + "+"
                 checkable: true
                 chosen: true
             }

@@ -21,7 +21,7 @@ Button {
     Keys.onEnterPressed: clicked()
     onClicked: sortMenu.openBelow()
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: "Sort: " + Format.sortLabel(sortChip.model.preferences.sortOrder)
+    Accessible.name: "Sort: " + SortOrders.label(sortChip.model.preferences.sortOrder)
     contentItem: Item {
         implicitWidth: sortRow.implicitWidth
         implicitHeight: sortRow.implicitHeight
@@ -37,7 +37,7 @@ Button {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: Format.sortLabel(sortChip.model.preferences.sortOrder)
+                text: SortOrders.label(sortChip.model.preferences.sortOrder)
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(12.5)
                 font.weight: Font.Medium
@@ -70,11 +70,11 @@ Button {
             text: "Sort"
         }
         Instantiator {
-            model: Format.sortOrders()
+            model: SortOrders.all()
             delegate: PullDownMenuItem {
                 required property string modelData
                 objectName: "sort-" + modelData
-                text: Format.sortLabel(modelData)
+                text: SortOrders.label(modelData)
                 checkable: true
                 chosen: sortChip.model.preferences.sortOrder === modelData
                 onTriggered: sortChip.model.preferences.sortOrder = modelData

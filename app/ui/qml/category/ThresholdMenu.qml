@@ -30,10 +30,10 @@ Button {
     onEditingCustomChanged: editingCustom ? popover.open() : popover.close()
 
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: Format.filterChipText(days)
+    Accessible.name: Thresholds.filterChipText(days)
 
     contentItem: FilterChipLabel {
-        text: Format.filterChipText(control.days)
+        text: Thresholds.filterChipText(control.days)
         isActive: control.hasDays
         FocusRing {
             shown: control.visualFocus
@@ -51,11 +51,11 @@ Button {
             onTriggered: control.choose(null)
         }
         Instantiator {
-            model: Format.agePresets()
+            model: Thresholds.presets()
             delegate: PullDownMenuItem {
                 required property int modelData
                 objectName: "threshold-" + modelData
-                text: Format.thresholdLabel(modelData) + "+"
+                text: Thresholds.label(modelData) + "+"
                 onTriggered: control.choose(modelData)
             }
             onObjectAdded: (index, item) => menu.insertItem(index + 1, item)

@@ -83,7 +83,7 @@ QtObject {
         }
     }
 
-    // Age buckets 0…3 (Format.ageBucket).
+    // Age buckets 0…3 (Texts.ageBucket).
     readonly property var ageLabels: ["in use", "recent", "idle", "abandoned"]
     readonly property var ageSymbols: ["leaf", "clock", "hourglass", "moon"]
     function ageTint(bucket) {
@@ -105,7 +105,7 @@ QtObject {
 
     // The four segments of a volume's disk bar: [{bytes, color}].
     function diskSegments(cleanable, matching, volumeTotal, volumeFree) {
-        const bytes = Format.diskSegmentBytes(cleanable, matching, volumeTotal, volumeFree)
+        const bytes = Bars.diskSegmentBytes(cleanable, matching, volumeTotal, volumeFree)
         const colors = [diskUsed, diskFreeable, accent, diskFree]
         return bytes.map((b, i) => ({ bytes: b, color: colors[i] }))
     }

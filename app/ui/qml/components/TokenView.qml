@@ -10,7 +10,7 @@ Rectangle {
     property size size: Qt.size(24, 20)
 
     readonly property bool large: size.height > 30
-    readonly property string token: Format.categoryToken(categoryID)
+    readonly property string token: Texts.categoryToken(categoryID)
 
     implicitWidth: size.width
     implicitHeight: size.height

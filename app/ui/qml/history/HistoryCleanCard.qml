@@ -20,8 +20,8 @@ Rectangle {
     border.width: 1
     border.color: Theme.border
     Accessible.role: Accessible.Grouping
-    Accessible.name: dateText + ", " + programText + ", " + Format.formatBytes(freedBytes) + " freed"
-                     + (trashedBytes > 0 ? ", " + Format.formatBytes(trashedBytes) + " in the Trash" : "")
+    Accessible.name: dateText + ", " + programText + ", " + Texts.formatBytes(freedBytes) + " freed"
+                     + (trashedBytes > 0 ? ", " + Texts.formatBytes(trashedBytes) + " in the Trash" : "")
 
     RowLayout {
         id: header
@@ -38,7 +38,7 @@ Rectangle {
         }
         Text {
             Layout.fillWidth: true
-            text: "\u00b7 " + card.programText + " \u00b7 " + Format.itemCount(card.itemCount)
+            text: "\u00b7 " + card.programText + " \u00b7 " + Texts.itemCount(card.itemCount)
             elide: Text.ElideRight
             font.pointSize: Theme.pt(12.5)
             color: Theme.textSecondary
@@ -46,11 +46,11 @@ Rectangle {
         Text {
             objectName: "cleanFreed"
             textFormat: Text.StyledText
-            text: "<b>" + Format.formatBytes(card.freedBytes) + "</b><font color=\""
+            text: "<b>" + Texts.formatBytes(card.freedBytes) + "</b><font color=\""
                   + Theme.textSecondary + "\"> freed</font>"
                   + (card.trashedBytes > 0
                      ? "<font color=\"" + Theme.textSecondary + "\"> \u00b7 </font><b>"
-                       + Format.formatBytes(card.trashedBytes) + "</b><font color=\""
+                       + Texts.formatBytes(card.trashedBytes) + "</b><font color=\""
                        + Theme.textSecondary + "\"> in the Trash</font>"
                      : "")
             font.pointSize: Theme.pt(12.5)

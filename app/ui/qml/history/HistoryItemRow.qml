@@ -75,8 +75,8 @@ Item {
                     objectName: "historyItemBytes"
                     Layout.alignment: Qt.AlignBaseline
                     visible: row.freedBytes > 0 || row.trashedBytes > 0
-                    text: row.freedBytes > 0 ? Format.formatBytes(row.freedBytes)
-                                             : Format.formatBytes(row.trashedBytes) + " in the Trash"
+                    text: row.freedBytes > 0 ? Texts.formatBytes(row.freedBytes)
+                                             : Texts.formatBytes(row.trashedBytes) + " in the Trash"
                     font.family: Theme.monoFamily
                     font.pointSize: Theme.pt(11.5)
                     color: Theme.textTertiary

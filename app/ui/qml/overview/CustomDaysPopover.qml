@@ -125,7 +125,7 @@ Popup {
                         // Text that is no whole number leaves the last valid value.
                         onTextEdited: {
                             popover.editingField = true
-                            popover.days = Format.customDays(text, popover.days)
+                            popover.days = Thresholds.customDays(text, popover.days)
                             popover.editingField = false
                         }
                         onEditingFinished: text = popover.days.toString()
@@ -157,7 +157,7 @@ Popup {
         Row {
             spacing: 6
             Repeater {
-                model: Format.quickPicks()
+                model: Thresholds.quickPicks()
                 QuickPickChip {
                     required property int modelData
                     value: modelData
@@ -171,7 +171,7 @@ Popup {
             objectName: "customDaysPreview"
             width: parent.width
             wrapMode: Text.Wrap
-            text: Format.matchesText(Math.round(popover.shownCount), popover.shownBytes,
+            text: Thresholds.matchesText(Math.round(popover.shownCount), popover.shownBytes,
                                      popover.lists === null)
             font.family: Theme.fontFamily
             font.pointSize: Theme.pt(12)

@@ -10,7 +10,7 @@ Item {
     implicitHeight: 6
     Accessible.ignored: true
 
-    readonly property var widths: Format.diskSegmentWidths(segments.map(s => s.bytes), width)
+    readonly property var widths: Bars.diskSegmentWidths(segments.map(s => s.bytes), width)
     readonly property var offsets: {
         let x = 0
         return widths.map(w => {

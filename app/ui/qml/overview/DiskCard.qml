@@ -13,7 +13,7 @@ Card {
 
     readonly property var segments: Theme.diskSegments(cleanable, matching, model.scanSession.volumeTotalBytes,
                                                        model.scanSession.volumeFreeBytes)
-    readonly property var free: Format.splitBytes(model.scanSession.volumeFreeBytes)
+    readonly property var free: Texts.splitBytes(model.scanSession.volumeFreeBytes)
 
     ColumnLayout {
         width: parent.width
@@ -42,7 +42,7 @@ Card {
             }
         }
         Text {
-            text: "of " + Format.formatBytes(card.model.scanSession.volumeTotalBytes)
+            text: "of " + Texts.formatBytes(card.model.scanSession.volumeTotalBytes)
             font.pointSize: Theme.pt(13)
             color: Theme.textSecondary
         }
@@ -66,7 +66,7 @@ Card {
                     required property int index
                     readonly property bool unused: index === 2
                     readonly property string label: unused
-                        ? "Unused " + Format.thresholdLabel(card.model.preferences.unusedDays).toLowerCase() + (card.filtered ? "+" : "")
+                        ? "Unused " + Thresholds.label(card.model.preferences.unusedDays).toLowerCase() + (card.filtered ? "+" : "")
                         : ["System, apps, files", "Freeable, in use", "", "Free"][index]
                     property double animated: card.segments[index].bytes
                     Behavior on animated { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
@@ -89,7 +89,7 @@ Card {
                     }
                     Text {
                         objectName: "legendFigure"
-                        text: !legendRow.unused || card.filtered ? Format.formatBytes(legendRow.animated) : "—"
+                        text: !legendRow.unused || card.filtered ? Texts.formatBytes(legendRow.animated) : "—"
                         font.pointSize: Theme.pt(12.5)
                         font.weight: Font.DemiBold
                         color: Theme.textPrimary

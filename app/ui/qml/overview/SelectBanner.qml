@@ -44,7 +44,7 @@ Rectangle {
                 elide: Text.ElideRight
                 textFormat: Text.StyledText
                 text: "<b>" + banner.label + "</b> " + banner.suffix + " · <b>"
-                      + Format.formatBytes(banner.lists.selectableMatchBytes) + "</b>"
+                      + Texts.formatBytes(banner.lists.selectableMatchBytes) + "</b>"
                 font.pointSize: Theme.pt(13.5)
                 color: Theme.textPrimary
             }

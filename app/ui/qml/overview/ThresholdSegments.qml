@@ -78,11 +78,11 @@ Rectangle {
             onClicked: control.choose(null)
         }
         Repeater {
-            model: Format.agePresets()
+            model: Thresholds.presets()
             Segment {
                 required property int modelData
                 objectName: "segment-" + modelData
-                text: Format.thresholdLabel(modelData)
+                text: Thresholds.label(modelData)
                 chosen: control.days === modelData
                 onClicked: control.choose(modelData)
             }
@@ -90,8 +90,8 @@ Rectangle {
         Segment {
             id: customSegment
             objectName: "segment-custom"
-            text: Format.customSegmentTitle(control.days)
-            chosen: Format.isCustomDays(control.days)
+            text: Thresholds.customSegmentTitle(control.days)
+            chosen: Thresholds.isCustom(control.days)
             onClicked: control.editingCustom = true
         }
     }

@@ -14,8 +14,8 @@ Card {
     readonly property double shown: filtered ? all.matchingBytes : all.totalBytes
     property double animated: shown
     Behavior on animated { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
-    readonly property var parts: Format.splitBytes(animated)
-    readonly property string threshold: Format.thresholdLabel(model.preferences.unusedDays)
+    readonly property var parts: Texts.splitBytes(animated)
+    readonly property string threshold: Thresholds.label(model.preferences.unusedDays)
 
     ColumnLayout {
         id: column
@@ -98,10 +98,10 @@ Card {
             wrapMode: Text.Wrap
             text: card.filtered
                   ? (card.model.sharedCacheCount === 1
-                     ? "1 shared cache has no activity date (" + Format.formatBytes(card.model.sharedCacheBytes)
+                     ? "1 shared cache has no activity date (" + Texts.formatBytes(card.model.sharedCacheBytes)
                        + "). It’s listed in its category, never hidden."
                      : card.model.sharedCacheCount + " shared caches have no activity date ("
-                       + Format.formatBytes(card.model.sharedCacheBytes) + "). They’re listed in each category, never hidden.")
+                       + Texts.formatBytes(card.model.sharedCacheBytes) + "). They’re listed in each category, never hidden.")
                   : "Pick an age above to see only what you haven’t touched."
             font.pointSize: Theme.pt(13)
             color: Theme.textSecondary
@@ -111,7 +111,7 @@ Card {
             Layout.topMargin: 18
             visible: card.filtered && card.all.selectableMatchCount > 0
             lists: card.all
-            label: Format.itemCount(card.all.selectableMatchCount)
+            label: Texts.itemCount(card.all.selectableMatchCount)
             suffix: "unused for " + card.threshold + "+"
         }
     }

@@ -34,8 +34,8 @@ Card {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
                 textFormat: Text.StyledText
-                text: Format.counted(card.model.groups.count, "category", "categories") + " · up to <b><font color=\"" + Theme.textPrimary + "\">"
-                      + Format.formatBytes(card.all.totalBytes) + "</font></b> can be freed"
+                text: Texts.counted(card.model.groups.count, "category", "categories") + " · up to <b><font color=\"" + Theme.textPrimary + "\">"
+                      + Texts.formatBytes(card.all.totalBytes) + "</font></b> can be freed"
                 font.pointSize: Theme.pt(12.5)
                 fontSizeMode: Text.HorizontalFit
                 minimumPointSize: Theme.pt(12.5 * 0.85)
@@ -44,7 +44,7 @@ Card {
                 HoverHandler { id: summaryHover }
                 ToolTip.visible: summaryHover.hovered
                 ToolTip.delay: 600
-                ToolTip.text: Format.formatBytes(card.all.safeBytes) + " of it is safe to remove"
+                ToolTip.text: Texts.formatBytes(card.all.safeBytes) + " of it is safe to remove"
             }
         }
 
@@ -63,7 +63,7 @@ Card {
             Layout.topMargin: 16
             spacing: 18
             LegendItem {
-                label: "Unused " + Format.thresholdLabel(card.model.preferences.unusedDays).toLowerCase()
+                label: "Unused " + Thresholds.label(card.model.preferences.unusedDays).toLowerCase()
                 Rectangle { anchors.fill: parent; color: Theme.accent }
             }
             LegendItem {

@@ -18,9 +18,9 @@ AbstractButton {
     property double scale: 1
     signal opened(string id)
 
-    readonly property var figure: Format.groupFigure(totalBytes, matchingBytes, knownAllocatedBytes,
+    readonly property var figure: Texts.groupFigure(totalBytes, matchingBytes, knownAllocatedBytes,
                                                      entirelyUnreadable, !tracksActivity, filtered)
-    readonly property var bar: Format.groupBar(totalBytes, matchingBytes, knownAllocatedBytes, scale,
+    readonly property var bar: Bars.groupBar(totalBytes, matchingBytes, knownAllocatedBytes, scale,
                                                track.width, !tracksActivity, filtered)
 
     objectName: "where-" + categoryId

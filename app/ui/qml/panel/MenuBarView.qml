@@ -48,7 +48,7 @@ Item {
             Text {
                 objectName: "panelFree"
                 Layout.alignment: Qt.AlignBaseline
-                text: Format.formatBytes(view.capacity.free) + " free"
+                text: Texts.formatBytes(view.capacity.free) + " free"
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(15)
                 font.weight: Font.DemiBold
@@ -58,7 +58,7 @@ Item {
             Text {
                 objectName: "panelTotal"
                 Layout.alignment: Qt.AlignBaseline
-                text: "of " + Format.formatBytes(view.capacity.total)
+                text: "of " + Texts.formatBytes(view.capacity.total)
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(12)
                 color: Theme.textTertiary
@@ -96,7 +96,7 @@ Item {
                 objectName: "panelCleanable"
                 Layout.fillWidth: true
                 text: view.cleanable < 1 ? "Nothing to clean right now"
-                                         : "Up to " + Format.formatBytes(view.cleanable) + " can be freed"
+                                         : "Up to " + Texts.formatBytes(view.cleanable) + " can be freed"
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(13)
@@ -106,7 +106,7 @@ Item {
             Text {
                 objectName: "panelScanned"
                 Layout.fillWidth: true
-                text: view.model.scanSession.hasReport ? Format.scannedNote(view.model.scanSession.scannedAt) : ""
+                text: view.model.scanSession.hasReport ? Texts.scannedNote(view.model.scanSession.scannedAt) : ""
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.pt(11.5)

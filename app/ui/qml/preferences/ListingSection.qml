@@ -35,7 +35,7 @@ Column {
                     objectName: "preferencesSort"
                     name: "sortOrder"
                     accessibleName: "Sort lists by"
-                    options: Format.sortOrders().map(order => ({ value: order, label: Format.sortLabel(order) }))
+                    options: SortOrders.all().map(order => ({ value: order, label: SortOrders.label(order) }))
                     current: section.model.preferences.sortOrder
                     onChose: value => section.model.preferences.sortOrder = value
                 }

@@ -56,7 +56,7 @@ Column {
                     width: parent.width
                     title: "Notify when unused space passes"
                     detail: section.hasDays
-                            ? "Unused for " + Format.thresholdLabel(section.days) + " or more, as chosen above."
+                            ? "Unused for " + Thresholds.label(section.days) + " or more, as chosen above."
                             : "Any age is chosen above, so all that can be cleaned counts."
                     NumberStepper {
                         name: "unusedGigabytes"

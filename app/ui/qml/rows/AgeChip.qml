@@ -9,12 +9,12 @@ Rectangle {
     property var date
 
     readonly property bool hasDate: date instanceof Date && !isNaN(date.getTime())
-    readonly property int bucket: hasDate ? Format.ageBucket(date) : -1
+    readonly property int bucket: hasDate ? Texts.ageBucket(date) : -1
     // Read through the bucket alone, so a reused chip never pairs a new date with an old bucket.
     readonly property string symbol: bucket >= 0 ? Theme.ageSymbols[bucket] : "circle.dashed"
     readonly property string label: bucket >= 0 ? Theme.ageLabels[bucket] : "no data"
-    readonly property string age: hasDate ? Format.shortAge(date) : ""
-    readonly property string help: hasDate ? "Last used " + Format.longAge(date) : ""
+    readonly property string age: hasDate ? Texts.shortAge(date) : ""
+    readonly property string help: hasDate ? "Last used " + Texts.longAge(date) : ""
     readonly property color foreground: bucket >= 0 ? Theme.ageColor(bucket) : Theme.textTertiary
 
     implicitWidth: row.implicitWidth + 7 + 9

@@ -15,7 +15,7 @@ Column {
         id: size
         objectName: "size"
         anchors.right: parent.right
-        text: cell.row.unreadable ? "unknown" : Format.formatBytes(cell.row.allocatedBytes)
+        text: cell.row.unreadable ? "unknown" : Texts.formatBytes(cell.row.allocatedBytes)
         font.family: Theme.fontFamily
         font.pointSize: Theme.pt(15)
         font.weight: Font.DemiBold

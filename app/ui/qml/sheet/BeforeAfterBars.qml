@@ -35,7 +35,7 @@ ColumnLayout {
         Text {
             objectName: "beforeFigure"
             Layout.alignment: Qt.AlignRight
-            text: Format.formatBytes(bars.before)
+            text: Texts.formatBytes(bars.before)
             font.family: Theme.monoFamily
             font.pointSize: Theme.pt(12.5)
             color: Theme.textSecondary
@@ -55,7 +55,7 @@ ColumnLayout {
         Text {
             objectName: "afterFigure"
             Layout.alignment: Qt.AlignRight
-            text: Format.formatBytes(bars.after)
+            text: Texts.formatBytes(bars.after)
             font.family: Theme.monoFamily
             font.pointSize: Theme.pt(12.5)
             font.weight: Font.DemiBold
@@ -91,7 +91,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "gainedLegend"
-                text: "+" + Format.formatBytes(bars.gained) + " freed now"
+                text: "+" + Texts.formatBytes(bars.gained) + " freed now"
                 font.pointSize: Theme.pt(11.5)
                 color: Theme.textSecondary
             }

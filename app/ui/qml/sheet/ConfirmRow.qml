@@ -17,14 +17,14 @@ Item {
     property bool isCleaning: false
 
     readonly property string itemStatus: status.length > 0 ? status : "pending"
-    readonly property string note: Format.confirmNote(risk, notes)
+    readonly property string note: SheetTexts.confirmNote(risk, notes)
     readonly property bool cleaned: itemStatus === "cleaned"
     readonly property int duration: Motion.reduced ? 0 : 250
 
     implicitHeight: layout.implicitHeight + 18
     Accessible.role: Accessible.ListItem
     // row.title: inside the row, `title` is the Text that shows it.
-    Accessible.name: row.title + ", " + Format.formatBytes(row.exclusiveBytes)
+    Accessible.name: row.title + ", " + Texts.formatBytes(row.exclusiveBytes)
                      + (row.isCleaning ? ", " + row.itemStatus : "")
     Accessible.description: row.actionSummary
 
@@ -165,7 +165,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 76
             horizontalAlignment: Text.AlignRight
-            text: Format.formatBytes(row.exclusiveBytes)
+            text: Texts.formatBytes(row.exclusiveBytes)
             font.pointSize: Theme.pt(13.5)
             font.weight: Font.DemiBold
             color: Theme.textPrimary

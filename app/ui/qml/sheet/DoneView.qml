@@ -9,8 +9,8 @@ Item {
     id: view
     required property CleanerModel model
     property double shownBytes: 0
-    readonly property var parts: Format.splitBytes(shownBytes)
-    readonly property string estimateNote: Format.estimateNote(model.cleanSession.deletedBytes, model.cleanSession.freedBytes)
+    readonly property var parts: Texts.splitBytes(shownBytes)
+    readonly property string estimateNote: SheetTexts.estimateNote(model.cleanSession.deletedBytes, model.cleanSession.freedBytes)
     signal doneRequested()
 
     implicitWidth: 640
@@ -55,7 +55,7 @@ Item {
             spacing: 8
             Text {
                 objectName: "doneOverline"
-                text: Format.doneOverline(view.model.cleanSession.wasStopped, view.model.cleanSession.cleanedCount,
+                text: SheetTexts.doneOverline(view.model.cleanSession.wasStopped, view.model.cleanSession.cleanedCount,
                                           view.model.cleanSession.outcomes.count, view.model.cleanSession.partialCount)
                 font.family: Theme.monoFamily
                 font.pointSize: Theme.pt(11)
@@ -132,7 +132,7 @@ Item {
                 objectName: "doneSummary"
                 Layout.fillWidth: true
                 // Items cleaned in part count as removed: part of each went.
-                text: Format.cleanedSummary(view.model.cleanSession.trashedCount,
+                text: SheetTexts.cleanedSummary(view.model.cleanSession.trashedCount,
                                             view.model.cleanSession.trashedBytes,
                                             view.model.cleanSession.cleanedCount
                                             + view.model.cleanSession.partialCount)

@@ -13,7 +13,7 @@ RowLayout {
         enabled: !Motion.reduced
         NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
     }
-    readonly property var parts: Format.splitBytes(freed)
+    readonly property var parts: Texts.splitBytes(freed)
 
     spacing: 20
 

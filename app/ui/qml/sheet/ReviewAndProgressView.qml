@@ -183,7 +183,7 @@ Item {
                     kind: "sheetPrimary"
                     enabled: view.canClean
                     text: view.hasCareful && !view.acknowledgedCareful ? "Check careful items first"
-                                                                       : "Clean " + Format.formatBytes(view.plannedBytes)
+                                                                       : "Clean " + Texts.formatBytes(view.plannedBytes)
                     onClicked: view.clean()
                 }
                 CapsuleButtonStyle {

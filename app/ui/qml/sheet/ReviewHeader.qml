@@ -13,7 +13,7 @@ ColumnLayout {
 
     Text {
         objectName: "reviewTitle"
-        text: "Clean " + Format.itemCount(header.model.cleanSession.items.count) + "?"
+        text: "Clean " + Texts.itemCount(header.model.cleanSession.items.count) + "?"
         font.pointSize: Theme.pt(18)
         font.weight: Font.DemiBold
         color: Theme.textPrimary
@@ -22,7 +22,7 @@ ColumnLayout {
         objectName: "reviewSubtitle"
         Layout.fillWidth: true
         textFormat: Text.StyledText
-        text: Format.reviewSubtitle(header.planned, header.model.cleanSession.plannedTrashedBytes,
+        text: SheetTexts.reviewSubtitle(header.planned, header.model.cleanSession.plannedTrashedBytes,
                                     Theme.textPrimary)
         wrapMode: Text.WordWrap
         font.pointSize: Theme.pt(13)
@@ -72,7 +72,7 @@ ColumnLayout {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: parent.count + " " + parent.risk + " \u00b7 " + Format.formatBytes(parent.bytes)
+                    text: parent.count + " " + parent.risk + " \u00b7 " + Texts.formatBytes(parent.bytes)
                     font.pointSize: Theme.pt(12)
                     color: Theme.textSecondary
                 }

@@ -64,7 +64,7 @@ Rectangle {
             }
             Text {
                 objectName: "groupBytes"
-                text: Format.formatBytes(group.bytes)
+                text: Texts.formatBytes(group.bytes)
                 font.pointSize: Theme.pt(13.5)
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -121,7 +121,7 @@ Rectangle {
                     id: ackText
                     objectName: "acknowledgementText"
                     Layout.fillWidth: true
-                    text: Format.acknowledgement(group.count)
+                    text: SheetTexts.acknowledgement(group.count)
                     elide: Text.ElideRight
                     font.pointSize: Theme.pt(13)
                     font.weight: Font.Medium

@@ -27,8 +27,8 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.StyledText
         readonly property int skippedCount: list.skipped.count - list.partialCount
-        text: "<b>" + Format.skippedHeading(skippedCount, list.partialCount) + "</b><font color=\""
-              + Theme.textSecondary + "\"> \u00b7 " + Format.skippedNote(skippedCount, list.partialCount)
+        text: "<b>" + SheetTexts.skippedHeading(skippedCount, list.partialCount) + "</b><font color=\""
+              + Theme.textSecondary + "\"> \u00b7 " + SheetTexts.skippedNote(skippedCount, list.partialCount)
               + "</font>"
         elide: Text.ElideRight
         font.pointSize: Theme.pt(13.5)

@@ -80,7 +80,7 @@ Item {
                 }
                 Text {
                     Layout.alignment: Qt.AlignBaseline
-                    text: Format.formatBytes(row.exclusiveBytes)
+                    text: Texts.formatBytes(row.exclusiveBytes)
                     font.family: Theme.monoFamily
                     font.pointSize: Theme.pt(11.5)
                     color: Theme.textTertiary
@@ -104,7 +104,7 @@ Item {
             Text {
                 objectName: "partlyFreed"
                 visible: row.partial
-                text: Format.formatBytes(row.freedBytes) + " of it freed"
+                text: Texts.formatBytes(row.freedBytes) + " of it freed"
                 font.pointSize: Theme.pt(12)
                 color: Theme.textTertiary
             }

@@ -84,28 +84,28 @@ MenuBar {
     Action {
         id: unused14Action
         objectName: "unused14Action"
-        text: "Unused " + Format.thresholdLabel(14) + "+"
+        text: "Unused " + Thresholds.label(14) + "+"
         shortcut: "Ctrl+2"
         onTriggered: bar.model.preferences.unusedDays = 14
     }
     Action {
         id: unused30Action
         objectName: "unused30Action"
-        text: "Unused " + Format.thresholdLabel(30) + "+"
+        text: "Unused " + Thresholds.label(30) + "+"
         shortcut: "Ctrl+3"
         onTriggered: bar.model.preferences.unusedDays = 30
     }
     Action {
         id: unused90Action
         objectName: "unused90Action"
-        text: "Unused " + Format.thresholdLabel(90) + "+"
+        text: "Unused " + Thresholds.label(90) + "+"
         shortcut: "Ctrl+4"
         onTriggered: bar.model.preferences.unusedDays = 90
     }
     Action {
         id: unused180Action
         objectName: "unused180Action"
-        text: "Unused " + Format.thresholdLabel(180) + "+"
+        text: "Unused " + Thresholds.label(180) + "+"
         shortcut: "Ctrl+5"
         onTriggered: bar.model.preferences.unusedDays = 180
     }

@@ -86,8 +86,8 @@ SidebarButton {
                 objectName: "categorySize"
                 text: row.filtered && !row.tracksActivity ? "no date"
                     : row.entirelyUnreadable ? "unknown"
-                    : row.totalBytes !== 0 ? (row.shownBytes !== 0 ? Format.formatBytesShort(row.animatedBytes) : "—")
-                    : Format.formatBytesShort(row.knownAllocatedBytes)
+                    : row.totalBytes !== 0 ? (row.shownBytes !== 0 ? Texts.formatBytesShort(row.animatedBytes) : "—")
+                    : Texts.formatBytesShort(row.knownAllocatedBytes)
                 font.pointSize: Theme.pt(12)
                 color: row.totalBytes === 0 || row.dimmed ? Theme.textTertiary : Theme.textSecondary
             }

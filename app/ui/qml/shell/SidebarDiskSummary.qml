@@ -27,7 +27,7 @@ Rectangle {
             Text {
                 objectName: "freeSpace"
                 Layout.alignment: Qt.AlignBaseline
-                text: Format.formatBytes(summary.model.scanSession.volumeFreeBytes) + " free"
+                text: Texts.formatBytes(summary.model.scanSession.volumeFreeBytes) + " free"
                 font.pointSize: Theme.pt(15)
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -35,7 +35,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Text {
                 Layout.alignment: Qt.AlignBaseline
-                text: "of " + Format.formatBytes(summary.model.scanSession.volumeTotalBytes)
+                text: "of " + Texts.formatBytes(summary.model.scanSession.volumeTotalBytes)
                 font.pointSize: Theme.pt(12)
                 color: Theme.textTertiary
             }

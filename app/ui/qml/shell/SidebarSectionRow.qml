@@ -82,7 +82,7 @@ SidebarButton {
         Text {
             id: size
             objectName: "sectionSize"
-            text: row.withoutDates ? "no date" : row.bytes > 0 ? Format.formatBytesShort(row.bytes) : "—"
+            text: row.withoutDates ? "no date" : row.bytes > 0 ? Texts.formatBytesShort(row.bytes) : "—"
             font.pointSize: Theme.pt(12.5)
             color: row.withoutDates || row.bytes <= 0 ? Theme.textTertiary : Theme.textSecondary
         }
