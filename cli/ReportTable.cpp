@@ -250,19 +250,22 @@ void shrinkColumn(std::vector<std::vector<Cell>>& cells, const std::vector<std::
         shown[r] = cell.width <= width ? cell.shown : cutText(cell, evenCut(cell, width, keepsEnd));
         sources[shown[r]].insert(texts[r]);
     }
-    std::set<std::string> all;
-    for (const auto& [text, from] : sources)
-        all.insert(from.begin(), from.end());
-    std::map<std::string, std::size_t> prefixes, suffixes;
+    // What each text shares with the others whose cut reads as its own: measured against
+    // every text of the column, a long run shared with one that already reads otherwise
+    // would hide where it differs from those it is mistaken for.
+    std::map<std::string,
+             std::pair<std::map<std::string, std::size_t>, std::map<std::string, std::size_t>>>
+        shared; // what is shown -> prefixes and suffixes of its texts
     for (std::size_t r = 0; r < cells.size(); ++r) {
         if (column >= cells[r].size())
             continue;
         Cell& cell = cells[r][column];
-        if (sources[shown[r]].size() > 1 && cell.width > width) {
-            if (prefixes.empty()) {
-                prefixes = sharedLengths(all, false);
-                suffixes = sharedLengths(all, true);
-            }
+        const std::set<std::string>& alike = sources[shown[r]];
+        if (alike.size() > 1 && cell.width > width) {
+            auto [at, added] = shared.try_emplace(shown[r]);
+            if (added)
+                at->second = {sharedLengths(alike, false), sharedLengths(alike, true)};
+            auto& [prefixes, suffixes] = at->second;
             shown[r] = distinctCut(cell, texts[r], prefixes[texts[r]], suffixes[texts[r]], width,
                                    keepsEnd);
         }

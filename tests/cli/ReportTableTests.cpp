@@ -117,7 +117,9 @@ TEST(FitColumns, CutsTheMiddleOfWhatDoesNotFit) {
 }
 
 TEST(FitColumns, CellsThatDifferStayApartWhenCut) {
-    const std::vector<cli::Column> columns{{true, false}, {false, true}};
+    // Cut evenly, as titles are, and keeping the end, as paths are.
+    const std::vector<std::vector<cli::Column>> layouts{{{true, false}, {false, true}},
+                                                        {{true, false}, {false, true, 1, 6, true}}};
     for (const std::vector<std::string>& cells : std::vector<std::vector<std::string>>{
              // Apart only in the middle, as two clients' checkouts of one project.
              {"~/work/clientA/dashboard/node_modules", "~/work/clientB/dashboard/node_modules"},
@@ -135,15 +137,18 @@ TEST(FitColumns, CellsThatDifferStayApartWhenCut) {
         std::vector<std::vector<std::string>> rows;
         for (std::size_t i = 0; i < cells.size(); ++i)
             rows.push_back({std::to_string(i + 1), cells[i]});
-        const std::string table = cli::fitColumns(rows, columns, 24);
-        std::istringstream in(table);
-        std::set<std::string> shown;
-        for (std::string line; std::getline(in, line);) {
-            EXPECT_LE(cli::displayWidth(line), 24u) << line;
-            EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
-            shown.insert(line.substr(line.find(' ')));
-        }
-        EXPECT_EQ(shown.size(), cells.size()) << table;
+        for (const auto& columns : layouts)
+            for (const std::size_t width : {21u, 24u, 27u}) {
+                const std::string table = cli::fitColumns(rows, columns, width);
+                std::istringstream in(table);
+                std::set<std::string> shown;
+                for (std::string line; std::getline(in, line);) {
+                    EXPECT_LE(cli::displayWidth(line), width) << line;
+                    EXPECT_NE(line.find("\u2026"), std::string::npos) << line;
+                    shown.insert(line.substr(line.find(' ')));
+                }
+                EXPECT_EQ(shown.size(), cells.size()) << table;
+            }
     }
 }
 
@@ -217,4 +222,41 @@ TEST(PrintReport, ItemsInUseSaySoAndNameTheirPrograms) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(" in use "), std::string::npos) << text;
+}
+// The list's own columns at 80: two checkouts of one team's go-1 read alike when cut, and
+// each shares far more with the folders beside it than with the other; they still read apart.
+TEST(FitColumns, PathsThatReadAlikeInTheListStayApart) {
+    const std::vector<std::pair<std::string, std::string>> found{
+        {"go-1 \u00B7 vendor", "~/Documents/work/team-0/go-1/vendor"},
+        {"go-1 \u00B7 vendor", "~/Developer/work/team-0/go-1/vendor"},
+        {"mise node", "~/.local/share/mise/installs/node"},
+        {"SDKMAN gradle", "~/.sdkman/candidates/gradle"},
+        {"Stack packages", "~/.stack/pantry"},
+        {"app-3-AbCd3xyz-py3.11", "~/Library/Caches/pypoetry/virtualenvs/app-3-AbCd3xyz-py3.11"},
+        {"2024-01-12", "~/Library/Developer/Xcode/Archives/2024-01-12"},
+        {"Cabal packages", "~/.cabal/packages"},
+        {"go-0-wt \u00B7 node_modules", "~/Documents/work/team-0/go-0-wt/node_modules"},
+        {"ruby-0-wt \u00B7 node_modules", "~/Developer/work/team-0/ruby-0-wt/node_modules"},
+    };
+    std::vector<std::vector<std::string>> rows{
+        {"#", "Size", "Frees", "Age", "Risk", "Title", "Path"}};
+    for (const auto& [title, path] : found)
+        rows.push_back({std::to_string(rows.size()), "9 MB", "", "today", "review", title, path});
+    const std::string table = cli::fitColumns(rows,
+                                              {{true, false},
+                                               {true, false},
+                                               {true, false},
+                                               {true, false},
+                                               {false, false},
+                                               {false, true, 0, 24},
+                                               {false, true, 1, 6, true}},
+                                              80);
+    std::istringstream in(table);
+    std::set<std::string> paths;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LE(cli::displayWidth(line), 80u) << line;
+        paths.insert(line.substr(line.rfind("  ") + 2));
+    }
+    EXPECT_EQ(paths.size(), rows.size()) << table;
+    EXPECT_NE(table.find("go-1/vendor\n"), std::string::npos) << "the end kept: " << table;
 }
